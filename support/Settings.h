@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include "support/Singleton.h"
+
+// The per-user settings of the agent and the updater, kept in the registry under
+// HKEY_CURRENT_USER\Software\Orvelle\Miruon. Loaded once, at the first Instance().
+class CSettings : public CSingleton<CSettings> {
+    friend class CSingleton<CSettings>;
+
+public:
+    ~CSettings() override = default;
+
+    virtual void Load();
+    // Writes the values the member can change; the three folders are the installer's.
+    virtual void Save();
+
+    QString GetSkinName() const { return QStringLiteral("Default"); }
+
+    bool AutoLogin = false;
+    bool AutoStart = true;
+    QString AppPath;
+    QString LogPath;
+    QString TempPath;
+    QString Password;  // cipher text, never the plain password
+    QString Mobile;
+
+protected:
+    CSettings();
+};
