@@ -1,0 +1,189 @@
+// Download throughput and memory of Ux::CEasyCurl against the curl command-line tool, both
+// fetching the same files from one loopback server in alternating runs.
+//
+//   bench_download [runs]
+//
+// Prints, for a 64 MiB and a 512 MiB file, the median throughput of each client, the median of
+// the runs' throughput ratios (ours over curl's), and the peak resident memory of each client
+// process.
+
+#include <fcntl.h>
+#include <httplib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/EasyCurl.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint64_t kMiB = 1024 * 1024;
+
+int serve(const fs::path& folder, const fs::path& portFile) {
+    httplib::Server server;
+    server.Get("/(.+)", [folder](const httplib::Request& request, httplib::Response& response) {
+        const fs::path file = folder / request.matches[1].str();
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            response.status = 404;
+            return;
+        }
+        const auto size = size_t(fs::file_size(file));
+        response.set_content_provider(
+            size, "application/octet-stream",
+            [fd](size_t offset, size_t length, httplib::DataSink& sink) {
+                std::vector<char> buffer(std::min<size_t>(length, 256 * 1024));
+                const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), off_t(offset));
+                return n > 0 && sink.write(buffer.data(), size_t(n));
+            },
+            [fd](bool) { ::close(fd); });
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::ofstream(portFile) << port << '\n';
+    server.listen_after_bind();
+    return 0;
+}
+
+// Prints the seconds the transfer took, as curl's %{time_total} does for its own.
+int client(const std::string& url, const std::string& path) {
+    Ux::CEasyCurl curl;
+    const auto start = std::chrono::steady_clock::now();
+    const int status = curl.Download(url, path, nullptr, nullptr);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    std::printf("%.6f\n", took.count());
+    return status == 200 ? 0 : 1;
+}
+
+struct Run {
+    double seconds = 0;
+    long peakKiB = 0;
+};
+
+// Runs a client to its end; its standard output is the transfer's time in seconds.
+Run runChild(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int out[2];
+    if (::pipe(out) != 0)
+        std::exit(1);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        ::close(out[0]);
+        ::close(out[1]);
+        ::execvp(argv[0], argv.data());
+        std::_Exit(127);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, size_t(n));
+    ::close(out[0]);
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s failed\n", arguments.front().c_str());
+        std::exit(1);
+    }
+    return {std::strtod(text.c_str(), nullptr), usage.ru_maxrss};
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void makeFile(const fs::path& path, std::uint64_t size) {
+    std::mt19937_64 random(42);
+    std::vector<std::uint64_t> block(kMiB / sizeof(std::uint64_t));
+    std::ofstream out(path, std::ios::binary);
+    for (std::uint64_t written = 0; written < size; written += kMiB) {
+        for (auto& word : block)
+            word = random();
+        out.write(reinterpret_cast<const char*>(block.data()), std::streamsize(kMiB));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--serve")
+        return serve(argv[2], argv[3]);
+    if (argc == 4 && std::string(argv[1]) == "--client")
+        return client(argv[2], argv[3]);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+
+    const fs::path folder =
+        fs::temp_directory_path() / ("bench_download." + std::to_string(::getpid()));
+    fs::create_directories(folder / "files");
+    const std::uint64_t sizes[] = {64 * kMiB, 512 * kMiB};
+    for (std::uint64_t size : sizes)
+        makeFile(folder / "files" / std::to_string(size / kMiB), size);
+
+    const std::string self = fs::read_symlink("/proc/self/exe");
+    const fs::path portFile = folder / "port";
+    const pid_t server = ::fork();
+    if (server == 0) {
+        ::execl(self.c_str(), self.c_str(), "--serve", (folder / "files").c_str(), portFile.c_str(),
+                nullptr);
+        std::_Exit(127);
+    }
+    int port = 0;
+    for (int i = 0; i < 500 && port == 0; ++i) {
+        ::usleep(10000);
+        std::ifstream(portFile) >> port;
+    }
+    if (port == 0) {
+        std::fprintf(stderr, "server did not start\n");
+        return 1;
+    }
+
+    std::printf("%-8s %12s %12s %8s %14s %14s\n", "file", "ours MB/s", "curl MB/s", "ratio",
+                "ours peak KiB", "curl peak KiB");
+    for (std::uint64_t size : sizes) {
+        const std::string name = std::to_string(size / kMiB);
+        const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/" + name;
+        // Into memory where there is a memory file system, so that the disk is not measured.
+        const fs::path shm = "/dev/shm";
+        const std::string target = ((fs::is_directory(shm) ? shm : folder) /
+                                    ("bench_download." + std::to_string(::getpid())))
+                                       .string();
+        std::vector<double> ours, theirs, ratios;
+        long oursPeak = 0, theirsPeak = 0;
+        for (int i = 0; i < runs; ++i) {
+            const Run a = runChild({self, "--client", url, target});
+            fs::remove(target);
+            const Run b = runChild({"curl", "-s", "-f", "-o", target, "-w", "%{time_total}", url});
+            fs::remove(target);
+            ours.push_back(double(size) / 1e6 / a.seconds);
+            theirs.push_back(double(size) / 1e6 / b.seconds);
+            ratios.push_back(b.seconds / a.seconds);
+            oursPeak = std::max(oursPeak, a.peakKiB);
+            theirsPeak = std::max(theirsPeak, b.peakKiB);
+        }
+        std::printf("%-8s %12.0f %12.0f %8.3f %14ld %14ld\n", (name + "MiB").c_str(), median(ours),
+                    median(theirs), median(ratios), oursPeak, theirsPeak);
+    }
+
+    ::kill(server, SIGTERM);
+    ::waitpid(server, nullptr, 0);
+    fs::remove_all(folder);
+    return 0;
+}

@@ -1,0 +1,211 @@
+#include "support/EasyCurl.h"
+
+#include <curl/curl.h>
+
+#include <climits>
+#include <fstream>
+
+#include "platform/EventPump.h"
+
+namespace Ux {
+
+namespace {
+
+const char kUserAgent[] = "Cloud/1.0";
+constexpr long kDownloadBufferSize = 100 * 1024;
+
+bool LibraryHasTls() {
+    const curl_version_info_data* info = curl_version_info(CURLVERSION_FOURTH);
+    return info && (info->features & CURL_VERSION_SSL) != 0;
+}
+
+}  // namespace
+
+CEasyCurl::CEasyCurl() {
+    curl_global_init(CURL_GLOBAL_ALL);
+    m_handle = curl_easy_init();
+    if (!m_handle) {
+        curl_global_cleanup();  // the destructor will not run
+        throw CEasyCurlException("CEasyCurl: failed to initialize curl");
+    }
+}
+
+CEasyCurl::~CEasyCurl() {
+    m_headers.clear();
+    if (m_formFirst) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+        curl_formfree(m_formFirst);  // the form chain is the old form API's
+#pragma GCC diagnostic pop
+    }
+    if (m_handle)
+        curl_easy_cleanup(m_handle);
+    curl_global_cleanup();
+}
+
+void CEasyCurl::SetCredentials(std::string user, std::string password) {
+    m_userName = std::move(user);
+    m_password = std::move(password);
+}
+
+size_t CEasyCurl::ForwardToBody(char* data, size_t size, size_t count, void* self) {
+    return self ? static_cast<CEasyCurl*>(self)->WriteToBody(data, size, count) : 0;
+}
+
+size_t CEasyCurl::ForwardToStream(char* data, size_t size, size_t count, void* self) {
+    return self ? static_cast<CEasyCurl*>(self)->WriteToStream(data, size, count) : 0;
+}
+
+size_t CEasyCurl::DiscardData(char*, size_t, size_t) {
+    platform::processPendingEvents();
+    return 0;
+}
+
+size_t CEasyCurl::WriteToBody(char* data, size_t size, size_t count) {
+    platform::processPendingEvents();
+    if (m_cancelled || !data)
+        return 0;
+    m_body.append(data, size * count);
+    return size * count;
+}
+
+size_t CEasyCurl::WriteToStream(char* data, size_t size, size_t count) {
+    platform::processPendingEvents();
+    if (m_cancelled || !data || !m_stream)
+        return 0;
+    m_stream->write(data, std::streamsize(size * count));
+    if (!m_stream->good())
+        return 0;
+    if (m_chunkWritten)
+        m_chunkWritten(size * count, m_user);
+    return size * count;
+}
+
+int CEasyCurl::OnUploadProgress(double, double, double uploadTotal, double uploaded) {
+    platform::processPendingEvents();
+    if (m_cancelled)
+        return 0;
+    if (m_uploadProgress) {
+        m_uploadProgress(std::int64_t(uploadTotal), std::int64_t(uploaded), m_user);
+    }
+    return 0;
+}
+
+size_t CEasyCurl::ReadFromStream(char* buffer, size_t size, size_t count) {
+    platform::processPendingEvents();
+    if (m_cancelled || !buffer || !m_stream)
+        return 0;
+    m_stream->read(buffer, std::streamsize(size * count));
+    const auto read = size_t(m_stream->gcount());
+    if (m_chunkRead)
+        m_chunkRead(size * count, m_user);
+    return read;
+}
+
+curl_slist* CEasyCurl::ApplyPrelude(const std::string& url) {
+    curl_slist* headers = nullptr;
+    for (const std::string& line : m_headers)
+        headers = curl_slist_append(headers, line.c_str());
+    curl_easy_setopt(m_handle, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(m_handle, CURLOPT_USERAGENT, kUserAgent);
+    curl_easy_setopt(m_handle, CURLOPT_CONNECTTIMEOUT, long(m_connectTimeout));
+    curl_easy_setopt(m_handle, CURLOPT_TIMEOUT, long(m_timeout));
+    if (LibraryHasTls() && url.find("https://") != std::string::npos) {
+        curl_easy_setopt(m_handle, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(m_handle, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!m_caBundle.empty())
+            curl_easy_setopt(m_handle, CURLOPT_CAINFO, m_caBundle.c_str());
+    }
+    if (!m_userName.empty() && !m_password.empty()) {
+        curl_easy_setopt(m_handle, CURLOPT_USERNAME, m_userName.c_str());
+        curl_easy_setopt(m_handle, CURLOPT_PASSWORD, m_password.c_str());
+    }
+    return headers;
+}
+
+int CEasyCurl::Perform(curl_slist* headers) {
+    const CURLcode result = curl_easy_perform(m_handle);
+    m_errorText = curl_easy_strerror(result);
+    if (result == CURLE_OK) {
+        long code = 0;
+        curl_easy_getinfo(m_handle, CURLINFO_RESPONSE_CODE, &code);
+        m_responseCode = int(code);
+    }
+    curl_easy_setopt(m_handle, CURLOPT_HTTPHEADER, nullptr);
+    curl_slist_free_all(headers);
+    return m_responseCode;
+}
+
+int CEasyCurl::Get(const std::string& url) {
+    curl_slist* headers = ApplyPrelude(url);
+    curl_easy_setopt(m_handle, CURLOPT_NOPROGRESS, 1L);
+    curl_easy_setopt(m_handle, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(m_handle, CURLOPT_WRITEFUNCTION, &CEasyCurl::ForwardToBody);
+    curl_easy_setopt(m_handle, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(m_handle, CURLOPT_URL, url.c_str());
+    return Perform(headers);
+}
+
+int CEasyCurl::Post(const std::string& url, const std::string& fields) {
+    curl_slist* headers = ApplyPrelude(url);
+    // An empty body is set too, as an empty text: without one the library would read the body
+    // from standard input, or send what an earlier Post on this handle left behind.
+    curl_easy_setopt(m_handle, CURLOPT_POSTFIELDS, fields.c_str());
+    curl_easy_setopt(m_handle, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(m_handle, CURLOPT_WRITEFUNCTION, &CEasyCurl::ForwardToBody);
+    curl_easy_setopt(m_handle, CURLOPT_POST, 1L);
+    curl_easy_setopt(m_handle, CURLOPT_URL, url.c_str());
+    return Perform(headers);
+}
+
+int CEasyCurl::Download(const std::string& url, const std::string& path, ChunkCallback callback,
+                        void* user) {
+    std::fstream file(path, std::ios::out | std::ios::binary | std::ios::trunc);
+    m_chunkWritten = callback;
+    m_stream = &file;
+    m_user = user;
+
+    curl_slist* headers = ApplyPrelude(url);
+    curl_easy_setopt(m_handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(m_handle, CURLOPT_NOPROGRESS, 1L);
+    // Files are large: receive in the blocks the curl tool uses, not the library's 16 KiB.
+    curl_easy_setopt(m_handle, CURLOPT_BUFFERSIZE, kDownloadBufferSize);
+    curl_easy_setopt(m_handle, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(m_handle, CURLOPT_WRITEFUNCTION, &CEasyCurl::ForwardToStream);
+    curl_easy_setopt(m_handle, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(m_handle, CURLOPT_URL, url.c_str());
+    const int status = Perform(headers);
+
+    m_stream = nullptr;
+    m_chunkWritten = nullptr;
+    m_user = nullptr;
+    return status;
+}
+
+std::int64_t CEasyCurl::GetContentLength(const std::string& url) {
+    curl_easy_setopt(m_handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(m_handle, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(m_handle, CURLOPT_FILETIME, 1L);
+    curl_easy_setopt(m_handle, CURLOPT_HEADER, 0L);
+    const CURLcode result = curl_easy_perform(m_handle);
+    m_errorText = curl_easy_strerror(result);
+    curl_off_t length = -1;
+    if (result != CURLE_OK ||
+        curl_easy_getinfo(m_handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) {
+        return 0;
+    }
+    return std::int64_t(length) + 1;
+}
+
+std::string CEasyCurl::Escape(const std::string& bytes) {
+    char* escaped = bytes.size() > size_t(INT_MAX)
+                        ? nullptr
+                        : curl_easy_escape(m_handle, bytes.data(), int(bytes.size()));
+    if (!escaped)
+        throw CEasyCurlException("unable to escape the string");
+    std::string out(escaped);
+    curl_free(escaped);
+    return out;
+}
+
+}  // namespace Ux

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+using CURL = void;
+struct curl_httppost;
+struct curl_slist;
+
+namespace Ux {
+
+class CEasyCurlException : public std::exception {
+public:
+    explicit CEasyCurlException(std::string message) : m_message(std::move(message)) {}
+    const char* what() const noexcept override { return m_message.c_str(); }
+
+private:
+    std::string m_message;
+};
+
+// Called with the size of each chunk written or read, and the owner's user pointer.
+using ChunkCallback = void (*)(std::uint64_t bytes, void* user);
+using UploadProgressCallback = void (*)(std::int64_t total, std::int64_t done, void* user);
+
+// The HTTP client of the agent and the updater: one libcurl easy handle and blocking
+// operations on it. URLs, bodies, paths and fields are byte strings. While a transfer runs,
+// every data handler first lets the calling thread process its pending events, so a transfer
+// on the user-interface thread keeps its windows alive.
+//
+// An object is used by one thread at a time; only Cancel may come from another thread.
+class CEasyCurl {
+public:
+    CEasyCurl();
+    virtual ~CEasyCurl();
+    CEasyCurl(const CEasyCurl&) = delete;
+    CEasyCurl& operator=(const CEasyCurl&) = delete;
+
+    // Each returns the HTTP status of the last transfer that succeeded on this object: a failed
+    // transfer leaves it as it was (0 on a fresh object). An HTTP error status is no failure.
+    int Get(const std::string& url);
+    // `fields` is the complete, already escaped form body.
+    int Post(const std::string& url, const std::string& fields);
+    int Download(const std::string& url, const std::string& path, ChunkCallback callback,
+                 void* user);
+    // The announced length plus one; 0 when the server announces none or cannot be reached.
+    std::int64_t GetContentLength(const std::string& url);
+    std::string Escape(const std::string& bytes);
+
+    std::string GetBody() const { return m_body; }
+    int GetResponseCode() const { return m_responseCode; }
+    std::string GetErrorText() const { return m_errorText; }
+
+    // Makes every later handler call abort its transfer. There is no way back.
+    void Cancel() { m_cancelled = true; }
+
+    // Configuration. Nothing in the programs sets it: requests go out with library default
+    // time-outs, no credentials, no extra header lines and the system's trusted certificates.
+    void SetConnectTimeout(int seconds) { m_connectTimeout = seconds; }
+    void SetTimeout(int seconds) { m_timeout = seconds; }
+    void SetCredentials(std::string user, std::string password);
+    void AddHeader(std::string line) { m_headers.push_back(std::move(line)); }
+    void SetCaBundle(std::string path) { m_caBundle = std::move(path); }
+
+protected:
+    virtual size_t DiscardData(char* data, size_t size, size_t count);
+    virtual size_t WriteToBody(char* data, size_t size, size_t count);
+    virtual size_t WriteToStream(char* data, size_t size, size_t count);
+    virtual int OnUploadProgress(double downloadTotal, double downloaded, double uploadTotal,
+                                 double uploaded);
+    virtual size_t ReadFromStream(char* buffer, size_t size, size_t count);
+
+private:
+    curl_slist* ApplyPrelude(const std::string& url);
+    int Perform(curl_slist* headers);
+
+    static size_t ForwardToBody(char* data, size_t size, size_t count, void* self);
+    static size_t ForwardToStream(char* data, size_t size, size_t count, void* self);
+
+    std::atomic<bool> m_cancelled{false};
+    CURL* m_handle = nullptr;
+    int m_connectTimeout = 0;
+    int m_responseCode = 0;
+    int m_timeout = 0;
+    std::string m_userName;
+    std::string m_password;
+    std::string m_errorText;
+    std::string m_body;
+    std::vector<std::string> m_headers;
+    curl_httppost* m_formFirst = nullptr;
+    curl_httppost* m_formLast = nullptr;
+    ChunkCallback m_chunkWritten = nullptr;
+    UploadProgressCallback m_uploadProgress = nullptr;
+    ChunkCallback m_chunkRead = nullptr;
+    std::fstream* m_stream = nullptr;
+    void* m_user = nullptr;
+    std::string m_caBundle;  // empty: the system store
+};
+
+}  // namespace Ux
