@@ -8,27 +8,13 @@
 #include <QFileInfo>
 
 #include "platform/AutostartEntry.h"
+#include "platform/UniqueFd.h"
 #include "platform/XdgDirs.h"
 
 namespace platform {
 
 namespace {
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
 
 QByteArray native(const QString& path) {
     return QFile::encodeName(path);
@@ -48,7 +34,7 @@ bool writeAll(int fd, const QByteArray& bytes) {
 }
 
 bool fsyncPath(const QString& path, int flags) {
-    FileDescriptor fd(::open(native(path).constData(), flags | O_CLOEXEC));
+    UniqueFd fd(::open(native(path).constData(), flags | O_CLOEXEC));
     return fd.valid() && ::fsync(fd.get()) == 0;
 }
 
@@ -108,7 +94,7 @@ LSTATUS modifyHiveFile(const std::function<LSTATUS(RegistryHive&)>& change) {
         return ERROR_CANTWRITE;
 
     // The lock lives beside the hive: the hive itself is replaced by rename.
-    FileDescriptor lock(::open(native(path + QStringLiteral(".lock")).constData(),
+    UniqueFd lock(::open(native(path + QStringLiteral(".lock")).constData(),
                                O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (!lock.valid())
         return ERROR_CANTWRITE;
@@ -141,7 +127,7 @@ LSTATUS modifyHiveFile(const std::function<LSTATUS(RegistryHive&)>& change) {
     // A fixed name is safe under the lock; a writer killed half-way leaves only this file.
     const QString temporary = path + QStringLiteral(".tmp");
     {
-        FileDescriptor out(
+        UniqueFd out(
             ::open(native(temporary).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
         if (!out.valid() || !writeAll(out.get(), after) || ::fsync(out.get()) != 0) {
             ::unlink(native(temporary).constData());
