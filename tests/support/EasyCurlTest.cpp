@@ -2,15 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QTimer>
 #include <condition_variable>
 #include <mutex>
 
 #include "tests/common/HttpTestServer.h"
 #include "tests/common/TestCertificates.h"
 #include "tests/common/TestEnvironment.h"
+#include "tests/common/TimerTicks.h"
 
 using testenv::HttpTestServer;
 using Ux::CEasyCurl;
@@ -233,19 +232,12 @@ TEST_F(EasyCurl, CancelFromAnotherThreadStopsBeforeTheNextChunk) {
 }
 
 TEST_F(EasyCurl, TheUserInterfaceThreadKeepsRunningDuringATransfer) {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication application(argc, argv);
-    int ticks = 0;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
-    timer.start(10);
+    testenv::TimerTicks ticks(10);
 
     CEasyCurl client;
     EXPECT_EQ(client.Get(server.url("/slow")), 200);  // 20 chunks, 50 ms apart
     EXPECT_EQ(client.GetBody(), std::string(2000, 'x'));
-    EXPECT_GE(ticks, 10);
+    EXPECT_GE(ticks.count(), 10);
 }
 
 TEST(EasyCurlTls, OnlyTrustedCertificatesAreAccepted) {

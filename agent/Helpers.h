@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// Small helpers of the agent, shared with the updater.
+
+// Keeps the user interface of the calling thread alive for `milliseconds`: runs its pending
+// events, sleeps a millisecond, and again, until the time is up.
+void PumpMessages(unsigned milliseconds);
+
+// Full path of the running program.
+QString GetModulePath();
+// The path cut before its last backslash, or else its last slash; unchanged without either.
+QString GetFolderOf(const QString& path);
+// One separator appended unless the path is empty or already ends in one. On this system the
+// separator is "/".
+QString AddTrailingBackslash(const QString& path);
+// The file version built into a program, "%d.%d.%d.%d"; empty for a file without one.
+QString GetFileVersionText(const QString& path);
+// True when the computer has no network connection.
+bool IsOffline();
+// True when a GET of the version file answers with a status from 200 to 299.
+bool IsVersionFileReachable();
+
+// The address of the version file that the agent and the updater compare versions with.
+QString VersionFileUrl();

@@ -1,0 +1,75 @@
+#include "agent/MiruonApp.h"
+
+#include <QApplication>
+#include <chrono>
+
+#include "agent/AppLog.h"
+#include "agent/Helpers.h"
+#include "agent/MainDlg.h"
+#include "agent/MiruonCommandLineInfo.h"
+#include "agent/StartupSteps.h"
+#include "platform/IpcClient.h"
+#include "platform/NamedMutex.h"
+#include "platform/TerminationSignals.h"
+#include "support/Settings.h"
+
+namespace {
+
+const QString kProductName = QStringLiteral("미르온");
+constexpr quint32 kNetworkWaitMilliseconds = 30000;
+constexpr unsigned kNetworkRetryMilliseconds = 2000;
+
+quint32 TickCount() {
+    using namespace std::chrono;
+    return quint32(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+}  // namespace
+
+CMiruonApp::CMiruonApp(QStringList arguments) : m_arguments(std::move(arguments)) {}
+
+CMiruonApp::~CMiruonApp() = default;
+
+bool CMiruonApp::InitInstance() {
+    // A termination signal ends the agent the way its exit command does.
+    platform::TerminationSignals termination([](int) { QCoreApplication::exit(0); });
+
+    CMiruonCommandLineInfo commandLine;
+    ParseCommandLine(m_arguments, commandLine);
+
+    if (commandLine.m_startedWithWindows) {
+        const quint32 start = TickCount();
+        while (!IsVersionFileReachable() && TickCount() - start <= kNetworkWaitMilliseconds &&
+               !termination.received()) {
+            PumpMessages(kNetworkRetryMilliseconds);
+        }
+    }
+    if (termination.received())
+        return false;
+
+    if (commandLine.m_type.isEmpty()) {
+        m_singleInstance = std::make_unique<platform::NamedMutex>(QStringLiteral("_MiruonMTX__"));
+        if (m_singleInstance->alreadyExisted()) {
+            platform::postMessage(platform::kBroadcastWindow, SingleInstanceMessage(), 0, 0);
+            return false;
+        }
+    }
+
+    CSettings& settings = CSingleton<CSettings>::Instance();
+    ConfigureAppLog(settings.LogPath);
+    LogInfo(QStringLiteral(">> ") + kProductName);
+
+    SetSkinName(settings.GetSkinName());
+    if (CheckForUpdate())
+        return false;
+
+    CMainDlg dialog;
+    if (!termination.received())
+        QApplication::exec();
+    return false;
+}
+
+int CMiruonApp::ExitInstance() {
+    LogInfo(QStringLiteral("<< ") + kProductName);
+    return 0;
+}

@@ -1,0 +1,14 @@
+#include "agent/MiruonCommandLineInfo.h"
+
+void CMiruonCommandLineInfo::ParseParam(const QString& parameter, bool isSwitch, bool isLast) {
+    static const QString kAutoStart = QStringLiteral("AutoStart");
+    if (isSwitch &&
+        parameter.left(kAutoStart.size()).compare(kAutoStart, Qt::CaseInsensitive) == 0) {
+        m_startedWithWindows = 1;
+    } else if (isSwitch && parameter.startsWith(QStringLiteral("-type"))) {
+        const qsizetype equals = parameter.lastIndexOf(u'=');
+        if (equals >= 0)
+            m_type = parameter.mid(equals + 1);
+    }
+    CCommandLineInfo::ParseParam(parameter, isSwitch, isLast);
+}
