@@ -1,0 +1,164 @@
+#pragma once
+
+#include <QRegion>
+#include <QString>
+#include <optional>
+
+#include "ui/gdi/Brush.h"
+#include "ui/gdi/Font.h"
+#include "ui/gdi/Pen.h"
+#include "ui/gdi/WinTypes.h"
+
+class QImage;
+class QPainter;
+
+namespace Ux {
+
+class CBitmap;
+
+// A device context: the drawing state of GDI (pen, brush, font, colours, modes, clipping,
+// window origin) over one surface, with GDI's pixel rules:
+// - a rectangle's 1-pixel pen lies on its outermost pixels, the brush fills inside the pen;
+//   without a pen the fill stops one pixel short of the right and bottom edges;
+// - a line leaves out its end point;
+// - stretching picks the nearest source pixel;
+// - a transparent blit leaves the destination where the source has the transparent colour.
+//
+// The surface is either the bitmap selected into a memory context, or a borrowed QPainter
+// (paint events, printers). Coordinates are logical: device = logical − window origin.
+// Clip regions are in device units, clip rectangles in logical units, as in GDI.
+class CDC {
+public:
+    // A memory context with no bitmap selected: it draws nothing until one is.
+    CDC();
+    // Draws through painter, which must stay active for this context's life. Its device
+    // area (or, for a widget, the widget's rectangle) bounds the drawing.
+    explicit CDC(QPainter* painter);
+    virtual ~CDC();
+    CDC(const CDC&) = delete;
+    CDC& operator=(const CDC&) = delete;
+
+    // Makes this an empty memory context, dropping any painter.
+    bool CreateCompatibleDC(const CDC* dc);
+    // True when there is something to draw on.
+    bool HasSurface() const;
+    bool IsPrinting() const;
+    QPainter* Painter() const { return m_painter; }
+
+    CPen SelectObject(const CPen& pen);
+    CBrush SelectObject(const CBrush& brush);
+    CFont SelectObject(const CFont& font);
+    // Memory contexts only; returns the bitmap selected before (nullptr for none).
+    CBitmap* SelectObject(CBitmap* bitmap);
+    const CPen& GetCurrentPen() const { return m_pen; }
+    const CBrush& GetCurrentBrush() const { return m_brush; }
+    const CFont& GetCurrentFont() const { return m_font; }
+    CBitmap* GetCurrentBitmap() const { return m_bitmap; }
+
+    COLORREF SetTextColor(COLORREF colour);
+    COLORREF GetTextColor() const { return m_textColour; }
+    COLORREF SetBkColor(COLORREF colour);
+    COLORREF GetBkColor() const { return m_bkColour; }
+    int SetBkMode(int mode);
+    int GetBkMode() const { return m_bkMode; }
+    int SetStretchBltMode(int mode);
+    int GetStretchBltMode() const { return m_stretchMode; }
+
+    POINT SetWindowOrg(int x, int y);
+    POINT GetWindowOrg() const { return m_origin; }
+    void LPtoDP(RECT* rect) const;
+    void DPtoLP(RECT* rect) const;
+
+    // Region in device units; nullptr removes the clip.
+    int SelectClipRgn(const QRegion* region);
+    int IntersectClipRect(int left, int top, int right, int bottom);
+    int IntersectClipRect(const RECT& rect) {
+        return IntersectClipRect(rect.left, rect.top, rect.right, rect.bottom);
+    }
+    int ExcludeClipRect(int left, int top, int right, int bottom);
+    int ExcludeClipRect(const RECT& rect) {
+        return ExcludeClipRect(rect.left, rect.top, rect.right, rect.bottom);
+    }
+    // The smallest rectangle around what can be drawn, in logical units.
+    int GetClipBox(RECT* rect) const;
+
+    void FillSolidRect(int x, int y, int width, int height, COLORREF colour);
+    void FillSolidRect(const RECT& rect, COLORREF colour) {
+        FillSolidRect(rect.left, rect.top, rect.Width(), rect.Height(), colour);
+    }
+    void FillRect(const RECT& rect, const CBrush& brush);
+    bool Rectangle(int left, int top, int right, int bottom);
+    bool Rectangle(const RECT& rect) {
+        return Rectangle(rect.left, rect.top, rect.right, rect.bottom);
+    }
+    bool RoundRect(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight);
+    bool Ellipse(int left, int top, int right, int bottom);
+    POINT MoveTo(int x, int y);
+    bool LineTo(int x, int y);
+    bool SetPixel(int x, int y, COLORREF colour);
+
+    // The DT_ formats the toolkit uses: alignment, single line or word breaks, ellipsis,
+    // prefix processing ("&" underlines the next character, "&&" is "&"), clipping to the
+    // rectangle unless DT_NOCLIP, DT_CALCRECT. Returns the height of the text, or with
+    // DT_VCENTER or DT_BOTTOM the offset from the rectangle's top to the text's bottom.
+    int DrawText(const QString& text, RECT* rect, unsigned format);
+    // Text with its top-left corner at x, y (turned by the font's escapement).
+    bool TextOut(int x, int y, const QString& text);
+    bool ExtTextOut(int x, int y, unsigned options, const RECT* rect, const QString& text);
+    SIZE GetTextExtent(const QString& text) const;
+
+    // Copies from source's surface, which must be a memory context (or a painter on an
+    // image). A source with an alpha channel (an off-screen surface that started see-through)
+    // is laid over the destination instead of replacing it.
+    bool BitBlt(int x, int y, int width, int height, const CDC* source, int sourceX, int sourceY,
+                std::uint32_t rop);
+    bool StretchBlt(int x, int y, int width, int height, const CDC* source, int sourceX,
+                    int sourceY, int sourceWidth, int sourceHeight, std::uint32_t rop);
+    bool TransparentBlt(int x, int y, int width, int height, const CDC* source, int sourceX,
+                        int sourceY, int sourceWidth, int sourceHeight, COLORREF transparent);
+
+    // The readable pixels of the surface and where device 0, 0 lies in them; nullptr when the
+    // surface cannot be read back (a widget or a printer).
+    const QImage* ReadableImage(QPoint* offset) const;
+
+protected:
+    // Device-unit rectangle of the surface.
+    QRect SurfaceBounds() const;
+    // What may be drawn, in device units.
+    QRegion DrawableRegion() const;
+    void AttachPainter(QPainter* painter);
+    // Borrows target's surface and state (a context that draws straight into another).
+    void ShareSurfaceOf(const CDC& target);
+    void SetSystemClip(const QRegion& region) { m_systemClip = region; }
+
+private:
+    friend class CPainterScope;
+
+    QImage* WritableImage() const;
+    QPoint ToDevice(int x, int y) const { return {x - m_origin.x, y - m_origin.y}; }
+    QRect ToDevice(int left, int top, int right, int bottom) const;
+    int RegionKind(const QRegion& region) const;
+    void FillDevice(const QRect& rect, QRgb pixel);
+    void PlotDevice(const QPoint* points, int count, QRgb pixel);
+    // Blits an already scaled picture to device position, skipping transparent pixels when
+    // key is set.
+    void PutImage(const QPoint& position, const QImage& image, const QRect& sourceRect,
+                  std::optional<QRgb> key);
+
+    QPainter* m_painter = nullptr;
+    CBitmap* m_bitmap = nullptr;
+    QImage* m_borrowedImage = nullptr;  // the target's image when sharing its surface
+    CPen m_pen;
+    CBrush m_brush;
+    CFont m_font;
+    COLORREF m_textColour = RGB(0, 0, 0);
+    COLORREF m_bkColour = RGB(255, 255, 255);
+    int m_bkMode = OPAQUE;
+    int m_stretchMode = BLACKONWHITE;
+    POINT m_origin;
+    POINT m_position;
+    std::optional<QRegion> m_clip;        // set by the application
+    std::optional<QRegion> m_systemClip;  // the area being painted, for painter surfaces
+};
+
+}  // namespace Ux
