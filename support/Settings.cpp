@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/Registry.h"
+#include "support/Crypto.h"
 
 namespace {
 
@@ -72,4 +73,14 @@ void CSettings::Save() {
     key.setText(QStringLiteral("Password"), Password);
     key.setText(QStringLiteral("Mobile"), Mobile);
     key.flush();
+}
+
+QString CSettings::GetPassword() const {
+    if (Password.isEmpty())
+        return QString();
+    return CCrypto().Decrypt(Password);
+}
+
+void CSettings::SetPassword(const QString& plain) {
+    Password = plain.isEmpty() ? QString() : CCrypto().Encrypt(plain);
 }

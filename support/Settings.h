@@ -16,6 +16,11 @@ public:
     // Writes the values the member can change; the three folders are the installer's.
     virtual void Save();
 
+    // The stored password in plain text, and the cipher text of a new one kept in Password.
+    // SetPassword does not save; the caller calls Save.
+    QString GetPassword() const;
+    void SetPassword(const QString& plain);
+
     QString GetSkinName() const { return QStringLiteral("Default"); }
 
     bool AutoLogin = false;
