@@ -1,0 +1,89 @@
+#include "agent/WebService.h"
+
+#include <json/json.h>
+
+#include <QRegularExpression>
+#include <memory>
+
+#include "agent/AppLog.h"
+#include "agent/ServiceUrls.h"
+#include "agent/SessionManager.h"
+#include "platform/Codec.h"
+#include "support/EasyCurl.h"
+
+namespace {
+
+const QString kApology =
+    QStringLiteral("서비스 이용에 불편을 드려 죄송합니다. 잠시후 다시 시도해 주십시오.");
+
+bool IsSuccess(int code) {
+    return unsigned(code) - 200u < 100u;
+}
+
+// Reads the reply as the sign-in needs it; false when it is not JSON at all.
+bool ParseReply(const std::string& body, Json::Value& root) {
+    const Json::CharReaderBuilder builder;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    return reader->parse(body.data(), body.data() + body.size(), &root, nullptr);
+}
+
+}  // namespace
+
+QString MaskedReply(const std::string& body) {
+    // The token's value, whether a JSON string or anything else up to the next separator.
+    static const QRegularExpression token(
+        QStringLiteral(R"(("token"\s*:\s*)("(?:[^"\\]|\\.)*"?|[^,}\]\s]*))"));
+    QString text = QString::fromUtf8(body);
+    text.replace(token, QStringLiteral(R"(\1"***")"));
+    return text;
+}
+
+QString CWebService::UrlEncode(const QString& text) const {
+    if (text.isEmpty())
+        return QString();
+    Ux::CEasyCurl curl;
+    const QByteArray utf8 = text.toUtf8();
+    return QString::fromLatin1(curl.Escape(std::string(utf8.constData(), size_t(utf8.size()))));
+}
+
+bool CWebService::RequestDesktopToken(const QString& mobile, const QString& password,
+                                      CSessionManager& session) const {
+    const QString body =
+        QStringLiteral("mobile=%1&password=%2").arg(UrlEncode(mobile), UrlEncode(password));
+    Ux::CEasyCurl curl;
+    const int code =
+        curl.Post(platform::toAnsi(ServiceUrl(QStringLiteral("/mobile/desktop-token/"))),
+                  platform::toAnsi(body));
+    const std::string reply = curl.GetBody();
+    LogDebug(MaskedReply(reply));
+    if (!IsSuccess(code))
+        return true;
+
+    Json::Value root;
+    if (!ParseReply(reply, root)) {
+        LogDebug(MaskedReply(reply));
+        session.m_lastMessage = kApology;
+        return false;
+    }
+    // Anything but an object (an array, a number) carries neither "ok" nor a token.
+    if (!root.isObject())
+        return false;
+    const Json::Value& ok = root["ok"];
+    const Json::Value& token = root["token"];
+    if (token.isString())
+        session.m_token = QString::fromStdString(token.asString());
+    return ok.isBool() && ok.asBool();
+}
+
+bool CWebService::ReportReception(int id, const QString& mobile, bool confirm) const {
+    // The number is escaped too: typed text must not add parameters of its own to the query.
+    QString url = ServiceUrl(
+        QStringLiteral("/sms/redis-reception/?id=%1&mobile=%2").arg(id).arg(UrlEncode(mobile)));
+    if (confirm) {
+        LogDebug(QStringLiteral("========================"));
+        url += QStringLiteral("&confirm=y");
+    }
+    LogDebug(url);
+    Ux::CEasyCurl curl;
+    return IsSuccess(curl.Get(platform::toAnsi(url)));
+}

@@ -1,0 +1,78 @@
+#include "devserver/MediaFolder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace devserver {
+
+namespace {
+
+std::string resolvedPath(const std::string& path) {
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
+                                                         &std::free);
+    return resolved ? std::string(resolved.get()) : std::string();
+}
+
+// An open file and the buffer its chunks pass through, alive while httplib streams it.
+struct OpenFile {
+    explicit OpenFile(int descriptor) : fd(descriptor) {}
+    ~OpenFile() { ::close(fd); }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+
+    int fd;
+    std::array<char, 64 * 1024> buffer;
+};
+
+}  // namespace
+
+MediaFolder::MediaFolder(const std::string& dataFolder) : root_(resolvedPath(dataFolder)) {}
+
+void MediaFolder::serve(const std::string& relative, const std::string& contentType,
+                        httplib::Response& response) const {
+    response.status = 404;
+    const std::string path = resolvedPath(root_ + '/' + relative);
+    if (path.empty())
+        return;
+    if (root_.empty() || !path.starts_with(root_ + '/')) {
+        std::fprintf(stderr, "refusing %s: it leads outside the data folder\n", relative.c_str());
+        response.status = 403;
+        return;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return;
+    auto file = std::make_shared<OpenFile>(fd);
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return;
+
+    response.status = 200;
+    const auto size = static_cast<size_t>(status.st_size);
+    if (size == 0) {
+        // httplib treats a provider of length 0 as one without a length.
+        response.set_content(std::string(), contentType);
+        return;
+    }
+    response.set_content_provider(
+        size, contentType, [file](size_t offset, size_t length, httplib::DataSink& sink) {
+            const size_t wanted = std::min(length, file->buffer.size());
+            ssize_t got;
+            do {
+                got = ::pread(file->fd, file->buffer.data(), wanted, off_t(offset));
+            } while (got < 0 && errno == EINTR);
+            // A file that shrank while it was sent ends the connection rather than pad it.
+            return got > 0 && sink.write(file->buffer.data(), size_t(got));
+        });
+}
+
+}  // namespace devserver

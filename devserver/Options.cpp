@@ -1,0 +1,130 @@
+#include "devserver/Options.h"
+
+#include <charconv>
+
+namespace devserver {
+
+namespace {
+
+bool parsePort(const std::string& text, int& port) {
+    int value = -1;
+    const char* end = text.data() + text.size();
+    const auto [rest, failure] = std::from_chars(text.data(), end, value);
+    if (failure != std::errc() || rest != end || value < 0 || value > 65535)
+        return false;
+    port = value;
+    return true;
+}
+
+}  // namespace
+
+std::optional<Options> parseOptions(const std::vector<std::string>& arguments, std::string& error) {
+    Options options;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        std::string name = arguments[i];
+        std::optional<std::string> value;
+        if (const size_t equals = name.find('='); name.starts_with("--") && equals != name.npos) {
+            value = name.substr(equals + 1);
+            name.resize(equals);
+        }
+        if (name == "--help" || name == "-h") {
+            options.help = true;
+            continue;
+        }
+        std::string* target = nullptr;
+        if (name == "--address")
+            target = &options.address;
+        else if (name == "--data")
+            target = &options.dataFolder;
+        else if (name == "--cert")
+            target = &options.certificateFile;
+        else if (name == "--key")
+            target = &options.keyFile;
+        else if (name == "--requests-log")
+            target = &options.requestsLog;
+        else if (name != "--port") {
+            error = "unknown option " + name;
+            return std::nullopt;
+        }
+        if (!value) {
+            if (i + 1 >= arguments.size()) {
+                error = name + " needs a value";
+                return std::nullopt;
+            }
+            value = arguments[++i];
+        }
+        if (target) {
+            *target = *value;
+        } else if (!parsePort(*value, options.port)) {
+            error = "--port takes a number from 0 to 65535, not \"" + *value + "\"";
+            return std::nullopt;
+        }
+    }
+    if (options.help)
+        return options;
+    if (options.dataFolder.empty()) {
+        error = "--data DIR is required";
+        return std::nullopt;
+    }
+    if (options.address.empty()) {
+        error = "--address must not be empty";
+        return std::nullopt;
+    }
+    if (options.certificateFile.empty() != options.keyFile.empty()) {
+        error = "--cert and --key go together";
+        return std::nullopt;
+    }
+    return options;
+}
+
+std::string usageText() {
+    return R"(Usage: miruon-devserver --data DIR [options]
+
+The service's web server as the programs see it, for tests and for trying the suite out
+on one machine.
+
+Options:
+  --address ADDR       address to listen on (default 127.0.0.1)
+  --port N             port to listen on; 0 (the default) takes a free one
+  --data DIR           the data folder (required, must exist)
+  --cert FILE          PEM certificate: serve https (needs --key)
+  --key FILE           PEM private key of the certificate
+  --requests-log FILE  where to append the request records (default DIR/requests.log)
+  --help               this text
+
+The first line of output is "listening on http://ADDR:PORT" (https with --cert), then one
+line per request: METHOD PATH STATUS BYTES. SIGINT or SIGTERM stops the server.
+
+Data folder:
+  accounts.json        the accounts, read at every sign-in, e.g.
+                         [{"mobile": "01012345678", "password": "secret", "token": "t1"},
+                          {"mobile": "01000000500", "password": "x",
+                           "reply": {"status": 500, "body": "oops", "contentType": "text/plain"}}]
+                       An account with "reply" answers that status and body verbatim
+                       (contentType defaults to application/json) instead of
+                       {"ok":true,"token":"..."}. A missing file means no accounts.
+  media/install/miruon/version.ini, media/install/miruon/MiruonSetup.exe
+                       served (GET and HEAD) with their length; 404 when absent, 403 when
+                       the file leads outside the data folder (a symlink).
+
+Addresses:
+  POST /mobile/desktop-token/   form mobile=...&password=...: {"ok":true,"token":"..."}
+                                when both match an account, otherwise {"ok":false};
+                                400 for a body that is not a well-formed form with both fields
+  GET  /sms/redis-reception/    ?id=N&mobile=M[&confirm=y]: 200; 400 when id is not a 32-bit
+                                number, mobile is missing or confirm is not "y"
+  GET  /media/install/miruon/version.ini, /media/install/miruon/MiruonSetup.exe
+  GET  /, /member/password_find/, /member/check-officeno/, /guide/menual05   small pages
+  GET  /__devserver/requests    the requests of this run as a JSON array (not recorded)
+  Anything else is 404. A request that is not well-formed HTTP gets 400 (413 for a body over
+  1 MiB, 414 for an address over 8 KiB) or, cut off before its end, a closed connection.
+
+Request records (one JSON object per line, also in /__devserver/requests):
+  time, method, path, query (name -> first value), queryNames (in order), userAgent,
+  contentType, bodyLength, form and formNames (for form bodies), passwordLength, status,
+  bytes. A "password" field is recorded as "***" with its length in bytes, never in clear.
+  The log is appended to; /__devserver/requests holds the latest 10000 records of this run.
+)";
+}
+
+}  // namespace devserver

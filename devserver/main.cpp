@@ -1,0 +1,160 @@
+// miruon-devserver: the service's web server as the agent and the updater see it, for the tests
+// and for trying the suite out on one machine.
+//
+// It answers the sign-in (POST /mobile/desktop-token/, accounts from DATA/accounts.json), the
+// reception report (GET /sms/redis-reception/), the version file and the setup program (from
+// DATA/media/install/miruon/, streamed, HEAD included) and small stand-ins for the member pages.
+// Every request gets one line on standard output and, for end-to-end tests, one JSON record in
+// DATA/requests.log and in GET /__devserver/requests; passwords are recorded by length only.
+// Requests it cannot make sense of get 400 (413 or 414 when oversized) and never stop it.
+// --help lists the details.
+
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "devserver/AccountFile.h"
+#include "devserver/MediaFolder.h"
+#include "devserver/Options.h"
+#include "devserver/RequestRecorder.h"
+#include "devserver/Routes.h"
+
+using namespace devserver;
+
+namespace {
+
+constexpr int kUsageError = 2;
+constexpr int kStartError = 1;
+// The sign-in form is tiny; a large body is a mistake or an attack, answered with 413.
+constexpr size_t kPayloadLimit = 1 << 20;
+
+int fail(int code, const std::string& message) {
+    std::fprintf(stderr, "miruon-devserver: %s\n", message.c_str());
+    return code;
+}
+
+bool isFolder(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+std::unique_ptr<httplib::Server> makeServer(const Options& options) {
+    if (options.certificateFile.empty())
+        return std::make_unique<httplib::Server>();
+    return std::make_unique<httplib::SSLServer>(options.certificateFile.c_str(),
+                                                options.keyFile.c_str());
+}
+
+void configure(httplib::Server& server, RequestRecorder& recorder) {
+    server.set_payload_max_length(kPayloadLimit);
+    // An idle kept-alive connection holds up stopping for this long.
+    server.set_keep_alive_timeout(1);
+    server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
+        if (response.body.empty() && !response.has_header("Content-Length")) {
+            response.set_content("error " + std::to_string(response.status) + '\n',
+                                 "text/plain; charset=utf-8");
+        }
+    });
+    server.set_exception_handler(
+        [](const httplib::Request&, httplib::Response& response, std::exception_ptr failure) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "miruon-devserver: request failed: %s\n", e.what());
+            } catch (...) {
+                std::fprintf(stderr, "miruon-devserver: request failed\n");
+            }
+            response.status = 500;
+        });
+    // Runs before the answer is written, so a client never sees its answer before the record.
+    server.set_post_routing_handler(
+        [&recorder](const httplib::Request& request, httplib::Response& response) {
+            recorder.record(request, response, request.path != kRequestsPath);
+        });
+}
+
+std::string hostForUrl(const std::string& address) {
+    return address.find(':') == std::string::npos ? address : '[' + address + ']';
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    const auto options = parseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!options)
+        return fail(kUsageError, error + " (see --help)");
+    if (options->help) {
+        std::fputs(usageText().c_str(), stdout);
+        return 0;
+    }
+    if (!isFolder(options->dataFolder))
+        return fail(kUsageError, "the data folder " + options->dataFolder + " does not exist");
+
+    const AccountFile accounts(options->dataFolder + "/accounts.json");
+    std::vector<Account> loaded;
+    if (!accounts.load(loaded, error))
+        return fail(kUsageError, error);
+    const std::string logPath =
+        options->requestsLog.empty() ? options->dataFolder + "/requests.log" : options->requestsLog;
+    RequestRecorder recorder(logPath);
+    if (!recorder.isOpen())
+        return fail(kUsageError, "cannot write " + logPath);
+    const MediaFolder media(options->dataFolder);
+    const Routes routes(accounts, media, recorder);
+
+    // Signals are taken by one thread with sigwait, which can stop the server safely; every
+    // thread started from here on inherits the blocked mask.
+    ::signal(SIGPIPE, SIG_IGN);
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    const auto server = makeServer(*options);
+    if (!server->is_valid())
+        return fail(kStartError, "cannot load the certificate or the key");
+    configure(*server, recorder);
+    routes.install(*server);
+
+    int port = options->port;
+    if (port == 0)
+        port = server->bind_to_any_port(options->address);
+    else if (!server->bind_to_port(options->address, port))
+        port = -1;
+    if (port <= 0) {
+        return fail(kStartError, "cannot listen on " + options->address + " port " +
+                                     std::to_string(options->port));
+    }
+    std::printf("listening on %s://%s:%d\n", options->certificateFile.empty() ? "http" : "https",
+                hostForUrl(options->address).c_str(), port);
+    std::fflush(stdout);
+
+    std::atomic<bool> listenEnded = false;
+    std::thread stopper([&] {
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        // stop() only reaches a server that has entered its accept loop.
+        while (!listenEnded && !server->is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!listenEnded)
+            server->stop();
+    });
+    const bool listened = server->listen_after_bind();
+    listenEnded = true;
+    pthread_kill(stopper.native_handle(), SIGTERM);
+    stopper.join();
+    if (!listened)
+        return fail(kStartError, "the server stopped on an error");
+    std::printf("stopped\n");
+    return 0;
+}

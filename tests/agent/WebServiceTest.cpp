@@ -1,0 +1,167 @@
+// The agent's requests against the service's web server as the programs see it.
+
+#include "agent/WebService.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include "agent/AppLog.h"
+#include "agent/SessionManager.h"
+#include "tests/common/TestEnvironment.h"
+#include "tests/devserver/DevServerProcess.h"
+
+using testenv::DevServerProcess;
+
+namespace {
+
+// A password with every separator a form knows, a blank and Korean letters.
+const QString kOddPassword = QStringLiteral("a&b=c +d한글");
+
+const QByteArray kAccounts = R"([
+  {"mobile": "01012345678", "password": "a&b=c +d한글", "token": "token-of-the-member"},
+  {"mobile": "01000000001", "password": "x", "reply": {"body": "{\"ok\":true}"}},
+  {"mobile": "01000000002", "password": "x", "reply": {"body": "{\"ok\":\"true\",\"token\":\"string-token\"}"}},
+  {"mobile": "01000000003", "password": "x", "reply": {"body": "{\"ok\":1,\"token\":\"numbered-token\"}"}},
+  {"mobile": "01000000004", "password": "x", "reply": {"status": 500, "body": "oops", "contentType": "text/plain"}},
+  {"mobile": "01000000005", "password": "x", "reply": {"body": ""}},
+  {"mobile": "01000000006", "password": "x", "reply": {"body": "[true]"}},
+  {"mobile": "01000000007", "password": "x", "reply": {"body": "{\"ok\":true,\"token\":42}"}}
+])";
+
+struct FreshSession : CSessionManager {};
+
+class WebService : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        QDir().mkpath(logFolder());
+        ConfigureAppLog(logFolder());
+    }
+    void SetUp() override {
+        server.writeDataFile(QStringLiteral("accounts.json"), kAccounts);
+        ASSERT_TRUE(server.start()) << server.errorOutput().toStdString();
+        qputenv("MIRUON_SERVICE_BASE_URL",
+                QStringLiteral("http://127.0.0.1:%1").arg(server.port()).toUtf8());
+    }
+    void TearDown() override { server.stop(); }
+
+    static QString logFolder() { return testenv::root() + QStringLiteral("/logs"); }
+    static QString appLog() {
+        return QString::fromUtf8(testenv::readFile(logFolder() + QStringLiteral("/App.log")));
+    }
+
+    QJsonObject lastRecord() const {
+        const QJsonArray records = server.records();
+        return records.isEmpty() ? QJsonObject() : records.last().toObject();
+    }
+
+    const CWebService& service = CSingleton<CWebService>::Instance();
+    DevServerProcess server;
+};
+
+}  // namespace
+
+TEST_F(WebService, TheSignInFormArrivesPercentEncodedFromUtf8) {
+    FreshSession session;
+    EXPECT_TRUE(service.RequestDesktopToken(QStringLiteral("01012345678"), kOddPassword, session));
+    EXPECT_EQ(session.m_token, QStringLiteral("token-of-the-member"));
+
+    const QJsonObject record = lastRecord();
+    EXPECT_EQ(record.value(QStringLiteral("method")).toString(), QStringLiteral("POST"));
+    EXPECT_EQ(record.value(QStringLiteral("path")).toString(),
+              QStringLiteral("/mobile/desktop-token/"));
+    EXPECT_EQ(record.value(QStringLiteral("userAgent")).toString(), QStringLiteral("Cloud/1.0"));
+    EXPECT_EQ(
+        record.value(QStringLiteral("form")).toObject().value(QStringLiteral("mobile")).toString(),
+        QStringLiteral("01012345678"));
+    EXPECT_EQ(record.value(QStringLiteral("passwordLength")).toInt(), kOddPassword.toUtf8().size());
+    EXPECT_EQ(service.UrlEncode(kOddPassword),
+              QStringLiteral("a%26b%3Dc%20%2Bd%ED%95%9C%EA%B8%80"));
+    EXPECT_EQ(service.UrlEncode(QString()), QString());
+
+    EXPECT_FALSE(service.RequestDesktopToken(QStringLiteral("01012345678"), QStringLiteral("wrong"),
+                                             session));
+    EXPECT_EQ(session.m_token, QStringLiteral("token-of-the-member"))
+        << "a refusal carries no token";
+}
+
+TEST_F(WebService, RepliesDecideTheOutcomeAsTheServiceMeansThem) {
+    const struct {
+        const char* mobile;
+        bool result;
+        QString token;  // after the call; starts as "before"
+        QString message;
+    } cases[] = {
+        {"01000000001", true, QStringLiteral("before"), QString()},
+        {"01000000002", false, QStringLiteral("string-token"), QString()},
+        {"01000000003", false, QStringLiteral("numbered-token"), QString()},
+        {"01000000004", true, QStringLiteral("before"), QString()},
+        {"01000000005", false, QStringLiteral("before"),
+         QStringLiteral("서비스 이용에 불편을 드려 죄송합니다. 잠시후 다시 시도해 주십시오.")},
+        {"01000000006", false, QStringLiteral("before"), QString()},
+        {"01000000007", true, QStringLiteral("before"), QString()},
+    };
+    for (const auto& c : cases) {
+        FreshSession session;
+        session.m_token = QStringLiteral("before");
+        EXPECT_EQ(service.RequestDesktopToken(QString::fromLatin1(c.mobile), QStringLiteral("x"),
+                                              session),
+                  c.result)
+            << c.mobile;
+        EXPECT_EQ(session.m_token, c.token) << c.mobile;
+        EXPECT_EQ(session.m_lastMessage, c.message) << c.mobile;
+    }
+}
+
+TEST_F(WebService, TheTokenAndThePasswordNeverReachTheLog) {
+    FreshSession session;
+    ASSERT_TRUE(service.RequestDesktopToken(QStringLiteral("01012345678"), kOddPassword, session));
+    ASSERT_FALSE(
+        service.RequestDesktopToken(QStringLiteral("01000000003"), QStringLiteral("x"), session));
+    const QString log = appLog();
+    EXPECT_TRUE(log.contains(QStringLiteral(R"({"ok":true,"token":"***"})"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("token-of-the-member")));
+    EXPECT_FALSE(log.contains(QStringLiteral("numbered-token")));
+    EXPECT_FALSE(log.contains(kOddPassword));
+    EXPECT_FALSE(log.contains(QStringLiteral("password=")));
+
+    EXPECT_EQ(MaskedReply(R"({"token" : "a\"b", "ok": true})"),
+              QStringLiteral(R"({"token" : "***", "ok": true})"));
+    EXPECT_EQ(MaskedReply(R"({"ok":true,"token":12345})"),
+              QStringLiteral(R"({"ok":true,"token":"***"})"));
+    EXPECT_EQ(MaskedReply(R"({"ok":true,"token":"cut off)"),
+              QStringLiteral(R"({"ok":true,"token":"***")"));
+}
+
+TEST_F(WebService, AReceptionReportCarriesTheIdTheNumberAndTheConfirmation) {
+    EXPECT_TRUE(service.ReportReception(7, QStringLiteral("01012345678"), true));
+    QJsonObject record = lastRecord();
+    EXPECT_EQ(record.value(QStringLiteral("path")).toString(),
+              QStringLiteral("/sms/redis-reception/"));
+    const QJsonObject query = record.value(QStringLiteral("query")).toObject();
+    EXPECT_EQ(query.value(QStringLiteral("id")).toString(), QStringLiteral("7"));
+    EXPECT_EQ(query.value(QStringLiteral("mobile")).toString(), QStringLiteral("01012345678"));
+    EXPECT_EQ(query.value(QStringLiteral("confirm")).toString(), QStringLiteral("y"));
+
+    const QString log = appLog();
+    const QString address =
+        QStringLiteral("http://127.0.0.1:%1/sms/redis-reception/?id=7&mobile=01012345678&confirm=y")
+            .arg(server.port());
+    const qsizetype separator = log.lastIndexOf(QStringLiteral(": ========================\n"));
+    ASSERT_GE(separator, 0) << log.toStdString();
+    EXPECT_GT(log.indexOf(address, separator), separator)
+        << "the separator comes first, then the address";
+
+    EXPECT_TRUE(service.ReportReception(-3, QStringLiteral("010 1234&id=9"), false));
+    record = lastRecord();
+    EXPECT_EQ(
+        record.value(QStringLiteral("query")).toObject().value(QStringLiteral("id")).toString(),
+        QStringLiteral("-3"));
+    EXPECT_EQ(
+        record.value(QStringLiteral("query")).toObject().value(QStringLiteral("mobile")).toString(),
+        QStringLiteral("010 1234&id=9"));
+    EXPECT_FALSE(
+        record.value(QStringLiteral("query")).toObject().contains(QStringLiteral("confirm")));
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <string>
+
+namespace testenv {
+
+// The built miruon-devserver running as a process on 127.0.0.1 and a free port, with a data
+// folder of its own below the test's root.
+class DevServerProcess {
+public:
+    DevServerProcess();
+    ~DevServerProcess();
+    DevServerProcess(const DevServerProcess&) = delete;
+    DevServerProcess& operator=(const DevServerProcess&) = delete;
+
+    const QString& dataFolder() const { return dataFolder_; }
+    void writeDataFile(const QString& relative, const QByteArray& bytes) const;
+
+    // Starts the server and reads the port from its first line; false when it did not come up.
+    bool start(const QStringList& extraArguments = {});
+    // SIGTERM (or another signal) and the exit code; -1 when it crashed or did not end in time.
+    int stop(int signal = SIGTERM);
+    bool isRunning() const { return process_.state() == QProcess::Running; }
+
+    int port() const { return port_; }
+    const QString& firstLine() const { return firstLine_; }
+    // What the server wrote on standard output; all of it once the server has stopped.
+    QByteArray output();
+    QByteArray errorOutput();
+
+    // A plain client of the running server; the HTTPS server needs a client of its own.
+    std::unique_ptr<httplib::Client> client() const;
+
+    // The request records in the requests log, one object per line.
+    QJsonArray records() const;
+
+private:
+    QString dataFolder_;
+    QProcess process_;
+    QByteArray output_;
+    QString firstLine_;
+    int port_ = 0;
+};
+
+// Percent-encodes bytes as libcurl does: letters, digits and "-._~" stay, the rest is %XX.
+std::string percentEncode(const std::string& bytes);
+
+}  // namespace testenv

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace testenv {
+
+// A TCP connection to 127.0.0.1 that sends whatever bytes a test gives it, for requests that no
+// HTTP client would send.
+class RawConnection {
+public:
+    explicit RawConnection(int port);
+    ~RawConnection();
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    bool isConnected() const { return fd_ >= 0; }
+    bool send(const std::string& bytes);
+    // Stops sending: the server sees the end of the stream.
+    void finishSending();
+    // What arrives until a whole header block ("\r\n\r\n") is there, the server closes the
+    // connection, or the time is up.
+    std::string receiveHead(std::chrono::milliseconds limit);
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace testenv
