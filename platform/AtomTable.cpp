@@ -13,6 +13,7 @@
 
 #include "platform/RuntimeDir.h"
 #include "platform/UniqueFd.h"
+#include "platform/WriteFully.h"
 
 namespace platform {
 
@@ -64,17 +65,10 @@ public:
         struct stat info {};
         if (::fstat(m_file.get(), &info) != 0)
             return false;
-        qsizetype done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::pwrite(m_file.get(), bytes.constData() + done,
-                                       size_t(bytes.size() - done), info.st_size + done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            done += n;
-        }
-        return true;
+        const int fd = m_file.get();
+        return writeFully(bytes, [&](const char* data, size_t size, qsizetype done) {
+            return ::pwrite(fd, data, size, info.st_size + done);
+        });
     }
 
 private:

@@ -9,28 +9,20 @@
 
 #include "platform/AutostartEntry.h"
 #include "platform/UniqueFd.h"
+#include "platform/WriteFully.h"
 #include "platform/XdgDirs.h"
 
 namespace platform {
 
 namespace {
 
-
 QByteArray native(const QString& path) {
     return QFile::encodeName(path);
 }
 
 bool writeAll(int fd, const QByteArray& bytes) {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
+    return writeFully(
+        bytes, [fd](const char* data, size_t size, qsizetype) { return ::write(fd, data, size); });
 }
 
 bool fsyncPath(const QString& path, int flags) {
@@ -95,7 +87,7 @@ LSTATUS modifyHiveFile(const std::function<LSTATUS(RegistryHive&)>& change) {
 
     // The lock lives beside the hive: the hive itself is replaced by rename.
     UniqueFd lock(::open(native(path + QStringLiteral(".lock")).constData(),
-                               O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+                         O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (!lock.valid())
         return ERROR_CANTWRITE;
     while (::flock(lock.get(), LOCK_EX) != 0) {

@@ -20,6 +20,7 @@
 #include "platform/IpcClient.h"
 #include "platform/IpcFrame.h"
 #include "platform/RuntimeDir.h"
+#include "platform/WriteFully.h"
 
 namespace platform {
 
@@ -54,17 +55,9 @@ WindowHandle randomHandle() {
 }
 
 bool sendAll(int fd, const QByteArray& bytes) {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.constData() + done, size_t(bytes.size() - done),
-                                 MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
+    return writeFully(bytes, [fd](const char* data, size_t size, qsizetype) {
+        return ::send(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+    });
 }
 
 }  // namespace

@@ -49,6 +49,37 @@ std::vector<int> NearestIndices(int count, int sourceStart, int sourceCount, int
     return indices;
 }
 
+// COLORONCOLOR stretching: each target pixel takes the nearest source pixel. Pixels outside the
+// source, and those of the transparent colour when one is given, stay see-through; `complete`
+// becomes false when some target pixel had no source pixel.
+QImage StretchNearest(const QImage& image, QPoint from, QSize size, QSize sourceSize,
+                      std::optional<QRgb> key, bool& complete) {
+    const std::vector<int> columns =
+        NearestIndices(size.width(), from.x(), sourceSize.width(), image.width());
+    const std::vector<int> rows =
+        NearestIndices(size.height(), from.y(), sourceSize.height(), image.height());
+    QImage scaled(size, QImage::Format_ARGB32_Premultiplied);
+    for (int row = 0; row < size.height(); ++row) {
+        QRgb* out = reinterpret_cast<QRgb*>(scaled.scanLine(row));
+        const int sourceRow = rows[static_cast<size_t>(row)];
+        const QRgb* in = sourceRow >= 0
+                             ? reinterpret_cast<const QRgb*>(image.constScanLine(sourceRow))
+                             : nullptr;
+        for (int column = 0; column < size.width(); ++column) {
+            const int sourceColumn = columns[static_cast<size_t>(column)];
+            QRgb pixel = 0;
+            if (in && sourceColumn >= 0)
+                pixel = in[sourceColumn];
+            else
+                complete = false;
+            if (key && IsTransparentKey(pixel, *key))
+                pixel = 0;
+            out[column] = pixel;
+        }
+    }
+    return scaled;
+}
+
 }  // namespace
 
 // A QPainter set up for one drawing call: on the memory context's bitmap, or the borrowed
@@ -602,26 +633,9 @@ bool CDC::StretchBlt(int x, int y, int width, int height, const CDC* source, int
         PutImage(to, *image, QRect(from, QSize(width, height)), std::nullopt);
         return true;
     }
-    const std::vector<int> columns = NearestIndices(width, from.x(), sourceWidth, image->width());
-    const std::vector<int> rows = NearestIndices(height, from.y(), sourceHeight, image->height());
-    QImage scaled(width, height, QImage::Format_ARGB32_Premultiplied);
     bool complete = true;
-    for (int row = 0; row < height; ++row) {
-        QRgb* out = reinterpret_cast<QRgb*>(scaled.scanLine(row));
-        const int sourceRow = rows[static_cast<size_t>(row)];
-        const QRgb* in = sourceRow >= 0
-                             ? reinterpret_cast<const QRgb*>(image->constScanLine(sourceRow))
-                             : nullptr;
-        for (int column = 0; column < width; ++column) {
-            const int sourceColumn = columns[static_cast<size_t>(column)];
-            if (in && sourceColumn >= 0) {
-                out[column] = in[sourceColumn];
-            } else {
-                out[column] = 0;
-                complete = false;
-            }
-        }
-    }
+    QImage scaled = StretchNearest(*image, from, QSize(width, height),
+                                   QSize(sourceWidth, sourceHeight), std::nullopt, complete);
     if (complete && !HasAlpha(*image))
         scaled.reinterpretAsFormat(QImage::Format_RGB32);
     PutImage(to, scaled, scaled.rect(), std::nullopt);
@@ -644,21 +658,9 @@ bool CDC::TransparentBlt(int x, int y, int width, int height, const CDC* source,
         PutImage(to, *image, QRect(from, QSize(width, height)), key);
         return true;
     }
-    const std::vector<int> columns = NearestIndices(width, from.x(), sourceWidth, image->width());
-    const std::vector<int> rows = NearestIndices(height, from.y(), sourceHeight, image->height());
-    QImage scaled(width, height, QImage::Format_ARGB32_Premultiplied);
-    for (int row = 0; row < height; ++row) {
-        QRgb* out = reinterpret_cast<QRgb*>(scaled.scanLine(row));
-        const int sourceRow = rows[static_cast<size_t>(row)];
-        const QRgb* in = sourceRow >= 0
-                             ? reinterpret_cast<const QRgb*>(image->constScanLine(sourceRow))
-                             : nullptr;
-        for (int column = 0; column < width; ++column) {
-            const int sourceColumn = columns[static_cast<size_t>(column)];
-            const QRgb pixel = in && sourceColumn >= 0 ? in[sourceColumn] : 0;
-            out[column] = pixel != 0 && !IsTransparentKey(pixel, key) ? pixel : 0;
-        }
-    }
+    bool complete = true;
+    const QImage scaled = StretchNearest(*image, from, QSize(width, height),
+                                         QSize(sourceWidth, sourceHeight), key, complete);
     PutImage(to, scaled, scaled.rect(), std::nullopt);
     return true;
 }
