@@ -13,7 +13,7 @@ QString homeFolder() {
     return home.isEmpty() ? QDir::homePath() : QString::fromLocal8Bit(home);
 }
 
-// The specification of the base directories ignores relative paths in the variables.
+// The XDG base directories ignore relative paths in the variables.
 QString fromEnvironment(const char* name, const char* fallbackBelowHome) {
     const QString value = QString::fromLocal8Bit(qgetenv(name));
     if (!value.isEmpty() && QDir::isAbsolutePath(value))

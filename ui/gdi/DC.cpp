@@ -620,30 +620,20 @@ bool CDC::BitBlt(int x, int y, int width, int height, const CDC* source, int sou
 
 bool CDC::StretchBlt(int x, int y, int width, int height, const CDC* source, int sourceX,
                      int sourceY, int sourceWidth, int sourceHeight, std::uint32_t rop) {
-    if (rop != SRCCOPY || !source)
+    if (rop != SRCCOPY)
         return false;
-    QPoint offset;
-    const QImage* image = source->ReadableImage(&offset);
-    if (!image || !HasSurface() || width <= 0 || height <= 0 || sourceWidth <= 0 ||
-        sourceHeight <= 0)
-        return false;
-    const QPoint from = source->ToDevice(sourceX, sourceY) + offset;
-    const QPoint to = ToDevice(x, y);
-    if (width == sourceWidth && height == sourceHeight) {
-        PutImage(to, *image, QRect(from, QSize(width, height)), std::nullopt);
-        return true;
-    }
-    bool complete = true;
-    QImage scaled = StretchNearest(*image, from, QSize(width, height),
-                                   QSize(sourceWidth, sourceHeight), std::nullopt, complete);
-    if (complete && !HasAlpha(*image))
-        scaled.reinterpretAsFormat(QImage::Format_RGB32);
-    PutImage(to, scaled, scaled.rect(), std::nullopt);
-    return true;
+    return Blit(x, y, width, height, source, sourceX, sourceY, sourceWidth, sourceHeight,
+                std::nullopt);
 }
 
 bool CDC::TransparentBlt(int x, int y, int width, int height, const CDC* source, int sourceX,
                          int sourceY, int sourceWidth, int sourceHeight, COLORREF transparent) {
+    return Blit(x, y, width, height, source, sourceX, sourceY, sourceWidth, sourceHeight,
+                ToQRgb(transparent));
+}
+
+bool CDC::Blit(int x, int y, int width, int height, const CDC* source, int sourceX, int sourceY,
+               int sourceWidth, int sourceHeight, std::optional<QRgb> key) {
     if (!source)
         return false;
     QPoint offset;
@@ -653,14 +643,16 @@ bool CDC::TransparentBlt(int x, int y, int width, int height, const CDC* source,
         return false;
     const QPoint from = source->ToDevice(sourceX, sourceY) + offset;
     const QPoint to = ToDevice(x, y);
-    const QRgb key = ToQRgb(transparent);
     if (width == sourceWidth && height == sourceHeight) {
         PutImage(to, *image, QRect(from, QSize(width, height)), key);
         return true;
     }
     bool complete = true;
-    const QImage scaled = StretchNearest(*image, from, QSize(width, height),
-                                         QSize(sourceWidth, sourceHeight), key, complete);
+    QImage scaled = StretchNearest(*image, from, QSize(width, height),
+                                   QSize(sourceWidth, sourceHeight), key, complete);
+    // A whole opaque copy needs no blending; left-out pixels do.
+    if (!key && complete && !HasAlpha(*image))
+        scaled.reinterpretAsFormat(QImage::Format_RGB32);
     PutImage(to, scaled, scaled.rect(), std::nullopt);
     return true;
 }
