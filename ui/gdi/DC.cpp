@@ -387,6 +387,13 @@ bool CDC::Rectangle(int left, int top, int right, int bottom) {
     return true;
 }
 
+void CDC::SelectPenAndBrush(QPainter& painter) const {
+    painter.setPen(m_pen.IsNull()
+                       ? QPen(Qt::NoPen)
+                       : QPen(ToQColor(m_pen.Colour()), m_pen.Width() > 1 ? m_pen.Width() : 0));
+    painter.setBrush(m_brush.IsHollow() ? QBrush(Qt::NoBrush) : QBrush(ToQColor(m_brush.Colour())));
+}
+
 bool CDC::RoundRect(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight) {
     CPainterScope painter{*this};
     if (!painter)
@@ -396,11 +403,7 @@ bool CDC::RoundRect(int left, int top, int right, int bottom, int ellipseWidth, 
     const qreal ry = std::min(ellipseHeight, bounds.height()) / 2.0;
     // The outline of an aliased path from a to b covers the pixels a … b.
     const QRectF path(bounds.left(), bounds.top(), bounds.width() - 1, bounds.height() - 1);
-    painter->setPen(m_pen.IsNull()
-                        ? QPen(Qt::NoPen)
-                        : QPen(ToQColor(m_pen.Colour()), m_pen.Width() > 1 ? m_pen.Width() : 0));
-    painter->setBrush(m_brush.IsHollow() ? QBrush(Qt::NoBrush)
-                                         : QBrush(ToQColor(m_brush.Colour())));
+    SelectPenAndBrush(*painter);
     painter->drawRoundedRect(path, rx, ry);
     return true;
 }
@@ -411,11 +414,7 @@ bool CDC::Ellipse(int left, int top, int right, int bottom) {
         return false;
     const QRect bounds = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)).normalized();
     const QRectF path(bounds.left(), bounds.top(), bounds.width() - 1, bounds.height() - 1);
-    painter->setPen(m_pen.IsNull()
-                        ? QPen(Qt::NoPen)
-                        : QPen(ToQColor(m_pen.Colour()), m_pen.Width() > 1 ? m_pen.Width() : 0));
-    painter->setBrush(m_brush.IsHollow() ? QBrush(Qt::NoBrush)
-                                         : QBrush(ToQColor(m_brush.Colour())));
+    SelectPenAndBrush(*painter);
     painter->drawEllipse(path);
     return true;
 }

@@ -142,6 +142,8 @@ private:
     void PlotDevice(const QPoint* points, int count, QRgb pixel);
     // Blits an already scaled picture to device position, skipping transparent pixels when
     // key is set.
+    // The selected pen and brush, for the shapes Qt draws itself.
+    void SelectPenAndBrush(QPainter& painter) const;
     // The blits: a copy, stretched as nearest neighbour, leaving out `key` when there is one.
     bool Blit(int x, int y, int width, int height, const CDC* source, int sourceX, int sourceY,
               int sourceWidth, int sourceHeight, std::optional<QRgb> key);
