@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "platform/Codec.h"
+#include "platform/text/Codec.h"
 
 namespace {
 

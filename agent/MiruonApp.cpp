@@ -4,13 +4,13 @@
 #include <chrono>
 
 #include "agent/AppLog.h"
-#include "agent/Helpers.h"
 #include "agent/MainDlg.h"
 #include "agent/MiruonCommandLineInfo.h"
 #include "agent/StartupSteps.h"
-#include "platform/IpcClient.h"
-#include "platform/NamedMutex.h"
-#include "platform/TerminationSignals.h"
+#include "platform/ipc/IpcClient.h"
+#include "platform/ipc/NamedMutex.h"
+#include "platform/system/TerminationSignals.h"
+#include "support/Helpers.h"
 #include "support/Settings.h"
 
 namespace {

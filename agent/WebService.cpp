@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "agent/AppLog.h"
-#include "agent/ServiceUrls.h"
 #include "agent/SessionManager.h"
-#include "platform/Codec.h"
+#include "platform/text/Codec.h"
 #include "support/EasyCurl.h"
+#include "support/ServiceUrls.h"
 
 namespace {
 

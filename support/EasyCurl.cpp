@@ -5,7 +5,7 @@
 #include <climits>
 #include <fstream>
 
-#include "platform/EventPump.h"
+#include "platform/system/EventPump.h"
 
 namespace Ux {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/Registry.h"
+#include "platform/registry/Registry.h"
 
 using namespace platform;
 

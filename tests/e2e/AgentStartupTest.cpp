@@ -13,8 +13,8 @@
 #include <atomic>
 #include <mutex>
 
-#include "platform/IpcClient.h"
-#include "platform/Registry.h"
+#include "platform/ipc/IpcClient.h"
+#include "platform/registry/Registry.h"
 #include "tests/common/HttpTestServer.h"
 #include "tests/common/TestEnvironment.h"
 

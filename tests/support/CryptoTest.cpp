@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QProcess>
 
-#include "platform/Registry.h"
+#include "platform/registry/Registry.h"
 #include "support/Settings.h"
 #include "tests/common/TestEnvironment.h"
 

@@ -4,7 +4,7 @@
 #include <set>
 #include <utility>
 
-#include "ui/CompatibleDC.h"
+#include "ui/draw/CompatibleDC.h"
 #include "ui/gdi/Bitmap.h"
 #include "ui/gdi/WinTypes.h"
 

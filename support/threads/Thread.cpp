@@ -1,0 +1,53 @@
+#include "support/threads/Thread.h"
+
+namespace Ux {
+
+CThread::~CThread() {
+    if (m_stopped.load() == 0)
+        Stop();
+}
+
+bool CThread::Start(bool initialState, EntryFunction entry, void* parameter) {
+    if (m_stopped.load() == 0)
+        return false;
+    m_stopped.exchange(0);
+    m_gate = std::make_unique<CEvent>(initialState);
+    m_finished = std::make_unique<CEvent>(false);
+    m_entry = entry;
+    m_parameter = parameter;
+    // A thread that cannot be made leaves the object "running" without a thread; Stop then
+    // only resets it.
+    m_hasThread = pthread_create(&m_handle, nullptr, &CThread::threadMain, this) == 0;
+    return m_hasThread;
+}
+
+void CThread::Stop() {
+    if (m_stopped.exchange(1) == 1)
+        return;
+    if (m_paused.load() != 0) {
+        if (m_gate)
+            m_gate->Unlock();
+        m_paused.exchange(0);
+    }
+    if (m_hasThread) {
+        if (!m_finished->Lock(kStopWaitMilliseconds))
+            pthread_cancel(m_handle);
+        pthread_join(m_handle, nullptr);
+        m_hasThread = false;
+    }
+    m_finished.reset();
+    m_gate.reset();
+}
+
+void* CThread::threadMain(void* self) {
+    auto* thread = static_cast<CThread*>(self);
+    if (thread->m_entry)
+        thread->m_entry(thread->m_parameter);
+    else
+        thread->Run();
+    // Not reached when the thread is cancelled; Stop joins it then anyway.
+    thread->m_finished->Unlock();
+    return nullptr;
+}
+
+}  // namespace Ux
