@@ -1,7 +1,6 @@
 #include "agent/MiruonApp.h"
 
 #include <QApplication>
-#include <chrono>
 
 #include "agent/AppLog.h"
 #include "agent/MainDlg.h"
@@ -10,6 +9,7 @@
 #include "platform/ipc/IpcClient.h"
 #include "platform/ipc/NamedMutex.h"
 #include "platform/system/TerminationSignals.h"
+#include "platform/system/TickCount.h"
 #include "support/Helpers.h"
 #include "support/Settings.h"
 
@@ -18,11 +18,6 @@ namespace {
 const QString kProductName = QStringLiteral("미르온");
 constexpr quint32 kNetworkWaitMilliseconds = 30000;
 constexpr unsigned kNetworkRetryMilliseconds = 2000;
-
-quint32 TickCount() {
-    using namespace std::chrono;
-    return quint32(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 }  // namespace
 
@@ -38,8 +33,9 @@ bool CMiruonApp::InitInstance() {
     ParseCommandLine(m_arguments, commandLine);
 
     if (commandLine.m_startedWithWindows) {
-        const quint32 start = TickCount();
-        while (!IsVersionFileReachable() && TickCount() - start <= kNetworkWaitMilliseconds &&
+        const quint32 start = platform::tickCount();
+        while (!IsVersionFileReachable() &&
+               platform::ticksBetween(start, platform::tickCount()) <= kNetworkWaitMilliseconds &&
                !termination.received()) {
             PumpMessages(kNetworkRetryMilliseconds);
         }

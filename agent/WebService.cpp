@@ -16,10 +16,6 @@ namespace {
 const QString kApology =
     QStringLiteral("서비스 이용에 불편을 드려 죄송합니다. 잠시후 다시 시도해 주십시오.");
 
-bool IsSuccess(int code) {
-    return unsigned(code) - 200u < 100u;
-}
-
 // Reads the reply as the sign-in needs it; false when it is not JSON at all.
 bool ParseReply(const std::string& body, Json::Value& root) {
     const Json::CharReaderBuilder builder;
@@ -56,7 +52,7 @@ bool CWebService::RequestDesktopToken(const QString& mobile, const QString& pass
                   platform::toAnsi(body));
     const std::string reply = curl.GetBody();
     LogDebug(MaskedReply(reply));
-    if (!IsSuccess(code))
+    if (!Ux::IsSuccessStatus(code))
         return true;
 
     Json::Value root;
@@ -85,5 +81,5 @@ bool CWebService::ReportReception(int id, const QString& mobile, bool confirm) c
     }
     LogDebug(url);
     Ux::CEasyCurl curl;
-    return IsSuccess(curl.Get(platform::toAnsi(url)));
+    return Ux::IsSuccessStatus(curl.Get(platform::toAnsi(url)));
 }

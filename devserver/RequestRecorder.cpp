@@ -7,6 +7,7 @@
 
 #include "devserver/FormFields.h"
 #include "devserver/JsonText.h"
+#include "platform/text/PercentEncoding.h"
 
 namespace devserver {
 
@@ -77,15 +78,7 @@ std::string accessLine(const httplib::Request& request, const httplib::Response&
     const std::string_view path = target.substr(0, target.find('?'));
     if (path.empty())
         line += '-';
-    for (const char c : path) {
-        if (c > 0x20 && c < 0x7F) {
-            line += c;
-        } else {
-            char escape[4];
-            std::snprintf(escape, sizeof escape, "%%%02X", static_cast<unsigned char>(c));
-            line += escape;
-        }
-    }
+    line += platform::percentEncode(path, [](char c) { return c > 0x20 && c < 0x7F; });
     line +=
         ' ' + std::to_string(response.status) + ' ' + std::to_string(bytesSent(request, response));
     return line;

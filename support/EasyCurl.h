@@ -22,6 +22,11 @@ private:
     std::string m_message;
 };
 
+// Callers accept a reply only with a status from 200 to 299.
+inline bool IsSuccessStatus(int code) {
+    return code >= 200 && code <= 299;
+}
+
 // Called with the size of each chunk written or read, and the owner's user pointer.
 using ChunkCallback = void (*)(std::uint64_t bytes, void* user);
 using UploadProgressCallback = void (*)(std::int64_t total, std::int64_t done, void* user);

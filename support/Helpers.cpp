@@ -7,26 +7,17 @@
 #include "platform/files/ModulePath.h"
 #include "platform/net/Network.h"
 #include "platform/system/EventPump.h"
+#include "platform/system/TickCount.h"
 #include "platform/text/Codec.h"
 #include "support/EasyCurl.h"
 #include "support/ServiceUrls.h"
 
-namespace {
-
-// GetTickCount: milliseconds on a clock that never jumps, wrapping at 32 bits.
-quint32 TickCount() {
-    using namespace std::chrono;
-    return quint32(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-}  // namespace
-
 void PumpMessages(unsigned milliseconds) {
-    const quint32 deadline = TickCount() + milliseconds;
+    const quint32 deadline = platform::tickCount() + milliseconds;
     do {
         platform::processPendingEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    } while (TickCount() < deadline);
+    } while (platform::tickBefore(platform::tickCount(), deadline));
 }
 
 QString GetModulePath() {
@@ -62,8 +53,7 @@ bool IsVersionFileReachable() {
         return false;
     try {
         Ux::CEasyCurl curl;
-        const int code = curl.Get(platform::toAnsi(VersionFileUrl()));
-        return unsigned(code) - 200u < 100u;
+        return Ux::IsSuccessStatus(curl.Get(platform::toAnsi(VersionFileUrl())));
     } catch (...) {
         return false;
     }

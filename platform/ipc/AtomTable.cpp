@@ -11,9 +11,11 @@
 #include <optional>
 #include <vector>
 
+#include "platform/files/FileLock.h"
 #include "platform/files/RuntimeDir.h"
 #include "platform/files/UniqueFd.h"
 #include "platform/files/WriteFully.h"
+#include "platform/text/PercentEncoding.h"
 
 namespace platform {
 
@@ -35,10 +37,8 @@ public:
         UniqueFd file(::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
         if (!file.valid())
             return;
-        while (::flock(file.get(), LOCK_EX) != 0) {
-            if (errno != EINTR)
-                return;
-        }
+        if (!lockFile(file.get(), LOCK_EX))
+            return;
         m_file = std::move(file);
     }
 
@@ -76,30 +76,18 @@ private:
 };
 
 QByteArray encodeName(const QString& name) {
-    QByteArray out;
-    for (const char c : name.toUtf8()) {
-        if (c == '%' || c == '\t' || c == '\r' || c == '\n')
-            out += '%' + QByteArray::number(uchar(c), 16).toUpper().rightJustified(2, '0');
-        else
-            out += c;
-    }
-    return out;
+    const QByteArray utf8 = name.toUtf8();
+    const std::string encoded =
+        percentEncode(std::string_view(utf8.constData(), size_t(utf8.size())),
+                      [](char c) { return c != '%' && c != '\t' && c != '\r' && c != '\n'; });
+    return QByteArray(encoded.data(), qsizetype(encoded.size()));
 }
 
 std::optional<QString> decodeName(const QByteArray& encoded) {
-    QByteArray utf8;
-    for (qsizetype i = 0; i < encoded.size(); ++i) {
-        if (encoded[i] != '%') {
-            utf8 += encoded[i];
-            continue;
-        }
-        if (i + 2 >= encoded.size() || !isxdigit(uchar(encoded[i + 1])) ||
-            !isxdigit(uchar(encoded[i + 2])))
-            return std::nullopt;
-        utf8 += char(encoded.mid(i + 1, 2).toInt(nullptr, 16));
-        i += 2;
-    }
-    return QString::fromUtf8(utf8);
+    const auto utf8 = percentDecode(std::string_view(encoded.constData(), size_t(encoded.size())));
+    if (!utf8)
+        return std::nullopt;
+    return QString::fromUtf8(utf8->data(), qsizetype(utf8->size()));
 }
 
 std::optional<Atom> parseLine(const QByteArray& line) {

@@ -14,8 +14,10 @@
 
 #include "platform/files/RuntimeDir.h"
 #include "platform/files/UniqueFd.h"
+#include "platform/files/WriteFully.h"
 #include "platform/ipc/IpcEndpoint.h"
 #include "platform/ipc/IpcFrame.h"
+#include "platform/ipc/UnixAddress.h"
 
 namespace platform {
 
@@ -26,11 +28,9 @@ enum class ConnectResult { Connected, Missing, Dead, Failed };
 // Connects to the endpoint's socket; a file that refuses the connection is removed.
 ConnectResult connectTo(WindowHandle handle, const QDeadlineTimer& deadline, UniqueFd& out) {
     const QByteArray path = QFile::encodeName(endpointSocketPath(handle));
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (handle == kNoWindow || path.isEmpty() || size_t(path.size()) >= sizeof address.sun_path)
+    sockaddr_un address;
+    if (handle == kNoWindow || !unixAddress(path, address))
         return ConnectResult::Missing;
-    memcpy(address.sun_path, path.constData(), size_t(path.size()));
 
     UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (!socket.valid())
@@ -71,22 +71,15 @@ bool waitFor(int fd, short events, const QDeadlineTimer& deadline) {
 }
 
 bool writeAll(int fd, const QByteArray& bytes, const QDeadlineTimer& deadline) {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.constData() + done, size_t(bytes.size() - done),
-                                 MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n > 0) {
-            done += n;
-            continue;
+    return writeFully(bytes, [&](const char* data, size_t size, qsizetype) -> ssize_t {
+        for (;;) {
+            const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+                return n;
+            if (deadline.hasExpired() || !waitFor(fd, POLLOUT, deadline))
+                return -1;
         }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && !deadline.hasExpired() &&
-            waitFor(fd, POLLOUT, deadline))
-            continue;
-        return false;
-    }
-    return true;
+    });
 }
 
 std::optional<Frame> readAnswer(int fd, FrameKind expected, const QDeadlineTimer& deadline) {

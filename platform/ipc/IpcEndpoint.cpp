@@ -21,6 +21,7 @@
 #include "platform/files/WriteFully.h"
 #include "platform/ipc/IpcClient.h"
 #include "platform/ipc/IpcFrame.h"
+#include "platform/ipc/UnixAddress.h"
 
 namespace platform {
 
@@ -35,15 +36,6 @@ std::mutex& registryMutex() {
 std::map<WindowHandle, IpcEndpoint*>& registry() {
     static std::map<WindowHandle, IpcEndpoint*> endpoints;
     return endpoints;
-}
-
-bool fillAddress(const QByteArray& path, sockaddr_un& address) {
-    address = {};
-    address.sun_family = AF_UNIX;
-    if (path.isEmpty() || size_t(path.size()) >= sizeof address.sun_path)
-        return false;
-    memcpy(address.sun_path, path.constData(), size_t(path.size()));
-    return true;
 }
 
 WindowHandle randomHandle() {
@@ -230,7 +222,7 @@ bool IpcEndpoint::listen() {
     const QByteArray temporary = QFile::encodeName(
         folder + QStringLiteral("/.bind-%1-%2.sock").arg(::getpid()).arg(counter++));
     sockaddr_un address;
-    if (!fillAddress(temporary, address))
+    if (!unixAddress(temporary, address))
         return false;
     ::unlink(temporary.constData());
     if (::bind(m_socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
@@ -246,7 +238,7 @@ bool IpcEndpoint::listen() {
         const QString path = endpointSocketPath(handle);
         const QByteArray native = QFile::encodeName(path);
         sockaddr_un published;
-        if (!fillAddress(native, published))
+        if (!unixAddress(native, published))
             break;
         if (::link(temporary.constData(), native.constData()) != 0) {
             if (errno != EEXIST)

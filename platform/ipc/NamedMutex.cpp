@@ -7,7 +7,9 @@
 #include <QCryptographicHash>
 #include <QFile>
 
+#include "platform/files/FileLock.h"
 #include "platform/files/RuntimeDir.h"
+#include "platform/text/PercentEncoding.h"
 
 namespace platform {
 
@@ -30,15 +32,8 @@ QString withoutNamespacePrefix(const QString& name) {
 
 QString NamedMutex::lockFileName(const QString& name) {
     const QByteArray utf8 = withoutNamespacePrefix(name).toUtf8();
-    QByteArray safe;
-    for (const char c : utf8) {
-        if (isPlainFileNameByte(c)) {
-            safe += c;
-        } else {
-            safe += '%';
-            safe += QByteArray::number(uchar(c), 16).toUpper().rightJustified(2, '0');
-        }
-    }
+    QByteArray safe = QByteArray::fromStdString(percentEncode(
+        std::string_view(utf8.constData(), size_t(utf8.size())), isPlainFileNameByte));
     constexpr int kMaxSafeName = 200;  // leaves room for the prefix and suffix in NAME_MAX
     if (safe.size() > kMaxSafeName)
         safe = "sha256-" + QCryptographicHash::hash(utf8, QCryptographicHash::Sha256).toHex();
@@ -53,11 +48,7 @@ NamedMutex::NamedMutex(const QString& name) {
     m_file.reset(::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!m_file.valid())
         return;
-    int result;
-    do {
-        result = ::flock(m_file.get(), LOCK_EX | LOCK_NB);
-    } while (result != 0 && errno == EINTR);
-    if (result == 0) {
+    if (lockFile(m_file.get(), LOCK_EX | LOCK_NB)) {
         m_owned = true;
     } else if (errno != EWOULDBLOCK) {
         m_file.reset();  // a lock that cannot be taken at all says nothing about other holders

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/files/XdgDirs.h"
+#include "platform/text/PercentEncoding.h"
 
 namespace platform {
 
@@ -16,14 +17,16 @@ QString autostartFolder() {
 }
 
 QString safeFileName(const QString& name) {
+    // Letters and digits of any script stay readable; everything else is escaped byte-wise.
     QString out;
     for (QChar c : name) {
         if (c.isLetterOrNumber() || c == u'-' || c == u'_') {
             out += c;
         } else {
-            for (char byte : QString(c).toUtf8()) {
-                out += QStringLiteral("%%%1").arg(quint8(byte), 2, 16, QLatin1Char('0'));
-            }
+            const QByteArray utf8 = QString(c).toUtf8();
+            out += QString::fromStdString(
+                percentEncode(std::string_view(utf8.constData(), size_t(utf8.size())),
+                              [](char) { return false; }));
         }
     }
     return out;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/files/FileLock.h"
 #include "platform/files/UniqueFd.h"
 #include "platform/files/WriteFully.h"
 #include "platform/files/XdgDirs.h"
@@ -90,10 +91,8 @@ LSTATUS modifyHiveFile(const std::function<LSTATUS(RegistryHive&)>& change) {
                          O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (!lock.valid())
         return ERROR_CANTWRITE;
-    while (::flock(lock.get(), LOCK_EX) != 0) {
-        if (errno != EINTR)
-            return ERROR_CANTWRITE;
-    }
+    if (!lockFile(lock.get(), LOCK_EX))
+        return ERROR_CANTWRITE;
 
     QByteArray before;
     RegistryHive hive;
