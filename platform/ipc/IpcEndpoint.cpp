@@ -80,11 +80,15 @@ public:
         m_idle.setSingleShot(true);
         QObject::connect(&m_idle, &QTimer::timeout, this, [this] { close(); });
         m_idle.start(endpoint->m_idleTimeoutMs);
+        m_lastActivity = ++endpoint->m_activityClock;
     }
 
     bool closed() const { return !m_socket.valid(); }
+    // Waiting for its next frame rather than running a handler.
+    bool idle() const { return !closed() && m_handling == 0; }
+    // Larger for a connection that delivered a frame, or was accepted, more recently.
+    quint64 lastActivity() const { return m_lastActivity; }
 
-private:
     void close() {
         m_notifier.setEnabled(false);
         m_idle.stop();
@@ -92,6 +96,7 @@ private:
         deleteLater();
     }
 
+private:
     void serve() {
         QPointer<Connection> self(this);
         m_notifier.setEnabled(false);  // a handler's nested event loop must not re-enter us
@@ -127,7 +132,13 @@ private:
                     break;
             }
             m_idle.start(m_endpoint->m_idleTimeoutMs);
-            if (!handle(frame, self))
+            m_lastActivity = ++m_endpoint->m_activityClock;
+            ++m_handling;
+            const bool goOn = handle(frame, self);
+            if (!self)
+                return false;
+            --m_handling;
+            if (!goOn)
                 return false;
         }
     }
@@ -171,6 +182,8 @@ private:
     QSocketNotifier m_notifier;
     QTimer m_idle;
     FrameReader m_reader;
+    quint64 m_lastActivity = 0;
+    int m_handling = 0;  // handlers of this connection's frames now running (nested loops)
 };
 
 IpcEndpoint::IpcEndpoint(const QString& className, QObject* parent)
@@ -273,7 +286,7 @@ void IpcEndpoint::acceptConnections() {
         uid_t peer = 0;
         if (!peerUserId(client.get(), peer) || !isPeerAllowed(peer, ownUid))
             continue;
-        if (connectionCount() >= kMaxConnections)
+        if (connectionCount() >= kMaxConnections && !closeOldestIdleConnection())
             continue;
         new Connection(this, std::move(client));  // owned by this endpoint as its child
     }
@@ -287,6 +300,23 @@ int IpcEndpoint::connectionCount() const {
             ++count;
     }
     return count;
+}
+
+// Idle or half-sent connections must not lock out a sender: when every slot is taken, the one
+// that has waited longest since its last frame makes room. A connection whose handler runs
+// is never chosen.
+bool IpcEndpoint::closeOldestIdleConnection() {
+    Connection* oldest = nullptr;
+    for (QObject* child : children()) {
+        auto* connection = dynamic_cast<Connection*>(child);
+        if (connection && connection->idle() &&
+            (!oldest || connection->lastActivity() < oldest->lastActivity()))
+            oldest = connection;
+    }
+    if (!oldest)
+        return false;
+    oldest->close();
+    return true;
 }
 
 // The handler runs from a copy: it may destroy the endpoint, and with it the original.

@@ -64,7 +64,8 @@ public:
     void setIdleTimeout(int milliseconds) { m_idleTimeoutMs = milliseconds; }
     int idleTimeout() const { return m_idleTimeoutMs; }
 
-    // At most this many connections are served at once; more are closed when accepted.
+    // At most this many connections are served at once. When all are taken, a new one replaces
+    // the connection idle for longest; when every one is running a handler, it is closed.
     static constexpr int kMaxConnections = 64;
 
     // Runs the handler for a message sent from the thread that owns the endpoint itself
@@ -81,6 +82,7 @@ private:
     bool listen();
     void acceptConnections();
     int connectionCount() const;
+    bool closeOldestIdleConnection();
 
     QString m_className;
     WindowHandle m_handle = kNoWindow;
@@ -91,6 +93,7 @@ private:
     MessageHandler m_messageHandler;
     CopyDataHandler m_copyDataHandler;
     int m_idleTimeoutMs = 10000;
+    quint64 m_activityClock = 0;
 };
 
 // The peer check: only processes of our own user may talk to an endpoint.

@@ -26,6 +26,7 @@
 #include "platform/ipc/IpcClient.h"
 #include "platform/ipc/IpcEndpoint.h"
 #include "platform/ipc/IpcFrame.h"
+#include "platform/ipc/UnixAddress.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/platform/PeerProcess.h"
 
@@ -47,11 +48,9 @@ WindowHandle handleOf(PeerProcess& peer) {
 
 UniqueFd connectRaw(WindowHandle handle) {
     UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray path = QFile::encodeName(endpointSocketPath(handle));
-    memcpy(address.sun_path, path.constData(), size_t(path.size()));
-    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    sockaddr_un address;
+    if (!unixAddress(QFile::encodeName(endpointSocketPath(handle)), address) ||
+        ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         return UniqueFd();
     return fd;
 }
@@ -239,6 +238,31 @@ TEST_F(Ipc, BadFramesGetNoAnswerAndTheEndpointServesOn) {
     EXPECT_EQ(sendMessage(there, 0x8001, 0, 0), qint64(std::size(cases)) + 2)
         << "only the well-formed messages reached the handler";
     EXPECT_EQ(peer.stop(), 0) << "the helper did not crash";
+}
+
+TEST_F(Ipc, IdleAndHalfSentConnectionsDoNotLockOutASender) {
+    PeerProcess peer({"serve", "PeerClass", "500"});
+    const WindowHandle there = handleOf(peer);
+    ASSERT_NE(there, kNoWindow);
+
+    // Every slot taken by one user's connections that send nothing or half a frame.
+    const QByteArray half = encodeMessageFrame(FrameKind::Send, {0xC300, 1, 1}).left(7);
+    std::vector<UniqueFd> hogs;
+    for (int i = 0; i < IpcEndpoint::kMaxConnections; ++i) {
+        hogs.push_back(connectRaw(there));
+        ASSERT_TRUE(hogs.back().valid());
+        if (i % 2) {
+            ASSERT_EQ(::send(hogs.back().get(), half.constData(), size_t(half.size()), 0), 7);
+        }
+    }
+    ASSERT_EQ(sendMessage(there, 0xC301, 2, 3), 5) << "the sender got through";
+    EXPECT_EQ(peer.nextLine(), "message 49921 2 3");
+    bool closed = false;
+    readUntilClosed(hogs.front().get(), 2000, closed);
+    EXPECT_TRUE(closed) << "the connection idle for longest made room";
+    readUntilClosed(hogs.back().get(), 200, closed);
+    EXPECT_FALSE(closed) << "newer connections keep their slots";
+    EXPECT_EQ(peer.stop(), 0);
 }
 
 TEST_F(Ipc, ASendWithoutAnswerInTimeGivesNothing) {
