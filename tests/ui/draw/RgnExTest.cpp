@@ -35,6 +35,7 @@ TEST_P(RgnExTolerance, LeavesOutOnlyMagentaWithGreenUpTo16) {
     ASSERT_NE(shape.GetRegion(), nullptr);
     const QRegion expected =
         c.kept ? QRegion(0, 0, 3, 2) : QRegion(0, 0, 1, 2) | QRegion(2, 0, 1, 2);
+    EXPECT_EQ(*shape.GetRegion(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pixels, RgnExTolerance,
