@@ -52,6 +52,28 @@ TEST(DC, RectangleWithoutPenStopsOneShortOnRightAndBottom) {
     EXPECT_EQ(hollow.PixelsNotOf(kGrey), Ring(2, 3, 10, 8));
 }
 
+TEST(DC, RestoreDCBringsBackPenOriginAndClipOfItsLevel) {
+    Canvas canvas(16, 12, kGrey);
+    CDC& dc = canvas.dc;
+    dc.SelectObject(CBrush(kBlue));
+    EXPECT_EQ(dc.SaveDC(), 1);
+    dc.SelectObject(CBrush(kRed));
+    dc.SetWindowOrg(-4, -4);
+    dc.IntersectClipRect(0, 0, 2, 2);
+    EXPECT_EQ(dc.SaveDC(), 2);
+    dc.SelectObject(CBrush(kGreen));
+
+    ASSERT_TRUE(dc.RestoreDC(-1));  // back to red, moved and clipped
+    dc.FillRect(RECT{0, 0, 8, 8}, dc.GetCurrentBrush());
+    EXPECT_EQ(canvas.PixelsOf(kRed), Area(4, 4, 6, 6));
+
+    ASSERT_TRUE(dc.RestoreDC(1));  // blue, no origin, no clip
+    dc.FillRect(RECT{10, 0, 12, 2}, dc.GetCurrentBrush());
+    EXPECT_EQ(canvas.PixelsOf(kBlue), Area(10, 0, 12, 2));
+    EXPECT_FALSE(dc.RestoreDC(1)) << "level 1 was used up";
+    EXPECT_FALSE(dc.RestoreDC(-1));
+}
+
 struct LineCase {
     const char* name;
     POINT from;
