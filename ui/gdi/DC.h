@@ -153,7 +153,7 @@ protected:
     void SetSystemClip(const QRegion& region) { m_systemClip = region; }
 
 private:
-    friend class CPainterScope;
+    friend class PainterScope;
 
     QImage* WritableImage() const;
     QPoint ToDevice(int x, int y) const { return {x - m_state.origin.x, y - m_state.origin.y}; }

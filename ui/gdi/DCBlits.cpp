@@ -155,7 +155,7 @@ void CDC::PutImage(const QPoint& position, const QImage& image, const QRect& sou
         }
         return;
     }
-    CPainterScope painter{*this};
+    PainterScope painter{*this};
     if (!painter)
         return;
     painter->resetTransform();

@@ -24,7 +24,7 @@ void CDC::FillDevice(const QRect& rect, QRgb pixel) {
         }
         return;
     }
-    if (CPainterScope painter{*this}) {
+    if (PainterScope painter{*this}) {
         painter->resetTransform();
         painter->setCompositionMode(QPainter::CompositionMode_Source);
         painter->fillRect(rect, QColor::fromRgba(pixel));
@@ -46,7 +46,7 @@ void CDC::PlotDevice(const QPoint* points, int count, QRgb pixel) {
         }
         return;
     }
-    if (CPainterScope painter{*this}) {
+    if (PainterScope painter{*this}) {
         painter->resetTransform();
         painter->setPen(QPen(QColor::fromRgba(pixel), 0));
         painter->drawPoints(points, count);
@@ -99,7 +99,7 @@ void CDC::SelectPenAndBrush(QPainter& painter) const {
 }
 
 bool CDC::RoundRect(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight) {
-    CPainterScope painter{*this};
+    PainterScope painter{*this};
     if (!painter)
         return false;
     const QRect bounds = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)).normalized();
@@ -113,7 +113,7 @@ bool CDC::RoundRect(int left, int top, int right, int bottom, int ellipseWidth, 
 }
 
 bool CDC::Ellipse(int left, int top, int right, int bottom) {
-    CPainterScope painter{*this};
+    PainterScope painter{*this};
     if (!painter)
         return false;
     const QRect bounds = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)).normalized();
@@ -136,7 +136,7 @@ bool CDC::LineTo(int x, int y) {
     const QPoint start = ToDevice(from.x, from.y);
     const QPoint end = ToDevice(x, y);
     if (m_state.pen.Width() > 1) {
-        CPainterScope painter{*this};
+        PainterScope painter{*this};
         painter->resetTransform();
         painter->setPen(
             QPen(ToQColor(m_state.pen.Colour()), m_state.pen.Width(), Qt::SolidLine, Qt::FlatCap));

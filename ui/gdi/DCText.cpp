@@ -101,7 +101,7 @@ int CDC::DrawText(const QString& text, RECT* rect, unsigned format) {
         return measured.height();
     }
     const QRect placed = metrics.boundingRect(area, flags, shown);
-    if (CPainterScope painter{*this}) {
+    if (PainterScope painter{*this}) {
         if (m_state.bkMode == OPAQUE) {
             const QRect background = (format & DT_NOCLIP) ? placed : placed & area;
             painter->fillRect(background, ToQColor(m_state.bkColour));
@@ -128,7 +128,7 @@ bool CDC::TextOut(int x, int y, const QString& text) {
 }
 
 bool CDC::ExtTextOut(int x, int y, unsigned options, const RECT* rect, const QString& text) {
-    CPainterScope painter{*this};
+    PainterScope painter{*this};
     if (!painter)
         return false;
     if (rect && (options & ETO_OPAQUE))

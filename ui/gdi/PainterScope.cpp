@@ -4,7 +4,7 @@
 
 namespace Ux {
 
-CPainterScope::CPainterScope(const CDC& dc) {
+PainterScope::PainterScope(const CDC& dc) {
     if (QImage* image = dc.WritableImage()) {
         m_own.emplace(image);
         m_painter = &*m_own;
@@ -27,7 +27,7 @@ CPainterScope::CPainterScope(const CDC& dc) {
     m_painter->setFont(dc.m_state.font.Font());
 }
 
-CPainterScope::~CPainterScope() {
+PainterScope::~PainterScope() {
     if (m_painter && !m_own)
         m_painter->restore();
 }

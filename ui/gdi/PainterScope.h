@@ -9,12 +9,12 @@ class CDC;
 
 // A QPainter set up for one drawing call: on the memory context's bitmap, or the borrowed
 // painter with its state saved; clipped to what the context may draw; in logical units.
-class CPainterScope {
+class PainterScope {
 public:
-    explicit CPainterScope(const CDC& dc);
-    ~CPainterScope();
-    CPainterScope(const CPainterScope&) = delete;
-    CPainterScope& operator=(const CPainterScope&) = delete;
+    explicit PainterScope(const CDC& dc);
+    ~PainterScope();
+    PainterScope(const PainterScope&) = delete;
+    PainterScope& operator=(const PainterScope&) = delete;
 
     explicit operator bool() const { return m_painter != nullptr; }
     QPainter* operator->() const { return m_painter; }
