@@ -38,6 +38,23 @@ qsizetype threadCount() {
         .size();
 }
 
+// True when the condition holds within two seconds. A joined thread has run its last
+// instruction, but the kernel drops its task entry a moment later, so a check right after the
+// join can still see it.
+bool soon(const std::function<bool()>& condition) {
+    const auto deadline = Clock::now() + std::chrono::seconds(2);
+    while (!condition()) {
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+bool threadGone(pid_t tid) {
+    return soon([tid] { return !threadAlive(tid); });
+}
+
 // A thread whose body the test gives; it stops in its own destructor, as owners whose body
 // uses their members must.
 class BodyThread : public Ux::CThread {
@@ -88,7 +105,7 @@ TEST(Thread, StartTwiceMakesOneThread) {
     thread.Stop();
     EXPECT_LT(secondsSince(start), 1.0);
     EXPECT_EQ(runs.load(), 1);
-    EXPECT_EQ(threadCount(), before);
+    EXPECT_TRUE(soon([&] { return threadCount() == before; })) << threadCount();
 }
 
 TEST(Thread, ARunThatEndsAtOnceLetsStopReturnAtOnceAndTheObjectStartsAgain) {
@@ -194,7 +211,7 @@ TEST(Thread, ABodyBlockedInAReadIsStoppedByForceAfterTenSecondsAndUnwinds) {
     const double waited = secondsSince(start);
     EXPECT_GE(waited, 9.5);
     EXPECT_LE(waited, 10.5);
-    EXPECT_FALSE(threadAlive(tid.load()));
+    EXPECT_TRUE(threadGone(tid.load()));
     EXPECT_FALSE(readReturned.load());
     EXPECT_TRUE(guardDestroyed.load()) << "the body's frames were not unwound";
     ::close(pipeEnds[0]);
@@ -232,7 +249,7 @@ TEST(Thread, DestroyingARunningObjectStopsIt) {
     }
     EXPECT_LT(secondsSince(start), 2.0);
     EXPECT_TRUE(shared.ended.load());
-    EXPECT_FALSE(threadAlive(shared.tid.load()));
+    EXPECT_TRUE(threadGone(shared.tid.load()));
 }
 
 TEST(CriticalSection, TwoThreadsThroughAutoLockTakeTurns) {
