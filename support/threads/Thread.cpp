@@ -7,28 +7,23 @@ CThread::~CThread() {
         Stop();
 }
 
-bool CThread::Start(bool initialState, EntryFunction entry, void* parameter) {
+pthread_t CThread::Start(bool initialState, EntryFunction entry, void* parameter) {
+    (void)initialState;
     if (m_stopped.load() == 0)
-        return false;
+        return pthread_t{};
     m_stopped.exchange(0);
-    m_gate = std::make_unique<CEvent>(initialState);
     m_finished = std::make_unique<CEvent>(false);
     m_entry = entry;
     m_parameter = parameter;
     // A thread that cannot be made leaves the object "running" without a thread; Stop then
     // only resets it.
     m_hasThread = pthread_create(&m_handle, nullptr, &CThread::threadMain, this) == 0;
-    return m_hasThread;
+    return m_hasThread ? m_handle : pthread_t{};
 }
 
 void CThread::Stop() {
     if (m_stopped.exchange(1) == 1)
         return;
-    if (m_paused.load() != 0) {
-        if (m_gate)
-            m_gate->Unlock();
-        m_paused.exchange(0);
-    }
     if (m_hasThread) {
         if (!m_finished->Lock(kStopWaitMilliseconds))
             pthread_cancel(m_handle);
@@ -36,7 +31,6 @@ void CThread::Stop() {
         m_hasThread = false;
     }
     m_finished.reset();
-    m_gate.reset();
 }
 
 void* CThread::threadMain(void* self) {

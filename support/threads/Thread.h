@@ -37,21 +37,17 @@ public:
     ~CThread() override;
 
     // Starts a thread on entry(parameter), or on Run when no entry is given; does nothing
-    // while a thread is running. The gate is set at once when initialState is true. True when
-    // this call started a thread.
-    virtual bool Start(bool initialState = true, EntryFunction entry = nullptr,
-                       void* parameter = nullptr);
+    // while a thread is running. initialState was the first state of a pause gate; nothing
+    // pauses a thread in this system, so it has no effect. Returns the new thread's handle, or
+    // a null handle (pthread_t{}) when this call started none.
+    virtual pthread_t Start(bool initialState = true, EntryFunction entry = nullptr,
+                            void* parameter = nullptr);
     virtual void Stop();
     // The thread body; this one does nothing.
     virtual void Run() {}
 
     // True once Stop has begun (and while no thread runs): a cooperating body ends then.
     bool StopRequested() const { return m_stopped.load() == 1; }
-
-protected:
-    // Pause support for derived classes: Stop sets the gate of a paused body before it waits.
-    std::atomic<std::int32_t> m_paused{0};
-    std::unique_ptr<CEvent> m_gate;
 
 private:
     static void* threadMain(void* self);

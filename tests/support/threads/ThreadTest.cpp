@@ -67,6 +67,10 @@ private:
     std::function<void(BodyThread&)> m_body;
 };
 
+bool isNull(pthread_t handle) {
+    return pthread_equal(handle, pthread_t{}) != 0;
+}
+
 // Runs until asked to stop, checking every millisecond.
 void untilStopRequested(BodyThread& thread) {
     while (!thread.StopRequested())
@@ -93,10 +97,10 @@ TEST(Thread, StartTwiceMakesOneThread) {
         untilStopRequested(self);
     });
     const qsizetype before = threadCount();
-    EXPECT_TRUE(thread.Start());
+    EXPECT_FALSE(isNull(thread.Start()));
     ASSERT_TRUE(started.Lock(5000));
-    EXPECT_FALSE(thread.Start());
-    EXPECT_FALSE(thread.Start(false));
+    EXPECT_TRUE(isNull(thread.Start()));
+    EXPECT_TRUE(isNull(thread.Start(false)));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(threadCount(), before + 1);
     EXPECT_FALSE(thread.StopRequested());
@@ -115,40 +119,44 @@ TEST(Thread, ARunThatEndsAtOnceLetsStopReturnAtOnceAndTheObjectStartsAgain) {
         ++runs;
         ended.Unlock();
     });
-    ASSERT_TRUE(thread.Start());
+    ASSERT_FALSE(isNull(thread.Start()));
     ASSERT_TRUE(ended.Lock(5000));
     // The body has returned, but the object counts as running until it is stopped.
-    EXPECT_FALSE(thread.Start());
+    EXPECT_TRUE(isNull(thread.Start()));
     auto start = Clock::now();
     thread.Stop();
     EXPECT_LT(secondsSince(start), 1.0);
 
-    ASSERT_TRUE(thread.Start());
+    ASSERT_FALSE(isNull(thread.Start()));
     start = Clock::now();
     thread.Stop();
     EXPECT_LT(secondsSince(start), 1.0);
     EXPECT_EQ(runs.load(), 2);
 }
 
-TEST(Thread, AnEntryFunctionRunsInPlaceOfRunWithItsParameter) {
+TEST(Thread, AnEntryFunctionRunsInPlaceOfRunWithItsParameterOnTheThreadReturned) {
     struct Call {
         std::atomic<int> calls{0};
         std::atomic<pid_t> tid{0};
+        pthread_t self{};
     } call;
     std::atomic<int> runs{0};
     BodyThread thread([&](BodyThread&) { ++runs; });
-    ASSERT_TRUE(thread.Start(
+    const pthread_t handle = thread.Start(
         true,
         [](void* parameter) -> unsigned {
             auto* call = static_cast<Call*>(parameter);
+            call->self = pthread_self();
             call->tid = currentTid();
             ++call->calls;
             return 7;
         },
-        &call));
+        &call);
+    ASSERT_FALSE(isNull(handle));
     thread.Stop();
     EXPECT_EQ(call.calls.load(), 1);
     EXPECT_NE(call.tid.load(), currentTid());
+    EXPECT_TRUE(pthread_equal(call.self, handle));
     EXPECT_EQ(runs.load(), 0);
 }
 
@@ -160,7 +168,7 @@ TEST(Thread, StopLetsABodyFinishWithinTheWaitAndACooperatingBodyEndsAtOnce) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         finished = true;
     });
-    ASSERT_TRUE(slow.Start());
+    ASSERT_FALSE(isNull(slow.Start()));
     ASSERT_TRUE(started.Lock(5000));
     auto start = Clock::now();
     slow.Stop();
@@ -172,7 +180,7 @@ TEST(Thread, StopLetsABodyFinishWithinTheWaitAndACooperatingBodyEndsAtOnce) {
         untilStopRequested(self);
         noticed = true;
     });
-    ASSERT_TRUE(cooperating.Start());
+    ASSERT_FALSE(isNull(cooperating.Start()));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     start = Clock::now();
     cooperating.Stop();
@@ -202,7 +210,7 @@ TEST(Thread, ABodyBlockedInAReadIsStoppedByForceAfterTenSecondsAndUnwinds) {
         (void)got;
         readReturned = true;
     });
-    ASSERT_TRUE(thread.Start());
+    ASSERT_FALSE(isNull(thread.Start()));
     ASSERT_TRUE(started.Lock(5000));
     ASSERT_TRUE(threadAlive(tid.load()));
 
@@ -243,7 +251,7 @@ TEST(Thread, DestroyingARunningObjectStopsIt) {
     const auto start = Clock::now();
     {
         Plain thread(&shared);
-        ASSERT_TRUE(thread.Start());
+        ASSERT_FALSE(isNull(thread.Start()));
         ASSERT_TRUE(shared.started.Lock(5000));
         EXPECT_TRUE(threadAlive(shared.tid.load()));
     }
