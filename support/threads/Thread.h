@@ -16,11 +16,12 @@ namespace Ux {
 //
 // The forced stop is a deferred pthread cancellation followed by a join, so when Stop returns
 // the body has really ended and its owner may release what the body used. The body's C++
-// frames unwind on the way out (their destructors run, so what they own is freed); state
-// held by C code on the body's stack stays as it was. Cancellation acts only at a
-// cancellation point (a blocking read, poll, sleep, wait, write, ...): a body that never
-// reaches one keeps Stop waiting, which is chosen over returning while it still runs. A body
-// ends sooner and cleanly when it checks StopRequested(); code that must not be cut short
+// frames unwind on the way out (their destructors run, so what they own is freed, and a
+// CAutoLock gives its lock back); state held by C code on the body's stack stays as it was.
+// Cancellation acts only at a cancellation point: a blocking read, poll, sleep, write, ...,
+// and every wait of our own primitives (CCriticalSection, CEvent). A body that
+// never reaches one keeps Stop waiting, which is chosen over returning while it still runs. A
+// body ends sooner and cleanly when it checks StopRequested(); code that must not be cut short
 // runs inside a Ux::CNoCancel, and no catch (...) in the body may swallow the unwinding
 // without rethrowing it.
 //

@@ -9,9 +9,13 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "support/log/Logger.h"
 #include "support/threads/AutoLock.h"
 #include "support/threads/CriticalSection.h"
 #include "support/threads/Event.h"
@@ -188,27 +192,154 @@ TEST(Thread, StopLetsABodyFinishWithinTheWaitAndACooperatingBodyEndsAtOnce) {
     EXPECT_TRUE(noticed.load());
 }
 
-// The one slow test: the forced stop comes only after the full wait.
-TEST(Thread, ABodyBlockedInAReadIsStoppedByForceAfterTenSecondsAndUnwinds) {
-    int pipeEnds[2] = {-1, -1};
-    ASSERT_EQ(::pipe(pipeEnds), 0);
-    struct Guard {
-        std::atomic<bool>* destroyed;
-        ~Guard() { *destroyed = true; }
+namespace {
+
+// Something a body can be stuck in for good, and what must still hold once Stop has ended it.
+class Blocker {
+public:
+    virtual ~Blocker() = default;
+    // On the body's thread; returns only if nothing ends the wait.
+    virtual void block() = 0;
+    // On the test's thread, once the stopped body is gone.
+    virtual void checkAfterStop() {}
+};
+
+class BlockedInRead : public Blocker {
+public:
+    BlockedInRead() { EXPECT_EQ(::pipe(m_ends), 0); }
+    ~BlockedInRead() override {
+        ::close(m_ends[0]);
+        ::close(m_ends[1]);
+    }
+    void block() override {
+        std::vector<char> buffer(4096);
+        const ssize_t got = ::read(m_ends[0], buffer.data(), buffer.size());
+        (void)got;
+    }
+
+private:
+    int m_ends[2] = {-1, -1};
+};
+
+// Another thread holds the section all along, as the dialog's thread might.
+class BlockedOnAHeldCriticalSection : public Blocker {
+public:
+    BlockedOnAHeldCriticalSection() {
+        m_holder = std::thread([this] {
+            Ux::CAutoLock lock(m_section);
+            m_held.Unlock();
+            m_release.Lock();
+        });
+        EXPECT_TRUE(m_held.Lock(5000));
+    }
+    ~BlockedOnAHeldCriticalSection() override { releaseHolder(); }
+    void block() override { Ux::CAutoLock lock(m_section); }
+    void checkAfterStop() override {
+        // The stopped waiter left no trace: once the holder lets go, another thread gets in.
+        releaseHolder();
+        EXPECT_TRUE(m_section.Lock());
+        EXPECT_TRUE(m_section.Unlock());
+    }
+
+private:
+    void releaseHolder() {
+        m_release.Unlock();
+        if (m_holder.joinable())
+            m_holder.join();
+    }
+
+    Ux::CCriticalSection m_section;
+    Ux::CEvent m_held{false};
+    Ux::CEvent m_release{false};
+    std::thread m_holder;
+};
+
+class BlockedOnAnUnsetEvent : public Blocker {
+public:
+    explicit BlockedOnAnUnsetEvent(unsigned long milliseconds) : m_milliseconds(milliseconds) {}
+    void block() override { m_event.Lock(m_milliseconds); }
+    void checkAfterStop() override {
+        EXPECT_TRUE(m_event.Unlock());
+        EXPECT_TRUE(m_event.Lock(0));
+    }
+
+private:
+    unsigned long m_milliseconds;
+    Ux::CEvent m_event{false};
+};
+
+// Another thread is in the middle of a line, in an output that waits until the test lets go.
+class BlockedOnTheLoggersLock : public Blocker {
+public:
+    BlockedOnTheLoggersLock() {
+        m_logger.AddAppender(std::make_unique<Held>(*this));
+        m_writer = std::thread([this] { m_logger.Log(Ux::LOG_INFO, "writer"); });
+        EXPECT_TRUE(m_inWrite.Lock(5000));
+    }
+    ~BlockedOnTheLoggersLock() override { releaseWriter(); }
+    void block() override { m_logger.Log(Ux::LOG_INFO, "stopped body"); }
+    void checkAfterStop() override {
+        releaseWriter();
+        m_logger.Log(Ux::LOG_INFO, "after");
+        EXPECT_EQ(m_written, (std::vector<std::string>{"writer", "after"}));
+    }
+
+private:
+    struct TestLogger : Ux::CLogger {};
+    struct Held : Ux::CAppender {
+        explicit Held(BlockedOnTheLoggersLock& owner) : CAppender(Ux::LOG_DEBUG), m_owner(owner) {}
+        void Write(std::int32_t, const QString& message) override {
+            m_owner.m_written.push_back(message.toStdString());
+            m_owner.m_inWrite.Unlock();
+            m_owner.m_release.Lock();
+        }
+        BlockedOnTheLoggersLock& m_owner;
     };
-    std::atomic<bool> guardDestroyed{false};
-    std::atomic<bool> readReturned{false};
+
+    void releaseWriter() {
+        m_release.Unlock();
+        if (m_writer.joinable())
+            m_writer.join();
+    }
+
+    Ux::CEvent m_inWrite{false};
+    Ux::CEvent m_release{false};
+    std::vector<std::string> m_written;
+    TestLogger m_logger;
+    std::thread m_writer;
+};
+
+struct StopCase {
+    const char* name;
+    std::function<std::unique_ptr<Blocker>()> make;
+};
+
+void PrintTo(const StopCase& stopCase, std::ostream* out) {
+    *out << stopCase.name;
+}
+
+class StopOfABlockedBody : public ::testing::TestWithParam<StopCase> {};
+
+struct SetOnDestruction {
+    std::atomic<bool>& flag;
+    ~SetOnDestruction() { flag = true; }
+};
+
+}  // namespace
+
+// The slow tests: the forced stop comes only after the full wait.
+TEST_P(StopOfABlockedBody, EndsItByForceAfterTenSecondsAndUnwindsIt) {
+    const std::unique_ptr<Blocker> blocker = GetParam().make();
+    std::atomic<bool> unwound{false};
+    std::atomic<bool> waitReturned{false};
     std::atomic<pid_t> tid{0};
     Ux::CEvent started(false);
     BodyThread thread([&](BodyThread&) {
-        Guard guard{&guardDestroyed};
-        std::vector<char> buffer(4096);
+        SetOnDestruction guard{unwound};
         tid = currentTid();
         started.Unlock();
-        // No data ever comes: the read blocks until the thread is cancelled.
-        const ssize_t got = ::read(pipeEnds[0], buffer.data(), buffer.size());
-        (void)got;
-        readReturned = true;
+        blocker->block();
+        waitReturned = true;
     });
     ASSERT_FALSE(isNull(thread.Start()));
     ASSERT_TRUE(started.Lock(5000));
@@ -217,14 +348,27 @@ TEST(Thread, ABodyBlockedInAReadIsStoppedByForceAfterTenSecondsAndUnwinds) {
     const auto start = Clock::now();
     thread.Stop();
     const double waited = secondsSince(start);
+    RecordProperty("stop_seconds", std::to_string(waited));
     EXPECT_GE(waited, 9.5);
     EXPECT_LE(waited, 10.5);
     EXPECT_TRUE(threadGone(tid.load()));
-    EXPECT_FALSE(readReturned.load());
-    EXPECT_TRUE(guardDestroyed.load()) << "the body's frames were not unwound";
-    ::close(pipeEnds[0]);
-    ::close(pipeEnds[1]);
+    EXPECT_FALSE(waitReturned.load());
+    EXPECT_TRUE(unwound.load()) << "the body's frames were not unwound";
+    blocker->checkAfterStop();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Thread, StopOfABlockedBody,
+    ::testing::Values(
+        StopCase{"ReadOnAnEmptyPipe", [] { return std::make_unique<BlockedInRead>(); }},
+        StopCase{"HeldCriticalSection",
+                 [] { return std::make_unique<BlockedOnAHeldCriticalSection>(); }},
+        StopCase{"UnsetEvent",
+                 [] { return std::make_unique<BlockedOnAnUnsetEvent>(Ux::INFINITE); }},
+        StopCase{"UnsetEventWithALongerLimit",
+                 [] { return std::make_unique<BlockedOnAnUnsetEvent>(60000); }},
+        StopCase{"LoggersLock", [] { return std::make_unique<BlockedOnTheLoggersLock>(); }}),
+    [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 TEST(Thread, DestroyingARunningObjectStopsIt) {
     struct Shared {
@@ -320,6 +464,10 @@ TEST(CriticalSection, IsRecursiveForItsHolderAndFreeOnlyAfterTheLastRelease) {
         otherInside = true;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(otherInside.load());
+    // Nor can a thread that does not hold it let it go.
+    EXPECT_FALSE(section.Unlock());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(otherInside.load());
     release.Unlock();
     holder.join();
