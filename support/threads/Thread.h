@@ -19,7 +19,7 @@ namespace Ux {
 // frames unwind on the way out (their destructors run, so what they own is freed, and a
 // CAutoLock gives its lock back); state held by C code on the body's stack stays as it was.
 // Cancellation acts only at a cancellation point: a blocking read, poll, sleep, write, ...,
-// and every wait of our own primitives (CCriticalSection, CEvent). A body that
+// and every wait of our own primitives (CCriticalSection, CEvent, AnswerWait). A body that
 // never reaches one keeps Stop waiting, which is chosen over returning while it still runs. A
 // body ends sooner and cleanly when it checks StopRequested(); code that must not be cut short
 // runs inside a Ux::CNoCancel, and no catch (...) in the body may swallow the unwinding

@@ -10,12 +10,14 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/log/Logger.h"
+#include "support/threads/AnswerWait.h"
 #include "support/threads/AutoLock.h"
 #include "support/threads/CriticalSection.h"
 #include "support/threads/Event.h"
@@ -268,6 +270,26 @@ private:
     Ux::CEvent m_event{false};
 };
 
+// A synchronous call to a thread that never serves it; the call's answer outlives the waiter.
+class BlockedWaitingForAnAnswer : public Blocker {
+public:
+    void block() override {
+        Ux::AnswerWait wait;
+        m_answer.emplace(wait.answer());
+        wait.wait();
+    }
+    void checkAfterStop() override {
+        // The serving thread answers late and lets go of the call; the sanitizer build sees
+        // any use of the waiter's memory.
+        ASSERT_TRUE(m_answer.has_value());
+        m_answer->give(42);
+        m_answer.reset();
+    }
+
+private:
+    std::optional<Ux::Answer> m_answer;
+};
+
 // Another thread is in the middle of a line, in an output that waits until the test lets go.
 class BlockedOnTheLoggersLock : public Blocker {
 public:
@@ -367,6 +389,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [] { return std::make_unique<BlockedOnAnUnsetEvent>(Ux::INFINITE); }},
         StopCase{"UnsetEventWithALongerLimit",
                  [] { return std::make_unique<BlockedOnAnUnsetEvent>(60000); }},
+        StopCase{"AnswerNeverGiven", [] { return std::make_unique<BlockedWaitingForAnAnswer>(); }},
         StopCase{"LoggersLock", [] { return std::make_unique<BlockedOnTheLoggersLock>(); }}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
