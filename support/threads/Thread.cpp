@@ -1,6 +1,34 @@
 #include "support/threads/Thread.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace Ux {
+
+namespace {
+
+// A forced stop unwinds the body's frames behind AddressSanitizer's back, so their poisoned
+// red zones stay on the stack below the entry's frame, where the sanitizer's own end of the
+// thread then trips over them. Clears them as the entry's frame is left.
+struct UnwoundFramesCleaner {
+    ~UnwoundFramesCleaner() {
+#if defined(__SANITIZE_ADDRESS__)
+        pthread_attr_t attributes;
+        if (pthread_getattr_np(pthread_self(), &attributes) != 0)
+            return;
+        void* low = nullptr;
+        size_t size = 0;
+        if (pthread_attr_getstack(&attributes, &low, &size) == 0) {
+            const char* here = static_cast<const char*>(__builtin_frame_address(0));
+            __asan_unpoison_memory_region(low, size_t(here - static_cast<const char*>(low)));
+        }
+        pthread_attr_destroy(&attributes);
+#endif
+    }
+};
+
+}  // namespace
 
 CThread::~CThread() {
     if (m_stopped.load() == 0)
@@ -35,6 +63,7 @@ void CThread::Stop() {
 
 void* CThread::threadMain(void* self) {
     auto* thread = static_cast<CThread*>(self);
+    const UnwoundFramesCleaner cleaner;
     if (thread->m_entry)
         thread->m_entry(thread->m_parameter);
     else

@@ -393,6 +393,46 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"LoggersLock", [] { return std::make_unique<BlockedOnTheLoggersLock>(); }}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
+// A line in the middle of being written when the wait runs out is finished first; the body
+// ends at its next cancellation point after the line.
+TEST(Thread, AForcedStopLetsALogLineFinish) {
+    struct TestLogger : Ux::CLogger {};
+    struct Slow : Ux::CAppender {
+        Slow() : CAppender(Ux::LOG_DEBUG) {}
+        void Write(std::int32_t, const QString&) override {
+            inWrite.Unlock();
+            // A cancellation point, two seconds beyond the stop's wait.
+            Ux::CEvent(false).Lock(12000);
+            finished = true;
+        }
+        Ux::CEvent inWrite{false};
+        std::atomic<bool> finished{false};
+    };
+    TestLogger logger;
+    auto slow = std::make_unique<Slow>();
+    Slow& output = *slow;
+    logger.AddAppender(std::move(slow));
+    std::atomic<bool> pastTheLine{false};
+    std::atomic<pid_t> tid{0};
+    BodyThread thread([&](BodyThread&) {
+        tid = currentTid();
+        logger.Log(Ux::LOG_INFO, "line");
+        std::this_thread::sleep_for(std::chrono::seconds(30));
+        pastTheLine = true;
+    });
+    ASSERT_FALSE(isNull(thread.Start()));
+    ASSERT_TRUE(output.inWrite.Lock(5000));
+
+    const auto start = Clock::now();
+    thread.Stop();
+    const double waited = secondsSince(start);
+    EXPECT_TRUE(output.finished.load());
+    EXPECT_GE(waited, 11.5);
+    EXPECT_LE(waited, 12.5);
+    EXPECT_FALSE(pastTheLine.load());
+    EXPECT_TRUE(threadGone(tid.load()));
+}
+
 TEST(Thread, DestroyingARunningObjectStopsIt) {
     struct Shared {
         Ux::CEvent started{false};
