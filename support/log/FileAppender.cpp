@@ -1,12 +1,14 @@
 #include "support/log/FileAppender.h"
 
-#include <errno.h>
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <QByteArray>
 #include <QFile>
+
+#include "platform/files/UniqueFd.h"
+#include "platform/files/WriteFully.h"
 
 namespace Ux {
 
@@ -21,22 +23,6 @@ QString timeStamp() {
     return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d.%03d", local.tm_year + 1900,
                              local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
                              local.tm_sec, int(now.tv_nsec / 1000000));
-}
-
-bool appendAll(int fd, const QByteArray& bytes) {
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        left -= written;
-    }
-    return true;
 }
 
 }  // namespace
@@ -70,11 +56,13 @@ void CFileAppender::Write(std::int32_t level, const QString& message) {
     const QByteArray path = QFile::encodeName(m_path);
     // O_APPEND puts every write at the end of the file, also with other writers on it, and one
     // write of the whole line keeps it whole.
-    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
+    const platform::UniqueFd fd(
+        ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+    if (!fd.valid())
         return;
-    appendAll(fd, bytes);
-    ::close(fd);
+    platform::writeFully(bytes, [&fd](const char* data, size_t size, qsizetype) {
+        return ::write(fd.get(), data, size);
+    });
 }
 
 }  // namespace Ux

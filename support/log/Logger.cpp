@@ -34,24 +34,28 @@ void CLogger::AddAppender(std::unique_ptr<CAppender> appender) {
 }
 
 void CLogger::Log(std::int32_t level, const char* format, ...) {
-    // A thread stopped by force must not unwind out of the middle of a line, with the file
-    // open or the lock taken.
-    CNoCancel noCancel;
     QString message;
     bool formatted = true;
-    va_list arguments;
-    va_start(arguments, format);
-    try {
-        message = QString::vasprintf(format ? format : "", arguments);
-        limitLength(message);
-    } catch (...) {
-        formatted = false;
+    {
+        // Not cut short between va_start and va_end.
+        CNoCancel noCancel;
+        va_list arguments;
+        va_start(arguments, format);
+        try {
+            message = QString::vasprintf(format ? format : "", arguments);
+            limitLength(message);
+        } catch (...) {
+            formatted = false;
+        }
+        va_end(arguments);
     }
-    va_end(arguments);
     if (!formatted)
         return;
 
+    // A thread stopped by force may end while it waits for the lock, holding nothing yet, but
+    // must not unwind out of the middle of a line, with the file open.
     CAutoLock lock(m_lock);
+    CNoCancel noCancel;
     for (const auto& appender : m_appenders) {
         try {
             if (appender->IsEnabled(level))

@@ -13,7 +13,8 @@ public:
     explicit CEvent(bool initialState);
     ~CEvent() override = default;
 
-    // Waits until the event is set; true when it was set within the time.
+    // Waits until the event is set; true when it was set within the time. A condition wait, a
+    // cancellation point, so that CThread's forced stop ends a body waiting here.
     bool Lock(unsigned long milliseconds = INFINITE) override;
     // Sets the event.
     bool Unlock() override;

@@ -8,7 +8,8 @@ namespace Ux {
 inline constexpr unsigned long INFINITE = 0xFFFFFFFF;
 
 // Something a thread can take and give back. Each kind holds its own primitive, so the base
-// carries none.
+// carries none. Every kind waits in a cancellation point, so that CThread's forced stop ends a
+// body blocked in a Lock.
 class CSyncObject : public NonCopyable {
 public:
     ~CSyncObject() override = default;

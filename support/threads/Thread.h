@@ -16,11 +16,12 @@ namespace Ux {
 //
 // The forced stop is a deferred pthread cancellation followed by a join, so when Stop returns
 // the body has really ended and its owner may release what the body used. The body's C++
-// frames unwind on the way out (their destructors run, so what they own is freed); state
-// held by C code on the body's stack stays as it was. Cancellation acts only at a
-// cancellation point (a blocking read, poll, sleep, wait, write, ...): a body that never
-// reaches one keeps Stop waiting, which is chosen over returning while it still runs. A body
-// ends sooner and cleanly when it checks StopRequested(); code that must not be cut short
+// frames unwind on the way out (their destructors run, so what they own is freed, and a
+// CAutoLock gives its lock back); state held by C code on the body's stack stays as it was.
+// Cancellation acts only at a cancellation point: a blocking read, poll, sleep, write, ...,
+// and every wait of our own primitives (CCriticalSection, CEvent, AnswerWait). A body that
+// never reaches one keeps Stop waiting, which is chosen over returning while it still runs. A
+// body ends sooner and cleanly when it checks StopRequested(); code that must not be cut short
 // runs inside a Ux::CNoCancel, and no catch (...) in the body may swallow the unwinding
 // without rethrowing it.
 //
@@ -37,21 +38,17 @@ public:
     ~CThread() override;
 
     // Starts a thread on entry(parameter), or on Run when no entry is given; does nothing
-    // while a thread is running. The gate is set at once when initialState is true. True when
-    // this call started a thread.
-    virtual bool Start(bool initialState = true, EntryFunction entry = nullptr,
-                       void* parameter = nullptr);
+    // while a thread is running. initialState was the first state of a pause gate; nothing
+    // pauses a thread in this system, so it has no effect. Returns the new thread's handle, or
+    // a null handle (pthread_t{}) when this call started none.
+    virtual pthread_t Start(bool initialState = true, EntryFunction entry = nullptr,
+                            void* parameter = nullptr);
     virtual void Stop();
     // The thread body; this one does nothing.
     virtual void Run() {}
 
     // True once Stop has begun (and while no thread runs): a cooperating body ends then.
     bool StopRequested() const { return m_stopped.load() == 1; }
-
-protected:
-    // Pause support for derived classes: Stop sets the gate of a paused body before it waits.
-    std::atomic<std::int32_t> m_paused{0};
-    std::unique_ptr<CEvent> m_gate;
 
 private:
     static void* threadMain(void* self);
