@@ -28,12 +28,11 @@ bool RunUpdaterTask() {
 }
 
 bool CheckForUpdate() {
-    if (IsOffline())
+    // Without the installed agent there is nothing to compare, so the server is not asked.
+    if (IsOffline() || !IsAgentProgramPresent())
         return false;
     const QString clientVersion = GetClientVersion();
     const QString serverVersion = GetServerVersion();
-    if (!IsAgentProgramPresent())
-        return false;
 
     LogInfo(QStringLiteral("Version: Client(%1), Server(%2)").arg(clientVersion, serverVersion));
     if (!IsUpdateAvailable(clientVersion, serverVersion))

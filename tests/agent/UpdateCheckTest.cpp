@@ -64,6 +64,7 @@ protected:
         server.server().Get("/media/install/miruon/version.ini",
                             [this](const httplib::Request&, httplib::Response& response) {
                                 std::lock_guard lock(mutex);
+                                ++requests;
                                 response.status = status;
                                 response.set_content(body, "text/plain");
                             });
@@ -98,6 +99,7 @@ protected:
             std::lock_guard lock(mutex);
             status = c.status;
             body = c.body;
+            requests = 0;
         }
         const std::string base = c.status == 0 ? testenv::unreachableUrl() : server.url("/");
         qputenv("MIRUON_SERVICE_BASE_URL", QByteArray::fromStdString(base));
@@ -130,6 +132,7 @@ protected:
     std::mutex mutex;
     int status = 200;
     std::string body;
+    int requests = 0;
 };
 
 }  // namespace
@@ -187,6 +190,10 @@ TEST_F(UpdateCheck, AnyDifferenceOfTheVersionsStartsTheUpdater) {
         const QString folder = testenv::root() + QStringLiteral("/app-%1").arg(i);
         EXPECT_EQ(check(c, folder, logLines), c.updates) << c.name;
         EXPECT_EQ(logLines, c.logLines) << c.name;
+        const bool asksServer =
+            c.status != 0 && c.agent != Agent::Missing && c.agent != Agent::Folder;
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(requests, asksServer ? 1 : 0) << c.name;
     }
     // The updaters that were started have run by now or soon; the others never do.
     for (size_t i = 0; i < std::size(cases); ++i) {
