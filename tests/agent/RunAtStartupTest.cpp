@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 
 #include "platform/registry/AutostartEntry.h"
 #include "platform/registry/Registry.h"
@@ -111,9 +109,7 @@ TEST_F(RunAtStartup, TheDesktopStartsTheAgentAtItsExactPathWithTheSwitch) {
     launch.start(QStringLiteral("gio"), {QStringLiteral("launch"), entry});
     ASSERT_TRUE(launch.waitForFinished(30000));
     EXPECT_EQ(launch.exitCode(), 0);
-    const QDeadlineTimer deadline(10000);
-    while (!QFile::exists(record) && !deadline.hasExpired())
-        QThread::msleep(20);
+    testenv::eventually([&] { return QFile::exists(record); });
     const QStringList started =
         QFile::decodeName(testenv::readFile(record)).split(u'\n', Qt::SkipEmptyParts);
     EXPECT_EQ(started, QStringList({agent, agent, QStringLiteral("/AutoStart")}))

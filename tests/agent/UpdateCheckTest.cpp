@@ -6,12 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QThread>
 #include <mutex>
 
 #include "agent/AppLog.h"
@@ -20,24 +17,6 @@
 #include "tests/common/TestEnvironment.h"
 
 namespace {
-
-// QtDBus, which the scheduler check uses, wants an application object.
-class CoreApplication : public testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "update_check_tests";
-        static char* argv[] = {name, nullptr};
-        m_application = std::make_unique<QCoreApplication>(argc, argv);
-    }
-    void TearDown() override { m_application.reset(); }
-
-private:
-    std::unique_ptr<QCoreApplication> m_application;
-};
-
-[[maybe_unused]] testing::Environment* const environment =
-    testing::AddGlobalTestEnvironment(new CoreApplication);
 
 enum class Agent { Versioned, Missing, Folder, WithoutVersion };
 
@@ -199,9 +178,7 @@ TEST_F(UpdateCheck, AnyDifferenceOfTheVersionsStartsTheUpdater) {
     for (size_t i = 0; i < std::size(cases); ++i) {
         const QString ran = testenv::root() + QStringLiteral("/app-%1/ran").arg(i);
         if (cases[i].updates) {
-            const QDeadlineTimer deadline(10000);
-            while (!QFile::exists(ran) && !deadline.hasExpired())
-                QThread::msleep(20);
+            testenv::eventually([&] { return QFile::exists(ran); });
             EXPECT_EQ(testenv::readFile(ran), "ran 0\n") << cases[i].name << ": once, no arguments";
         } else {
             EXPECT_FALSE(QFile::exists(ran)) << cases[i].name;

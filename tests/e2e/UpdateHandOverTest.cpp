@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -24,16 +23,6 @@ namespace {
 
 const QString kUnit =
     platform::taskUnitName(QStringLiteral("Patchwell-{23C46D71-E6F1-4E3D-98F1-706B65EF9765}"));
-
-bool eventually(const std::function<bool()>& condition, int limitMs = 10000) {
-    const QDeadlineTimer deadline(limitMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
 
 class UpdateHandOver : public testing::Test {
 protected:
@@ -111,7 +100,7 @@ protected:
 
     // Who started the updater, once per start, after the starts have had time to land.
     QStringList updaterRuns(int waitMs = 5000) const {
-        eventually([&] { return QFile::exists(updaterRecord); }, waitMs);
+        testenv::eventually([&] { return QFile::exists(updaterRecord); }, waitMs);
         QThread::msleep(300);
         return QString::fromUtf8(testenv::readFile(updaterRecord)).split(u'\n', Qt::SkipEmptyParts);
     }
@@ -144,7 +133,7 @@ TEST_F(UpdateHandOver, AMissingUnitTriesSystemctlAndStartsTheUpdaterDirectly) {
     startAgent();
     expectEndsForUpdate();
     EXPECT_EQ(updaterRuns(), QStringList{QStringLiteral("agent 0")});
-    EXPECT_TRUE(eventually([&] { return manager.calls().size() >= 2; }));
+    EXPECT_TRUE(testenv::eventually([&] { return manager.calls().size() >= 2; }));
     EXPECT_EQ(manager.calls(),
               QStringList({QStringLiteral("StartUnit %1 replace from Miruon").arg(kUnit),
                            QStringLiteral("StartUnit %1 replace from systemctl").arg(kUnit)}));
@@ -162,7 +151,7 @@ TEST_F(UpdateHandOver, TheSameVersionStartsNothingAndTheAgentGoesOn) {
     ASSERT_TRUE(manager.isReady());
     publish("1.0.0.1\r\n");
     startAgent();
-    ASSERT_TRUE(eventually([] {
+    ASSERT_TRUE(testenv::eventually([] {
         return !platform::findEndpoints(QStringLiteral("CMiruonDlg"), 1000).empty();
     })) << "the main window listens";
     EXPECT_EQ(logMessages(),

@@ -2,11 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 #include <memory>
 
 #include "platform/scheduler/UnitName.h"
@@ -20,36 +17,8 @@ namespace {
 const QString kTask = QStringLiteral("Patchwell-{23C46D71-E6F1-4E3D-98F1-706B65EF9765}");
 const QString kUnit = taskUnitName(kTask);
 
-// QtDBus wants an application object.
-class CoreApplication : public testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "platform_scheduler_tests";
-        static char* argv[] = {name, nullptr};
-        m_application = std::make_unique<QCoreApplication>(argc, argv);
-    }
-    void TearDown() override { m_application.reset(); }
-
-private:
-    std::unique_ptr<QCoreApplication> m_application;
-};
-
-[[maybe_unused]] testing::Environment* const environment =
-    testing::AddGlobalTestEnvironment(new CoreApplication);
-
 QString ownProgramName() {
     return QString::fromUtf8(testenv::readFile(QStringLiteral("/proc/self/comm"))).trimmed();
-}
-
-bool eventually(const std::function<bool()>& condition) {
-    const QDeadlineTimer deadline(10000);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
 }
 
 class TaskSchedulerTest : public testing::Test {
@@ -113,7 +82,7 @@ TEST_F(TaskSchedulerTest, ATaskStartsItsUnitOnceThroughTheManager) {
     EXPECT_EQ(
         manager.calls(),
         QStringList{QStringLiteral("StartUnit %1 replace from %2").arg(kUnit, ownProgramName())});
-    ASSERT_TRUE(eventually([&] { return QFile::exists(startsFile); }));
+    ASSERT_TRUE(testenv::eventually([&] { return QFile::exists(startsFile); }));
     EXPECT_EQ(testenv::readFile(startsFile), "user-manager\n");
 }
 
@@ -142,7 +111,7 @@ TEST_F(TaskSchedulerTest, SystemctlAsksTheSameManagerForTheUnit) {
     ASSERT_TRUE(manager.isReady());
     qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
     EXPECT_TRUE(TaskScheduler::startTaskWithSystemctl(kTask));
-    EXPECT_TRUE(eventually([&] { return !manager.calls().isEmpty(); }));
+    EXPECT_TRUE(testenv::eventually([&] { return !manager.calls().isEmpty(); }));
     EXPECT_EQ(manager.calls(),
               QStringList{QStringLiteral("StartUnit %1 replace from systemctl").arg(kUnit)});
 }
