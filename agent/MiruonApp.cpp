@@ -6,6 +6,7 @@
 #include "agent/MainDlg.h"
 #include "agent/MiruonCommandLineInfo.h"
 #include "agent/StartupSteps.h"
+#include "agent/UpdateCheck.h"
 #include "platform/ipc/IpcClient.h"
 #include "platform/ipc/NamedMutex.h"
 #include "platform/system/TerminationSignals.h"

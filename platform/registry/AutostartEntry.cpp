@@ -141,12 +141,18 @@ QStringList splitWindowsCommandLine(const QString& commandLine) {
     if (pos >= size)
         return arguments;
 
-    // The program name: quotes group, backslashes are plain characters.
+    // The program name: quotes group, backslashes are plain characters. A Windows path holds
+    // no quote; a Linux one may, and "" inside quotes carries it.
     QString program;
     bool inQuotes = false;
     for (; pos < size && (inQuotes || !isBlank(pos)); ++pos) {
         if (commandLine.at(pos) == u'"') {
-            inQuotes = !inQuotes;
+            if (inQuotes && pos + 1 < size && commandLine.at(pos + 1) == u'"') {
+                program += u'"';
+                ++pos;
+            } else {
+                inQuotes = !inQuotes;
+            }
         } else {
             program += commandLine.at(pos);
         }

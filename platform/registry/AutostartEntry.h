@@ -14,7 +14,8 @@ inline constexpr char kRunKeyPath[] = "Software\\Microsoft\\Windows\\CurrentVers
 QString autostartEntryPath(const QString& valueName);
 
 // Splits a command line the way Windows programs split theirs (quotes group, backslashes
-// escape only before a quote).
+// escape only before a quote, and not at all in the program name, where "" inside quotes is
+// one quote).
 QStringList splitWindowsCommandLine(const QString& commandLine);
 
 // The Exec line of a desktop entry that runs exactly these arguments.

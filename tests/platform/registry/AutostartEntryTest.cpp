@@ -39,6 +39,8 @@ TEST(Autostart, CommandLinesSplitAsWindowsProgramsSplitThem) {
           QStringLiteral("e\"f")}},
         {QStringLiteral("p \"a\"\"b\" \"\" x\\y"),
          {QStringLiteral("p"), QStringLiteral("a\"b"), QString(), QStringLiteral("x\\y")}},
+        {QStringLiteral("\"/opt/a\"\"b/Miruon\" /AutoStart"),
+         {QStringLiteral("/opt/a\"b/Miruon"), QStringLiteral("/AutoStart")}},
         {QStringLiteral("   "), {}},
     };
     for (const auto& c : cases) {
