@@ -61,7 +61,7 @@ bool readAccount(const Json::Value& value, Account& account, std::string& error)
 
 bool AccountFile::load(std::vector<Account>& accounts, std::string& error) const {
     accounts.clear();
-    std::ifstream file(path_, std::ios::binary);
+    std::ifstream file(m_path, std::ios::binary);
     if (!file)
         return true;
     std::ostringstream text;
@@ -74,17 +74,17 @@ bool AccountFile::load(std::vector<Account>& accounts, std::string& error) const
     Json::Value root;
     std::string parseError;
     if (!reader->parse(bytes.data(), bytes.data() + bytes.size(), &root, &parseError)) {
-        error = path_ + ": " + parseError;
+        error = m_path + ": " + parseError;
         return false;
     }
     if (!root.isArray()) {
-        error = path_ + ": the accounts must be a JSON array";
+        error = m_path + ": the accounts must be a JSON array";
         return false;
     }
     for (Json::ArrayIndex i = 0; i < root.size(); ++i) {
         Account account;
         if (!readAccount(root[i], account, error)) {
-            error = path_ + ": account " + std::to_string(i) + ": " + error;
+            error = m_path + ": account " + std::to_string(i) + ": " + error;
             accounts.clear();
             return false;
         }

@@ -35,15 +35,15 @@ struct OpenFile {
 
 }  // namespace
 
-MediaFolder::MediaFolder(const std::string& dataFolder) : root_(resolvedPath(dataFolder)) {}
+MediaFolder::MediaFolder(const std::string& dataFolder) : m_root(resolvedPath(dataFolder)) {}
 
 void MediaFolder::serve(const std::string& relative, const std::string& contentType,
                         httplib::Response& response) const {
     response.status = 404;
-    const std::string path = resolvedPath(root_ + '/' + relative);
+    const std::string path = resolvedPath(m_root + '/' + relative);
     if (path.empty())
         return;
-    if (root_.empty() || !path.starts_with(root_ + '/')) {
+    if (m_root.empty() || !path.starts_with(m_root + '/')) {
         std::fprintf(stderr, "refusing %s: it leads outside the data folder\n", relative.c_str());
         response.status = 403;
         return;

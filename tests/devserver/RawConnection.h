@@ -14,7 +14,7 @@ public:
     RawConnection(const RawConnection&) = delete;
     RawConnection& operator=(const RawConnection&) = delete;
 
-    bool isConnected() const { return fd_ >= 0; }
+    bool isConnected() const { return m_fd >= 0; }
     bool send(const std::string& bytes);
     // Stops sending: the server sees the end of the stream.
     void finishSending();
@@ -23,7 +23,7 @@ public:
     std::string receiveHead(std::chrono::milliseconds limit);
 
 private:
-    int fd_ = -1;
+    int m_fd = -1;
 };
 
 }  // namespace testenv
