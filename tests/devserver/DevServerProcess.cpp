@@ -8,7 +8,9 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <atomic>
+#include <cctype>
 
+#include "platform/text/PercentEncoding.h"
 #include "tests/common/TestEnvironment.h"
 
 namespace testenv {
@@ -101,19 +103,10 @@ QJsonArray DevServerProcess::records() const {
 }
 
 std::string percentEncode(const std::string& bytes) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (std::isalnum(byte) || c == '-' || c == '.' || c == '_' || c == '~') {
-            out += c;
-        } else {
-            out += '%';
-            out += hex[byte >> 4];
-            out += hex[byte & 15];
-        }
-    }
-    return out;
+    return platform::percentEncode(bytes, [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_' ||
+               c == '~';
+    });
 }
 
 }  // namespace testenv
