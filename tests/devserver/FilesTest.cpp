@@ -1,7 +1,9 @@
 // The version file and the setup program, as the agent and the updater fetch them.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -129,6 +131,42 @@ TEST_F(DevServerFilesTest, NothingOutsideTheDataFolderIsServed) {
     ASSERT_TRUE(inside);
     EXPECT_EQ(inside->status, 200);
     EXPECT_EQ(inside->body, "inside");
+}
+
+TEST_F(DevServerFilesTest, FifosInTheDataFolderBlockNothing) {
+    // A FIFO without a writer blocks a plain open() for good.
+    const auto makeFifo = [this](const char* file) {
+        return ::mkfifo((m_server.dataFolder() + '/' + file).toUtf8().constData(), 0600) == 0;
+    };
+    m_server.writeDataFile("media/install/miruon/.keep", "");
+    ASSERT_TRUE(makeFifo("media/install/miruon/version.ini"));
+    ASSERT_TRUE(makeFifo("media/install/miruon/MiruonSetup.exe"));
+    startServer();
+    // The accounts are read at start too, so their FIFO comes later.
+    ASSERT_TRUE(makeFifo("accounts.json"));
+    m_client->set_read_timeout(3);
+
+    const struct {
+        const char* path;
+        bool post;
+        int status;
+    } requests[] = {{kVersion, false, 404},
+                    {kSetup, false, 404},
+                    {"/mobile/desktop-token/", true, 500},
+                    {"/", false, 200}};
+    for (const auto& r : requests) {
+        SCOPED_TRACE(r.path);
+        QElapsedTimer took;
+        took.start();
+        const auto result = r.post ? m_client->Post(r.path, "mobile=1&password=2",
+                                                    "application/x-www-form-urlencoded")
+                                   : m_client->Get(r.path);
+        ASSERT_TRUE(result) << httplib::to_string(result.error());
+        EXPECT_EQ(result->status, r.status);
+        EXPECT_LT(took.elapsed(), 1000);
+    }
+    EXPECT_EQ(m_server.stop(), 0);
+    EXPECT_TRUE(m_server.errorOutput().contains("accounts.json: not a regular file"));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Requests no client should send, TLS, the command line and stopping.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <QDir>
 #include <QProcess>
 #include <chrono>
 
@@ -152,6 +154,9 @@ TEST(DevServerRobustnessTest, RefusesToStartWithoutWhatItNeeds) {
     testenv::writeFile(data + "/accounts.json", kAccounts);
     const QString broken = testenv::root() + "/broken-data";
     testenv::writeFile(broken + "/accounts.json", R"([{"mobile": "1", "password": 2}])");
+    const QString fifo = testenv::root() + "/fifo-data";
+    QDir().mkpath(fifo);
+    ASSERT_EQ(::mkfifo((fifo + "/accounts.json").toUtf8().constData(), 0600), 0);
     const struct {
         const char* what;
         QStringList arguments;
@@ -161,6 +166,7 @@ TEST(DevServerRobustnessTest, RefusesToStartWithoutWhatItNeeds) {
         {"no data folder", {"--port", "0"}, 2, "--data DIR is required"},
         {"missing data folder", {"--data", data + "/nowhere"}, 2, "does not exist"},
         {"broken accounts", {"--data", broken}, 2, "\"password\" must be a string"},
+        {"accounts in a FIFO", {"--data", fifo}, 2, "accounts.json: not a regular file"},
         {"port not a number", {"--data", data, "--port", "http"}, 2, "--port takes a number"},
         {"port too large", {"--data", data, "--port=65536"}, 2, "--port takes a number"},
         {"unknown option", {"--data", data, "--verbose"}, 2, "unknown option --verbose"},
