@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "devserver/AccountFile.h"
+#include "devserver/GuardedServer.h"
+#include "devserver/ListeningSocket.h"
 #include "devserver/MediaFolder.h"
 #include "devserver/Options.h"
 #include "devserver/RequestRecorder.h"
@@ -35,6 +37,8 @@ constexpr int kUsageError = 2;
 constexpr int kStartError = 1;
 // The sign-in form is tiny; a large body is a mistake or an attack, answered with 413.
 constexpr size_t kPayloadLimit = 1 << 20;
+// Connections served at once; each holds a thread, a socket and at most one file.
+constexpr size_t kConnectionLimit = 256;
 
 int fail(int code, const std::string& message) {
     std::fprintf(stderr, "miruon-devserver: %s\n", message.c_str());
@@ -46,18 +50,19 @@ bool isFolder(const std::string& path) {
     return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-std::unique_ptr<httplib::Server> makeServer(const Options& options) {
-    if (options.certificateFile.empty())
-        return std::make_unique<httplib::Server>();
-    return std::make_unique<httplib::SSLServer>(options.certificateFile.c_str(),
-                                                options.keyFile.c_str());
+ConnectionLimits connectionLimits() {
+    ConnectionLimits limits;
+    // Room for the chunk framing of a body at the limit, and for skipping one over it.
+    limits.bodyBytes = 2 * kPayloadLimit;
+    return limits;
 }
 
 void configure(httplib::Server& server, RequestRecorder& recorder) {
     server.set_payload_max_length(kPayloadLimit);
-    // An idle kept-alive connection holds up stopping for this long.
-    server.set_keep_alive_timeout(1);
     server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
+        // httplib checks the limit against a Content-Length only.
+        if (response.status == 400 && isOverBodyLimit())
+            response.status = 413;
         if (response.body.empty() && !response.has_header("Content-Length")) {
             response.set_content("error " + std::to_string(response.status) + '\n',
                                  "text/plain; charset=utf-8");
@@ -120,21 +125,20 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    const auto server = makeServer(*options);
-    if (!server->is_valid())
+    const auto server = GuardedServer::make(
+        options->certificateFile, options->keyFile, connectionLimits(), kConnectionLimit,
+        [&recorder](const httplib::Request& request, const httplib::Response& response) {
+            recorder.record(request, response, true);
+        });
+    if (!server->http().is_valid())
         return fail(kStartError, "cannot load the certificate or the key");
-    configure(*server, recorder);
-    routes.install(*server);
+    configure(server->http(), recorder);
+    routes.install(server->http());
 
-    int port = options->port;
-    if (port == 0)
-        port = server->bind_to_any_port(options->address);
-    else if (!server->bind_to_port(options->address, port))
-        port = -1;
-    if (port <= 0) {
-        return fail(kStartError, "cannot listen on " + options->address + " port " +
-                                     std::to_string(options->port));
-    }
+    platform::UniqueFd listening = listenOn(options->address, options->port, error);
+    if (!listening.valid())
+        return fail(kStartError, error);
+    const int port = boundPort(listening.get());
     std::printf("listening on %s://%s:%d\n", options->certificateFile.empty() ? "http" : "https",
                 hostForUrl(options->address).c_str(), port);
     std::fflush(stdout);
@@ -144,12 +148,12 @@ int main(int argc, char** argv) {
         int signal = 0;
         sigwait(&stopSignals, &signal);
         // stop() only reaches a server that has entered its accept loop.
-        while (!listenEnded && !server->is_running())
+        while (!listenEnded && !server->http().is_running())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (!listenEnded)
-            server->stop();
+            server->http().stop();
     });
-    const bool listened = server->listen_after_bind();
+    const bool listened = server->serve(std::move(listening));
     listenEnded = true;
     pthread_kill(stopper.native_handle(), SIGTERM);
     stopper.join();

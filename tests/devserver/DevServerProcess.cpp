@@ -74,6 +74,14 @@ int DevServerProcess::stop(int signal) {
     return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
 }
 
+qint64 DevServerProcess::peakMemoryKib() const {
+    const QByteArray status =
+        readFile(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
+    const auto match = QRegularExpression(QStringLiteral("VmHWM:\\s*(\\d+) kB"))
+                           .match(QString::fromLatin1(status));
+    return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+}
+
 QByteArray DevServerProcess::output() {
     if (isRunning())
         m_process.waitForReadyRead(100);

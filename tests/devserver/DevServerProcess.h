@@ -31,6 +31,8 @@ public:
     bool isRunning() const { return m_process.state() == QProcess::Running; }
 
     int port() const { return m_port; }
+    // The most memory the running server has held at once (VmHWM), in KiB; 0 when unknown.
+    qint64 peakMemoryKib() const;
     const QString& firstLine() const { return m_firstLine; }
     // What the server wrote on standard output; all of it once the server has stopped.
     QByteArray output();

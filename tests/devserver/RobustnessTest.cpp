@@ -33,6 +33,14 @@ std::string post(const std::string& path, const std::string& headers, const std:
     return "POST " + path + " HTTP/1.1\r\nHost: x\r\n" + headers + "\r\n" + body;
 }
 
+std::string chunks(const std::string& chunk, int count) {
+    std::string body;
+    for (int i = 0; i < count; ++i)
+        body +=
+            QByteArray::number(qsizetype(chunk.size()), 16).toStdString() + "\r\n" + chunk + "\r\n";
+    return body + "0\r\n\r\n";
+}
+
 std::vector<Garbage> garbage() {
     const std::string form = "Content-Type: application/x-www-form-urlencoded\r\n";
     return {
@@ -48,6 +56,10 @@ std::vector<Garbage> garbage() {
         {"oversized body",
          post("/mobile/desktop-token/", form + "Content-Length: 2097152\r\n",
               std::string(2097152, 'm')),
+         "HTTP/1.1 413"},
+        {"chunked body over the limit",
+         post("/mobile/desktop-token/", form + "Transfer-Encoding: chunked\r\n",
+              chunks(std::string(64 * 1024, 'm'), 48)),
          "HTTP/1.1 413"},
         {"truncated body",
          post("/mobile/desktop-token/", form + "Content-Length: 100\r\n", "mobile=0101"), "", true},
@@ -140,6 +152,25 @@ TEST(DevServerRobustnessTest, ServesHttpsWithTheGivenCertificate) {
     EXPECT_FALSE(plain.Get("/"));
     EXPECT_EQ(signInWith(client), R"({"ok":true,"token":"t1"})");
     EXPECT_EQ(server.stop(), 0);
+}
+
+TEST(DevServerRobustnessTest, RefusesAPortInUse) {
+    DevServerProcess first;
+    ASSERT_TRUE(first.start());
+    DevServerProcess second;
+    EXPECT_FALSE(second.start({"--port", QString::number(first.port())}));
+    EXPECT_EQ(second.stop(), 1);
+    EXPECT_TRUE(second.errorOutput().contains(
+        QStringLiteral("cannot listen on 127.0.0.1 port %1: the port is in use")
+            .arg(first.port())
+            .toUtf8()));
+
+    // Every request reaches the one server there.
+    const auto client = first.client();
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(client->Get("/"));
+    EXPECT_EQ(first.records().size(), 20);
+    EXPECT_EQ(first.stop(), 0);
 }
 
 TEST(DevServerRobustnessTest, StopsCleanlyOnSigint) {
