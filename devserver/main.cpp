@@ -4,10 +4,11 @@
 // It answers the sign-in (POST /mobile/desktop-token/, accounts from DATA/accounts.json), the
 // reception report (GET /sms/redis-reception/), the version file and the setup program (from
 // DATA/media/install/miruon/, streamed, HEAD included) and small stand-ins for the member pages.
-// Every request gets one line on standard output and, for end-to-end tests, one JSON record in
-// DATA/requests.log and in GET /__devserver/requests; passwords are recorded by length only.
-// Requests it cannot make sense of get 400 (413 or 414 when oversized) and never stop it.
-// --help lists the details.
+// An empty data folder is given a demo account and the suite's version file. Every request gets
+// one line on standard output and, for end-to-end tests, one JSON record in DATA/requests.log
+// and in GET /__devserver/requests; passwords are recorded by length only. Requests it cannot
+// make sense of, or that exceed its limits, get a 4xx answer and never stop it, nor keep it from
+// answering others. --help lists the details.
 
 #include <pthread.h>
 #include <signal.h>
@@ -22,12 +23,15 @@
 #include <vector>
 
 #include "devserver/AccountFile.h"
+#include "devserver/DemoData.h"
 #include "devserver/GuardedServer.h"
 #include "devserver/ListeningSocket.h"
 #include "devserver/MediaFolder.h"
 #include "devserver/Options.h"
 #include "devserver/RequestRecorder.h"
 #include "devserver/Routes.h"
+#include "platform/files/FileVersion.h"
+#include "platform/files/ModulePath.h"
 
 using namespace devserver;
 
@@ -86,6 +90,14 @@ void configure(httplib::Server& server, RequestRecorder& recorder) {
         });
 }
 
+// The version record that the build put into this program, as into the suite's programs.
+std::string ownVersion() {
+    platform::FileVersionInfo info;
+    return platform::readFileVersion(platform::modulePath(), info)
+               ? platform::formatFileVersion(info).toStdString()
+               : std::string();
+}
+
 std::string hostForUrl(const std::string& address) {
     return address.find(':') == std::string::npos ? address : '[' + address + ']';
 }
@@ -101,8 +113,17 @@ int main(int argc, char** argv) {
         std::fputs(usageText().c_str(), stdout);
         return 0;
     }
+    const std::string version = ownVersion();
+    if (version.empty())
+        return fail(kStartError, "cannot read this program's version record");
+    if (options->version) {
+        std::printf("miruon-devserver %s\n", version.c_str());
+        return 0;
+    }
     if (!isFolder(options->dataFolder))
         return fail(kUsageError, "the data folder " + options->dataFolder + " does not exist");
+    // Before the requests log lands in it.
+    const bool newDataFolder = isEmptyFolder(options->dataFolder);
 
     const AccountFile accounts(options->dataFolder + "/accounts.json");
     std::vector<Account> loaded;
@@ -139,8 +160,13 @@ int main(int argc, char** argv) {
     if (!listening.valid())
         return fail(kStartError, error);
     const int port = boundPort(listening.get());
+    std::vector<std::string> demoData;
+    if (newDataFolder && !writeDemoData(options->dataFolder, version, demoData, error))
+        return fail(kStartError, error);
     std::printf("listening on %s://%s:%d\n", options->certificateFile.empty() ? "http" : "https",
                 hostForUrl(options->address).c_str(), port);
+    for (const std::string& line : demoData)
+        std::printf("%s\n", line.c_str());
     std::fflush(stdout);
 
     std::atomic<bool> listenEnded = false;

@@ -41,6 +41,7 @@ void DevServerProcess::writeDataFile(const QString& relative, const QByteArray& 
 }
 
 bool DevServerProcess::start(const QStringList& extraArguments) {
+    m_output.clear();
     m_process.start(QStringLiteral(DEVSERVER_PATH),
                     QStringList{QStringLiteral("--port"), QStringLiteral("0"),
                                 QStringLiteral("--data"), m_dataFolder} +

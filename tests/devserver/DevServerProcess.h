@@ -34,7 +34,7 @@ public:
     // The most memory the running server has held at once (VmHWM), in KiB; 0 when unknown.
     qint64 peakMemoryKib() const;
     const QString& firstLine() const { return m_firstLine; }
-    // What the server wrote on standard output; all of it once the server has stopped.
+    // What the server wrote on standard output since its last start; all of it once it stopped.
     QByteArray output();
     QByteArray errorOutput();
 

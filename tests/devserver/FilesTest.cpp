@@ -41,6 +41,8 @@ protected:
 };
 
 TEST_F(DevServerFilesTest, AbsentFilesAre404) {
+    // A data folder that holds anything gets no demo files.
+    m_server.writeDataFile("accounts.json", "[]");
     startServer();
     for (const char* path : {kVersion, kSetup}) {
         SCOPED_TRACE(path);
@@ -131,6 +133,37 @@ TEST_F(DevServerFilesTest, NothingOutsideTheDataFolderIsServed) {
     ASSERT_TRUE(inside);
     EXPECT_EQ(inside->status, 200);
     EXPECT_EQ(inside->body, "inside");
+}
+
+TEST_F(DevServerFilesTest, ANewDataFolderGetsADemoAccountAndTheSuitesVersion) {
+    startServer();
+    const auto signIn = m_client->Post("/mobile/desktop-token/", "mobile=01012345678&password=demo",
+                                       "application/x-www-form-urlencoded");
+    ASSERT_TRUE(signIn);
+    EXPECT_EQ(signIn->body, R"({"ok":true,"token":"demo-token"})");
+    const auto version = m_client->Get(kVersion);
+    ASSERT_TRUE(version);
+    EXPECT_EQ(version->body, PROJECT_VERSION_TEXT "\n");
+    EXPECT_EQ(m_server.stop(), 0);
+    const QByteArray output = m_server.output();
+    EXPECT_TRUE(output.contains("\ndemo account: mobile 01012345678, password demo ("));
+    EXPECT_TRUE(output.contains("\nversion file: " PROJECT_VERSION_TEXT " ("));
+
+    // Started again on it, or on a folder that holds anything, nothing is written or replaced.
+    m_server.writeDataFile("accounts.json", "[]");
+    m_server.writeDataFile("media/install/miruon/version.ini", "0.9");
+    DevServerProcess other;
+    other.writeDataFile("notes.txt", "mine");
+    for (DevServerProcess* server : {&m_server, &other}) {
+        ASSERT_TRUE(server->start({"--data", server->dataFolder()}));
+        EXPECT_EQ(server->stop(), 0);
+        EXPECT_FALSE(server->output().contains("demo account"));
+    }
+    EXPECT_EQ(testenv::readFile(m_server.dataFolder() + "/accounts.json"), "[]");
+    EXPECT_EQ(testenv::readFile(m_server.dataFolder() + "/media/install/miruon/version.ini"),
+              "0.9");
+    EXPECT_FALSE(QFile::exists(other.dataFolder() + "/accounts.json"));
+    EXPECT_FALSE(QFile::exists(other.dataFolder() + "/media"));
 }
 
 TEST_F(DevServerFilesTest, FifosInTheDataFolderBlockNothing) {

@@ -216,12 +216,31 @@ TEST(DevServerRobustnessTest, RefusesToStartWithoutWhatItNeeds) {
         EXPECT_EQ(process.exitCode(), c.exitCode);
         EXPECT_TRUE(process.readAllStandardError().contains(c.message));
     }
+}
 
-    QProcess help;
-    help.start(QStringLiteral(DEVSERVER_PATH), {"--help"});
-    ASSERT_TRUE(help.waitForFinished(20000));
-    EXPECT_EQ(help.exitCode(), 0);
-    EXPECT_TRUE(help.readAllStandardOutput().contains("accounts.json"));
+TEST(DevServerRobustnessTest, HelpAndVersionAnswerAndEnd) {
+    const struct {
+        QStringList arguments;
+        QList<QByteArray> says;
+    } cases[] = {
+        {{"--help"},
+         {"Usage: miruon-devserver --data DIR", "--port N", "--cert FILE", "--version",
+          "accounts.json", "media/install/miruon/version.ini", "DIR/requests.log",
+          "/__devserver/requests"}},
+        {{"--data", "/nowhere", "-h"}, {"Usage: miruon-devserver"}},
+        {{"--version"}, {"miruon-devserver " PROJECT_VERSION_TEXT "\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        QProcess process;
+        process.start(QStringLiteral(DEVSERVER_PATH), c.arguments);
+        ASSERT_TRUE(process.waitForFinished(20000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0);
+        const QByteArray output = process.readAllStandardOutput();
+        for (const QByteArray& text : c.says)
+            EXPECT_TRUE(output.contains(text)) << text.toStdString();
+    }
 }
 
 }  // namespace
