@@ -29,37 +29,48 @@ void expectOthersAnswered(const DevServerProcess& server) {
     EXPECT_LT(took.elapsed(), 1000);
 }
 
-TEST(DevServerHostileClientsTest, EndlessHeadersAreRefusedAndCostLittleMemory) {
+TEST(DevServerHostileClientsTest, EndlessRequestsAreRefusedAndCostLittleMemory) {
     DevServerProcess server;
     ASSERT_TRUE(server.start());
     expectOthersAnswered(server);
     const qint64 peakBefore = server.peakMemoryKib();
     ASSERT_GT(peakBefore, 0);
 
-    // Short lines reach the count first, long ones the size; both would cost far more than
-    // themselves once parsed.
+    // Short lines reach the count first, long ones the size; each would cost more than itself
+    // once parsed. A chunked body has no length to check in advance.
+    const std::string chunk = std::string(64 * 1024, 'm');
     const struct {
         const char* what;
-        std::string line;
+        std::string head;
+        std::string repeated;
         size_t limit;
+        const char* answer;
     } floods[] = {
-        {"many short lines", "X-Endless: 1\r\n", size_t(16) << 20},
-        {"long lines", "X-Endless: " + std::string(8000, 'a') + "\r\n", size_t(256) << 20},
+        {"many short header lines", "GET / HTTP/1.1\r\nHost: x\r\n", "X-Endless: 1\r\n",
+         size_t(16) << 20, "HTTP/1.1 431 "},
+        {"long header lines", "GET / HTTP/1.1\r\nHost: x\r\n",
+         "X-Endless: " + std::string(8000, 'a') + "\r\n", size_t(256) << 20, "HTTP/1.1 431 "},
+        {"an endless chunked body",
+         "POST /mobile/desktop-token/ HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n"
+         "Content-Type: application/x-www-form-urlencoded\r\n\r\n",
+         "10000\r\n" + chunk + "\r\n", size_t(256) << 20, "HTTP/1.1 413 "},
     };
     for (const auto& flood : floods) {
         SCOPED_TRACE(flood.what);
         RawConnection connection(server.port());
-        ASSERT_TRUE(connection.send("GET / HTTP/1.1\r\nHost: x\r\n"));
+        ASSERT_TRUE(connection.send(flood.head));
         size_t sent = 0;
         const std::string answer =
-            connection.floodUntilAnswered(flood.line, flood.limit, 10s, sent);
-        EXPECT_TRUE(answer.starts_with("HTTP/1.1 431 ")) << answer.substr(0, 80);
+            connection.floodUntilAnswered(flood.repeated, flood.limit, 10s, sent);
+        EXPECT_TRUE(answer.starts_with(flood.answer)) << answer.substr(0, 80);
         EXPECT_LT(sent, flood.limit);
         expectOthersAnswered(server);
     }
     EXPECT_LT(server.peakMemoryKib() - peakBefore, 16 * 1024);
     EXPECT_EQ(server.stop(), 0);
-    EXPECT_TRUE(server.output().contains("\nGET / 431 10\n"));
+    const QByteArray output = server.output();
+    EXPECT_TRUE(output.contains("\nGET / 431 10\n"));
+    EXPECT_TRUE(output.contains("\nPOST /mobile/desktop-token/ 413 10\n"));
 }
 
 TEST(DevServerHostileClientsTest, SlowClientsHoldOnlyTheirOwnConnection) {
