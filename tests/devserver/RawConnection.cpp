@@ -45,23 +45,8 @@ void RawConnection::finishSending() {
 }
 
 std::string RawConnection::receiveHead(std::chrono::milliseconds limit) {
-    std::string received;
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (m_fd >= 0 && received.find("\r\n\r\n") == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            break;
-        pollfd waiting{m_fd, POLLIN, 0};
-        if (::poll(&waiting, 1, int(left.count())) <= 0)
-            break;
-        char buffer[4096];
-        const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
-        if (n <= 0)
-            break;
-        received.append(buffer, size_t(n));
-    }
-    return received;
+    size_t sent = 0;
+    return floodUntilAnswered(std::string(), 0, limit, sent);
 }
 
 std::string RawConnection::floodUntilAnswered(const std::string& bytes, size_t limit,

@@ -24,7 +24,7 @@ public:
     // Sends `bytes` over and over, as a client that never ends its request, and reads meanwhile:
     // what arrived once a whole header block is there, the server has closed the connection,
     // `limit` bytes have gone (then it waits for the rest of the time), or the time is up.
-    // `sent` counts the bytes that went.
+    // `sent` counts the bytes that went; with a `limit` of 0 nothing is sent.
     std::string floodUntilAnswered(const std::string& bytes, size_t limit,
                                    std::chrono::milliseconds time, size_t& sent);
 
