@@ -20,7 +20,7 @@ namespace {
 constexpr std::chrono::milliseconds kStopCheck{100};
 constexpr size_t kChunk = 16 * 1024;
 
-thread_local const Connection* tServing = nullptr;
+thread_local const Connection* currentConnection = nullptr;
 
 void addressOf(int fd, bool peer, std::string& ip, int& port) {
     sockaddr_storage address{};
@@ -42,15 +42,15 @@ void addressOf(int fd, bool peer, std::string& ip, int& port) {
 Connection::Connection(std::unique_ptr<Transport> transport, const ConnectionLimits& limits,
                        std::function<bool()> stopping)
     : m_transport(std::move(transport)), m_limits(limits), m_stopping(std::move(stopping)) {
-    tServing = this;
+    currentConnection = this;
 }
 
 Connection::~Connection() {
-    tServing = nullptr;
+    currentConnection = nullptr;
 }
 
 const Connection* Connection::ofThisThread() {
-    return tServing;
+    return currentConnection;
 }
 
 bool Connection::waitFor(short events, Clock::time_point deadline, bool watchStopping) const {

@@ -11,10 +11,8 @@ RequestHead::State RequestHead::scan(std::string_view bytes) {
             continue;
         const std::string_view line = limited.substr(m_lineStart, m_scanned + 1 - m_lineStart);
         m_lineStart = m_scanned + 1;
-        if (m_lines++ > 0 && line == "\r\n") {
-            m_scanned = m_lineStart;
+        if (m_lines++ > 0 && line == "\r\n")
             return m_state = State::Complete;
-        }
         if (m_lines - 1 > m_headerLineLimit)
             return m_state = State::TooLarge;
     }

@@ -29,6 +29,42 @@ void expectOthersAnswered(const DevServerProcess& server) {
     EXPECT_LT(took.elapsed(), 1000);
 }
 
+// A GET with `headerLines` header lines, `totalBytes` long from its first byte to its last.
+std::string headOf(size_t headerLines, size_t totalBytes) {
+    std::string head = "GET / HTTP/1.1\r\n";
+    const size_t lineBytes = totalBytes - head.size() - 2;
+    for (size_t i = 0; i < headerLines; ++i) {
+        const size_t length = lineBytes / headerLines + (i < lineBytes % headerLines ? 1 : 0);
+        const std::string name = "X-" + std::to_string(i) + ": ";
+        head += name + std::string(length - name.size() - 2, 'a') + "\r\n";
+    }
+    return head + "\r\n";
+}
+
+TEST(DevServerHostileClientsTest, HeadsUpToTheLimitsAreServed) {
+    DevServerProcess server;
+    ASSERT_TRUE(server.start());
+    const struct {
+        const char* what;
+        std::string request;
+        const char* answer;
+    } cases[] = {
+        {"100 header lines", headOf(100, 3000), "HTTP/1.1 200 "},
+        {"101 header lines", headOf(101, 3000), "HTTP/1.1 431 "},
+        {"a head of 64 KiB", headOf(10, 64 * 1024), "HTTP/1.1 200 "},
+        {"a head of 64 KiB and a byte", headOf(10, 64 * 1024 + 1), "HTTP/1.1 431 "},
+        {"a request line without end", "GET /" + std::string(70000, 'a'), "HTTP/1.1 414 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawConnection connection(server.port());
+        ASSERT_TRUE(connection.send(c.request));
+        const std::string answer = connection.receiveHead(5s);
+        EXPECT_TRUE(answer.starts_with(c.answer)) << answer.substr(0, 80);
+    }
+    EXPECT_EQ(server.stop(), 0);
+}
+
 TEST(DevServerHostileClientsTest, EndlessRequestsAreRefusedAndCostLittleMemory) {
     DevServerProcess server;
     ASSERT_TRUE(server.start());
