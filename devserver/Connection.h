@@ -33,7 +33,7 @@ class Connection final : public httplib::Stream {
 public:
     enum class Head { Complete, Ended, TimedOut, RequestLineTooLong, TooLarge };
 
-    // `stopping` says the server stops: waits for a request end then.
+    // `stopping` says that the server stops: waiting for a request, or draining, ends then.
     Connection(std::unique_ptr<Transport> transport, const ConnectionLimits& limits,
                std::function<bool()> stopping);
     ~Connection() override;

@@ -14,11 +14,12 @@ namespace devserver {
 // httplib's server, plain or TLS, with every connection served under ConnectionLimits.
 //
 // httplib 0.11 cannot bound a request's head: it limits the length of a line, not how many there
-// are, and waits for each line anew, on a pool of one thread per core. Setting its read timeout or
-// keep-alive count does not change that, and its pre-routing handler runs once the head has been
-// read whole. So each connection gets a thread of its own (ConnectionThreads), and a Connection
-// reads every head within its limits and deadline before httplib parses it; httplib is left to do
-// what it does well, parsing, routing and answering.
+// are, and waits for each line anew, on a pool of one thread per core. Its read timeout is per
+// line and its keep-alive count per connection, so neither helps; its pre-routing handler runs
+// once the head has been read whole; a larger pool only raises the number of dawdling clients
+// it takes. So each connection gets a thread of its own (ConnectionThreads, up to a limit), and a
+// Connection reads every head within its bounds and deadline before httplib parses it, and caps
+// what a body may read; httplib still parses, routes and answers.
 class GuardedServer {
 public:
     // What a request that was refused before httplib saw it is recorded as.
