@@ -19,6 +19,12 @@ QString ServiceBaseUrl() {
 }
 
 QString HomePageUrl() {
+    // A development server named alone serves the home page too, so trying the agent against
+    // it never leaves the machine.
+    if (qEnvironmentVariableIsEmpty("MIRUON_HOME_PAGE_URL") &&
+        !qEnvironmentVariableIsEmpty("MIRUON_SERVICE_BASE_URL")) {
+        return ServiceBaseUrl() + u'/';
+    }
     return fromEnvironmentOr("MIRUON_HOME_PAGE_URL", ORVELLE_HOME_PAGE_URL);
 }
 

@@ -4,7 +4,8 @@
 
 // The two base addresses every web address of the agent and the updater hangs on. Built in;
 // for development and tests the environment variables MIRUON_SERVICE_BASE_URL and
-// MIRUON_HOME_PAGE_URL override them.
+// MIRUON_HOME_PAGE_URL override them. With only MIRUON_SERVICE_BASE_URL set, the home page is
+// that server's root.
 QString ServiceBaseUrl();
 QString HomePageUrl();
 
