@@ -1,5 +1,5 @@
-// The agent started as a member's desktop starts it: real processes, the test's own registry,
-// runtime folder and browser, and a web server on loopback.
+// The agent started as a member's desktop starts it: real processes, each test's own registry,
+// runtime folder, log and browser, and a web server on loopback.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
@@ -16,6 +17,7 @@
 #include "platform/ipc/IpcClient.h"
 #include "platform/registry/Registry.h"
 #include "tests/common/HttpTestServer.h"
+#include "tests/common/IsolatedFolders.h"
 #include "tests/common/TestEnvironment.h"
 
 using namespace std::chrono_literals;
@@ -29,10 +31,7 @@ protected:
     void SetUp() override {
         logFolder = testenv::root() + QStringLiteral("/logs");
         QDir().mkpath(logFolder);
-        platform::RegKey key;
-        ASSERT_EQ(key.create(QStringLiteral("Software\\Orvelle\\Miruon"), platform::KEY_ALL_ACCESS),
-                  platform::ERROR_SUCCESS);
-        ASSERT_EQ(key.setText(QStringLiteral("LogPath"), logFolder), platform::ERROR_SUCCESS);
+        setLogPath(logFolder);
 
         // A browser that notes each address it is asked to open.
         browserLog = testenv::root() + QStringLiteral("/browser.log");
@@ -57,6 +56,7 @@ protected:
         environment.insert(QStringLiteral("MIRUON_HOME_PAGE_URL"), kHomePage);
         environment.insert(QStringLiteral("BROWSER"), browser);
         environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     }
 
@@ -69,19 +69,37 @@ protected:
         }
     }
 
-    QProcess& start(const QStringList& arguments = {}) {
+    static void setLogPath(const QString& folder) {
+        platform::RegKey key;
+        ASSERT_EQ(key.create(QStringLiteral("Software\\Orvelle\\Miruon"), platform::KEY_ALL_ACCESS),
+                  platform::ERROR_SUCCESS);
+        ASSERT_EQ(key.setText(QStringLiteral("LogPath"), folder), platform::ERROR_SUCCESS);
+    }
+
+    // Forwarded output shows in the test's; captured output can be read back.
+    QProcess& start(const QStringList& arguments = {},
+                    QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels) {
         agents.push_back(std::make_unique<QProcess>());
         QProcess& agent = *agents.back();
         agent.setProcessEnvironment(environment);
-        agent.setProcessChannelMode(QProcess::ForwardedChannels);
+        agent.setProcessChannelMode(channels);
         agent.start(QStringLiteral(MIRUON_PATH), arguments);
         EXPECT_TRUE(agent.waitForStarted());
         return agent;
     }
 
-    QString appLog() const {
-        return QString::fromUtf8(testenv::readFile(logFolder + QStringLiteral("/App.log")));
+    // Ends a running agent as a desktop does at log-out.
+    static void terminate(QProcess& agent) {
+        ::kill(pid_t(agent.processId()), SIGTERM);
+        EXPECT_TRUE(agent.waitForFinished(5000));
+        EXPECT_EQ(agent.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(agent.exitCode(), 0);
     }
+
+    QString appLog(const QString& folder) const {
+        return QString::fromUtf8(testenv::readFile(folder + QStringLiteral("/App.log")));
+    }
+    QString appLog() const { return appLog(logFolder); }
 
     // Waits until `condition` holds, for at most `limit`.
     static bool eventually(const std::function<bool()>& condition,
@@ -109,6 +127,7 @@ protected:
         return versionRequests.size();
     }
 
+    testenv::IsolatedFolders folders;  // first: everything below lives in them
     QString logFolder;
     QString browserLog;
     testenv::HttpTestServer server;
@@ -153,9 +172,7 @@ TEST_F(AgentStartup, ATypeSwitchRunsBesideTheFirst) {
 TEST_F(AgentStartup, TheLogOpensAndClosesInThePatternsFormat) {
     QProcess& agent = start();
     ASSERT_TRUE(eventually([&] { return mainWindowListens(); }));
-    ::kill(pid_t(agent.processId()), SIGTERM);
-    ASSERT_TRUE(agent.waitForFinished(5000));
-    EXPECT_EQ(agent.exitCode(), 0);
+    terminate(agent);
 
     const QStringList lines = appLog().split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2) << appLog().toStdString();
