@@ -18,6 +18,7 @@
 #include "platform/registry/Registry.h"
 #include "tests/common/HttpTestServer.h"
 #include "tests/common/IsolatedFolders.h"
+#include "tests/common/SilentServer.h"
 #include "tests/common/TestEnvironment.h"
 
 using namespace std::chrono_literals;
@@ -210,5 +211,52 @@ TEST_F(AgentStartup, StartedWithWindowsItRetriesEveryTwoSecondsForThirtySeconds)
         const auto gap = versionRequests[i] - versionRequests[i - 1];
         EXPECT_GE(gap, 1900ms);
         EXPECT_LE(gap, 2600ms);
+    }
+}
+
+TEST_F(AgentStartup, StartedWithWindowsASilentServerHoldsItUpThirtySecondsAtMost) {
+    const testenv::SilentServer silent;
+    environment.insert(QStringLiteral("MIRUON_SERVICE_BASE_URL"),
+                       QString::fromStdString(silent.url("")));
+    QElapsedTimer took;
+    took.start();
+    QProcess& agent = start({QStringLiteral("/AutoStart")});
+    ASSERT_TRUE(eventually([&] { return appLog().contains(QStringLiteral(">> 미르온")); }, 40s));
+    EXPECT_LE(took.elapsed(), 31000) << "start-up goes on by 31 s";
+    EXPECT_GE(took.elapsed(), 29500) << "it waited for the server";
+    EXPECT_TRUE(eventually([&] { return mainWindowListens(); }));
+    EXPECT_EQ(agent.state(), QProcess::Running);
+}
+
+TEST_F(AgentStartup, ATerminationSignalDuringTheWaitEndsTheAgentWithinASecond) {
+    const testenv::SilentServer silent;
+    versionStatus = 404;
+    const struct {
+        const char* during;
+        std::string server;
+    } cases[] = {
+        {"a request that the server never answers", silent.url("")},
+        {"the pause between two tries", server.url("")},
+    };
+    for (const auto& c : cases) {
+        environment.insert(QStringLiteral("MIRUON_SERVICE_BASE_URL"),
+                           QString::fromStdString(c.server));
+        const size_t requestsBefore = versionRequestCount();
+        QProcess& agent = start({QStringLiteral("/AutoStart")});
+        if (c.server == silent.url("")) {
+            QThread::msleep(1500);
+        } else {
+            ASSERT_TRUE(eventually([&] { return versionRequestCount() > requestsBefore; }));
+            QThread::msleep(200);
+        }
+        ASSERT_EQ(agent.state(), QProcess::Running) << c.during;
+
+        QElapsedTimer took;
+        took.start();
+        ::kill(pid_t(agent.processId()), SIGTERM);
+        ASSERT_TRUE(agent.waitForFinished(5000)) << c.during;
+        EXPECT_LT(took.elapsed(), 1000) << c.during;
+        EXPECT_EQ(agent.exitStatus(), QProcess::NormalExit) << c.during;
+        EXPECT_EQ(agent.exitCode(), 0) << c.during;
     }
 }

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 
+#include "tests/common/SilentServer.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/common/TimerTicks.h"
 
@@ -34,4 +35,15 @@ TEST(AgentHelpers, PumpMessagesKeepsTimersRunningForItsWholeTime) {
     PumpMessages(500);
     EXPECT_GE(elapsed.elapsed(), 450);
     EXPECT_GE(ticks.count(), 10);
+}
+
+TEST(AgentHelpers, AVersionFileRequestEndsWithinItsTimeLimit) {
+    const testenv::SilentServer silent;
+    qputenv("MIRUON_SERVICE_BASE_URL", QByteArray::fromStdString(silent.url("")));
+    QElapsedTimer took;
+    took.start();
+    EXPECT_FALSE(IsVersionFileReachable(700));
+    EXPECT_GE(took.elapsed(), 690);
+    EXPECT_LT(took.elapsed(), 1000);
+    qunsetenv("MIRUON_SERVICE_BASE_URL");
 }
