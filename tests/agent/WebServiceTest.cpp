@@ -28,7 +28,11 @@ const QByteArray kAccounts = R"([
   {"mobile": "01000000004", "password": "x", "reply": {"status": 500, "body": "oops", "contentType": "text/plain"}},
   {"mobile": "01000000005", "password": "x", "reply": {"body": ""}},
   {"mobile": "01000000006", "password": "x", "reply": {"body": "[true]"}},
-  {"mobile": "01000000007", "password": "x", "reply": {"body": "{\"ok\":true,\"token\":42}"}}
+  {"mobile": "01000000007", "password": "x", "reply": {"body": "{\"ok\":true,\"token\":42}"}},
+  {"mobile": "01000000008", "password": "x", "reply": {"body": "{\"ok\":true,\"\\u0074oken\":\"escaped-secret\"}"}},
+  {"mobile": "01000000009", "password": "x", "reply": {"body": "{\"ok\":true,\"token\":{\"a\":1,\"b\":\"object-secret\"}}"}},
+  {"mobile": "01000000010", "password": "x", "reply": {"body": "{\"token\":\"repeated-secret\",\"token\":\"x\",\"ok\":true} /* comment-secret */"}},
+  {"mobile": "01000000011", "password": "x", "reply": {"body": "{\"ok\":true,\"tok\\u0065n\":\"cut-secret"}}
 ])";
 
 struct FreshSession : CSessionManager {};
@@ -126,13 +130,44 @@ TEST_F(WebService, TheTokenAndThePasswordNeverReachTheLog) {
     EXPECT_FALSE(log.contains(QStringLiteral("numbered-token")));
     EXPECT_FALSE(log.contains(kOddPassword));
     EXPECT_FALSE(log.contains(QStringLiteral("password=")));
+}
 
-    EXPECT_EQ(MaskedReply(R"({"token" : "a\"b", "ok": true})"),
-              QStringLiteral(R"({"token" : "***", "ok": true})"));
-    EXPECT_EQ(MaskedReply(R"({"ok":true,"token":12345})"),
-              QStringLiteral(R"({"ok":true,"token":"***"})"));
-    EXPECT_EQ(MaskedReply(R"({"ok":true,"token":"cut off)"),
-              QStringLiteral(R"({"ok":true,"token":"***")"));
+TEST_F(WebService, NoSpellingOfTheReplyGetsTheTokenIntoTheLog) {
+    const struct {
+        const char* mobile;
+        bool result;
+        QString token;
+        const char* secret;
+    } cases[] = {
+        {"01000000008", true, QStringLiteral("escaped-secret"), "escaped-secret"},
+        {"01000000009", true, QStringLiteral("before"), "object-secret"},
+        {"01000000010", true, QStringLiteral("x"), "secret"},
+        {"01000000011", false, QStringLiteral("before"), "cut-secret"},
+    };
+    for (const auto& c : cases) {
+        FreshSession session;
+        session.m_token = QStringLiteral("before");
+        EXPECT_EQ(service.RequestDesktopToken(QString::fromLatin1(c.mobile), QStringLiteral("x"),
+                                              session),
+                  c.result)
+            << c.mobile;
+        EXPECT_EQ(session.m_token, c.token) << c.mobile << ": read as jsoncpp reads it";
+        EXPECT_FALSE(appLog().contains(QString::fromLatin1(c.secret))) << c.mobile;
+    }
+    EXPECT_TRUE(appLog().contains(QStringLiteral(R"({"ok":true,"token":"***"})")));
+    EXPECT_TRUE(
+        appLog().contains(QStringLiteral("(a reply of 35 bytes that is not JSON, left out)")))
+        << appLog().toStdString();
+
+    // What may be logged: the reply as read, "token" masked at any depth; text that is not
+    // JSON as it came unless it could spell the key.
+    EXPECT_EQ(MaskedReply(R"({"token" : "a\"b", "ok": true, "list": [{"token": 1}]})"),
+              QStringLiteral(R"({"list":[{"token":"***"}],"ok":true,"token":"***"})"));
+    EXPECT_EQ(MaskedReply(R"({"message":"다시 시도해 주십시오"})"),
+              QStringLiteral(R"({"message":"다시 시도해 주십시오"})"));
+    EXPECT_EQ(MaskedReply("<h1>Server Error</h1>"), QStringLiteral("<h1>Server Error</h1>"));
+    EXPECT_EQ(MaskedReply(R"({"ok":true,"TOKEN":"cut off)"),
+              QStringLiteral("(a reply of 27 bytes that is not JSON, left out)"));
 }
 
 TEST_F(WebService, AReceptionReportCarriesTheIdTheNumberAndTheConfirmation) {
