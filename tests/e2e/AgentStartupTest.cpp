@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -258,5 +259,104 @@ TEST_F(AgentStartup, ATerminationSignalDuringTheWaitEndsTheAgentWithinASecond) {
         EXPECT_LT(took.elapsed(), 1000) << c.during;
         EXPECT_EQ(agent.exitStatus(), QProcess::NormalExit) << c.during;
         EXPECT_EQ(agent.exitCode(), 0) << c.during;
+    }
+}
+
+namespace {
+
+mode_t folderMode(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+}  // namespace
+
+TEST_F(AgentStartup, TheLogGoesToTheStateFolderOrToTheNamedFolderMadeOnDemand) {
+    const QString home = qEnvironmentVariable("HOME");
+    const QString state = testenv::root() + QStringLiteral("/state");
+    const QString notYet = testenv::root() + QStringLiteral("/not/made/yet");
+    const struct {
+        const char* what;
+        QString logPath;
+        QString stateHome;  // empty: not set
+        QString expected;
+        QStringList privateFolders;
+    } cases[] = {
+        {"no LogPath",
+         QString(),
+         state,
+         state + QStringLiteral("/orvelle/Miruon"),
+         {state, state + QStringLiteral("/orvelle"), state + QStringLiteral("/orvelle/Miruon")}},
+        {"no LogPath and no XDG_STATE_HOME",
+         QString(),
+         QString(),
+         home + QStringLiteral("/.local/state/orvelle/Miruon"),
+         {home + QStringLiteral("/.local/state"), home + QStringLiteral("/.local/state/orvelle"),
+          home + QStringLiteral("/.local/state/orvelle/Miruon")}},
+        {"a LogPath folder not made yet", notYet, state, notYet, {notYet}},
+    };
+    QDir(home + QStringLiteral("/.local/state")).removeRecursively();
+    for (const auto& c : cases) {
+        setLogPath(c.logPath);
+        if (c.stateHome.isEmpty())
+            environment.remove(QStringLiteral("XDG_STATE_HOME"));
+        else
+            environment.insert(QStringLiteral("XDG_STATE_HOME"), c.stateHome);
+
+        QProcess& agent = start();
+        ASSERT_TRUE(eventually([&] {
+            return appLog(c.expected).contains(QStringLiteral(">> 미르온"));
+        })) << c.what;
+        for (const QString& folder : c.privateFolders)
+            EXPECT_EQ(folderMode(folder), 0700u) << c.what << ": " << folder.toStdString();
+        ASSERT_TRUE(eventually([&] { return mainWindowListens(); })) << c.what;
+        terminate(agent);
+        EXPECT_TRUE(appLog(c.expected).contains(QStringLiteral("<< 미르온"))) << c.what;
+    }
+}
+
+TEST_F(AgentStartup, ALogFolderThatCannotBeMadeIsReportedAndTheAgentRunsOn) {
+    const QString notAFolder = testenv::root() + QStringLiteral("/plain-file");
+    testenv::writeFile(notAFolder, "a file, not a folder");
+    setLogPath(notAFolder + QStringLiteral("/logs"));
+    QProcess& agent = start({}, QProcess::SeparateChannels);
+    ASSERT_TRUE(eventually([&] { return mainWindowListens(); }));
+    terminate(agent);
+    EXPECT_EQ(QString::fromLocal8Bit(agent.readAllStandardError()),
+              QStringLiteral("Miruon: the log folder %1/logs cannot be made\n").arg(notAFolder));
+}
+
+TEST_F(AgentStartup, TheLogRollsOverAtOneMebibyteKeepingOneBackup) {
+    constexpr qint64 kLimit = 1048576;
+    const QString log = logFolder + QStringLiteral("/App.log");
+    const QString backup = log + QStringLiteral(".1");
+    const QByteArray olderBackup = "the older backup\n";
+    const struct {
+        qint64 earlierBytes;  // the first line written brings it over the limit or not
+        bool rollsOver;
+    } cases[] = {{kLimit - 200, false}, {kLimit - 20, true}};
+    for (const auto& c : cases) {
+        const QByteArray earlier = QByteArray(c.earlierBytes - 1, 'x') + '\n';
+        testenv::writeFile(log, earlier);
+        testenv::writeFile(backup, olderBackup);
+        QProcess& agent = start();
+        ASSERT_TRUE(eventually([&] { return mainWindowListens(); }));
+        terminate(agent);
+
+        const QString current = appLog();
+        const QByteArray kept = testenv::readFile(backup);
+        if (c.rollsOver) {
+            EXPECT_TRUE(kept.startsWith(earlier)) << "the full log became the backup";
+            EXPECT_TRUE(QString::fromUtf8(kept).endsWith(QStringLiteral(">> 미르온\n")))
+                << "with the line that crossed the limit";
+            EXPECT_FALSE(current.contains(u'x'));
+            EXPECT_TRUE(current.endsWith(QStringLiteral("<< 미르온\n"))) << current.toStdString();
+        } else {
+            EXPECT_TRUE(current.startsWith(QString::fromLatin1(earlier)));
+            EXPECT_TRUE(current.contains(QStringLiteral(">> 미르온")));
+            EXPECT_TRUE(current.endsWith(QStringLiteral("<< 미르온\n")));
+            EXPECT_EQ(kept, olderBackup);
+        }
+        EXPECT_FALSE(QFile::exists(log + QStringLiteral(".2"))) << "one backup only";
     }
 }
