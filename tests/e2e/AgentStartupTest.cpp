@@ -360,3 +360,53 @@ TEST_F(AgentStartup, TheLogRollsOverAtOneMebibyteKeepingOneBackup) {
         EXPECT_FALSE(QFile::exists(log + QStringLiteral(".2"))) << "one backup only";
     }
 }
+
+TEST_F(AgentStartup, HelpAndVersionAnswerAndEndBeforeAnythingElse) {
+    QProcess& first = start();
+    ASSERT_TRUE(eventually([&] { return mainWindowListens(); }));
+    const QString logBefore = appLog();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));  // asking needs no display
+
+    const QString stateFolder = qEnvironmentVariable("XDG_STATE_HOME");
+    for (const QStringList& arguments :
+         {QStringList{QStringLiteral("--help")}, QStringList{QStringLiteral("-h")},
+          QStringList{QStringLiteral("/AutoStart"), QStringLiteral("--help")}}) {
+        QProcess& asking = start(arguments, QProcess::SeparateChannels);
+        ASSERT_TRUE(asking.waitForFinished(1000)) << arguments.join(u' ').toStdString();
+        EXPECT_EQ(asking.exitCode(), 0);
+        const QString help = QString::fromLocal8Bit(asking.readAllStandardOutput());
+        for (const QString& part :
+             {QStringLiteral("Usage: Miruon"), QStringLiteral("tray agent"),
+              QStringLiteral("/AutoStart"), QStringLiteral("--type=VALUE"),
+              QStringLiteral("--help"), QStringLiteral("--version"), QStringLiteral("LogPath"),
+              stateFolder + QStringLiteral("/orvelle/Miruon")}) {
+            EXPECT_TRUE(help.contains(part)) << part.toStdString() << " in\n" << help.toStdString();
+        }
+        EXPECT_EQ(QString::fromLocal8Bit(asking.readAllStandardError()), QString());
+    }
+
+    QProcess& version = start({QStringLiteral("--version")}, QProcess::SeparateChannels);
+    ASSERT_TRUE(version.waitForFinished(1000));
+    EXPECT_EQ(version.exitCode(), 0);
+    EXPECT_EQ(QString::fromLocal8Bit(version.readAllStandardOutput()),
+              QStringLiteral("Miruon " PROJECT_VERSION_TEXT "\n"));
+
+    EXPECT_EQ(versionRequestCount(), 0u) << "no network wait";
+    EXPECT_TRUE(openedAddresses().isEmpty()) << "no single-instance hand-over";
+    EXPECT_EQ(appLog(), logBefore);
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+TEST_F(AgentStartup, WithoutADisplayItSaysSoInOneLineAndEnds) {
+    for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(QString::fromLatin1(variable));
+    QProcess& agent = start({}, QProcess::SeparateChannels);
+    ASSERT_TRUE(agent.waitForFinished(5000));
+    EXPECT_EQ(agent.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(agent.exitCode(), 1);
+    EXPECT_EQ(QString::fromLocal8Bit(agent.readAllStandardError()),
+              QStringLiteral("Miruon needs a graphical desktop session, and neither DISPLAY nor "
+                             "WAYLAND_DISPLAY is set.\n"));
+    EXPECT_EQ(QString::fromLocal8Bit(agent.readAllStandardOutput()), QString());
+    EXPECT_FALSE(QFile::exists(logFolder + QStringLiteral("/App.log")));
+}
