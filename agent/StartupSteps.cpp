@@ -1,7 +1,6 @@
 #include "agent/StartupSteps.h"
 
-// The skin manager and the version comparison are not part of this build yet: the skin name
-// has no reader, and no update is ever found.
+// Stand-ins: no skin manager and no update check in this build yet.
 void SetSkinName(const QString&) {}
 
 bool CheckForUpdate() {

@@ -2,11 +2,12 @@
 
 #include <QString>
 
-// The start-up steps that hand over to the skinned toolkit and to the updater.
+// The two start-up steps that hand over to components still to come, the toolkit's skin manager
+// and the update check. Until those exist, both are stand-ins that change nothing.
 
-// Gives the toolkit's skin manager the skin folder name.
+// Will give the skin manager the skin folder name; nothing reads it yet.
 void SetSkinName(const QString& skinName);
 
-// Compares the agent's version with the server's and starts the updater when they differ;
-// true when the updater was started and the agent must end.
+// Will compare the agent's version with the server's and start the updater when they differ,
+// answering true when the agent must end. No comparison is made yet: always false.
 bool CheckForUpdate();

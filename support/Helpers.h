@@ -11,7 +11,8 @@ void PumpMessages(unsigned milliseconds);
 
 // Full path of the running program.
 QString GetModulePath();
-// The path cut before its last backslash, or else its last slash; unchanged without either.
+// The path cut before its last "/", the one separator here (a backslash is part of a name);
+// unchanged without one.
 QString GetFolderOf(const QString& path);
 // One separator appended unless the path is empty or already ends in one. On this system the
 // separator is "/".

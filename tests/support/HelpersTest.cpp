@@ -16,6 +16,8 @@ TEST(AgentHelpers, FoldersAndSeparators) {
     EXPECT_EQ(GetFolderOf(QStringLiteral("/opt/Orvelle/")), QStringLiteral("/opt/Orvelle"));
     EXPECT_EQ(GetFolderOf(QStringLiteral("Miruon")), QStringLiteral("Miruon"));
     EXPECT_EQ(GetFolderOf(QStringLiteral("/Miruon")), QString());
+    EXPECT_EQ(GetFolderOf(QStringLiteral("/opt/a\\b")), QStringLiteral("/opt"))
+        << "a backslash is part of a name here";
     EXPECT_EQ(AddTrailingBackslash(QStringLiteral("/var/log")), QStringLiteral("/var/log/"));
     EXPECT_EQ(AddTrailingBackslash(QStringLiteral("/var/log/")), QStringLiteral("/var/log/"));
     EXPECT_EQ(AddTrailingBackslash(QString()), QString());
