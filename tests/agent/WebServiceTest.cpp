@@ -56,6 +56,13 @@ protected:
         return QString::fromUtf8(testenv::readFile(logFolder() + QStringLiteral("/App.log")));
     }
 
+    // Signs in as one of the accounts above, into a session whose token was "before".
+    bool signIn(const char* mobile, FreshSession& session) const {
+        session.m_token = QStringLiteral("before");
+        return service.RequestDesktopToken(QString::fromLatin1(mobile), QStringLiteral("x"),
+                                           session);
+    }
+
     QJsonObject lastRecord() const {
         const QJsonArray records = server.records();
         return records.isEmpty() ? QJsonObject() : records.last().toObject();
@@ -109,11 +116,7 @@ TEST_F(WebService, RepliesDecideTheOutcomeAsTheServiceMeansThem) {
     };
     for (const auto& c : cases) {
         FreshSession session;
-        session.m_token = QStringLiteral("before");
-        EXPECT_EQ(service.RequestDesktopToken(QString::fromLatin1(c.mobile), QStringLiteral("x"),
-                                              session),
-                  c.result)
-            << c.mobile;
+        EXPECT_EQ(signIn(c.mobile, session), c.result) << c.mobile;
         EXPECT_EQ(session.m_token, c.token) << c.mobile;
         EXPECT_EQ(session.m_lastMessage, c.message) << c.mobile;
     }
@@ -122,8 +125,7 @@ TEST_F(WebService, RepliesDecideTheOutcomeAsTheServiceMeansThem) {
 TEST_F(WebService, TheTokenAndThePasswordNeverReachTheLog) {
     FreshSession session;
     ASSERT_TRUE(service.RequestDesktopToken(QStringLiteral("01012345678"), kOddPassword, session));
-    ASSERT_FALSE(
-        service.RequestDesktopToken(QStringLiteral("01000000003"), QStringLiteral("x"), session));
+    ASSERT_FALSE(signIn("01000000003", session));
     const QString log = appLog();
     EXPECT_TRUE(log.contains(QStringLiteral(R"({"ok":true,"token":"***"})"))) << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("token-of-the-member")));
@@ -146,11 +148,7 @@ TEST_F(WebService, NoSpellingOfTheReplyGetsTheTokenIntoTheLog) {
     };
     for (const auto& c : cases) {
         FreshSession session;
-        session.m_token = QStringLiteral("before");
-        EXPECT_EQ(service.RequestDesktopToken(QString::fromLatin1(c.mobile), QStringLiteral("x"),
-                                              session),
-                  c.result)
-            << c.mobile;
+        EXPECT_EQ(signIn(c.mobile, session), c.result) << c.mobile;
         EXPECT_EQ(session.m_token, c.token) << c.mobile << ": read as jsoncpp reads it";
         EXPECT_FALSE(appLog().contains(QString::fromLatin1(c.secret))) << c.mobile;
     }

@@ -11,9 +11,17 @@
 
 namespace testenv {
 
-IsolatedFolders::IsolatedFolders() : m_root(root() + QStringLiteral("/t-XXXXXX")) {
-    if (!m_root.isValid())
-        throw std::runtime_error("cannot make a folder for the test below " + root().toStdString());
+namespace {
+
+void set(SavedVariables& saved, const char* variable, const QByteArray& value) {
+    const char* previous = ::getenv(variable);
+    saved.emplace_back(variable, previous ? std::optional<QByteArray>(previous) : std::nullopt);
+    ::setenv(variable, value.constData(), 1);
+}
+
+}  // namespace
+
+SavedVariables useFoldersBelow(const QString& base) {
     const struct {
         const char* variable;
         const char* folder;
@@ -24,13 +32,21 @@ IsolatedFolders::IsolatedFolders() : m_root(root() + QStringLiteral("/t-XXXXXX")
                    {"XDG_STATE_HOME", "home/.local/state"},
                    {"XDG_RUNTIME_DIR", "runtime"},
                    {"TMPDIR", "tmp"}};
+    SavedVariables saved;
     for (const auto& entry : folders) {
-        const QByteArray path = QFile::encodeName(m_root.path() + u'/' + entry.folder);
-        QDir().mkpath(QFile::decodeName(path));
-        ::chmod(path.constData(), 0700);
-        set(entry.variable, path);
+        const QString path = base + u'/' + QLatin1String(entry.folder);
+        QDir().mkpath(path);
+        ::chmod(QFile::encodeName(path).constData(), 0700);
+        set(saved, entry.variable, QFile::encodeName(path));
     }
-    set("ORVELLE_TEST_ROOT", QFile::encodeName(m_root.path()));
+    set(saved, "ORVELLE_TEST_ROOT", QFile::encodeName(base));
+    return saved;
+}
+
+IsolatedFolders::IsolatedFolders() : m_root(root() + QStringLiteral("/t-XXXXXX")) {
+    if (!m_root.isValid())
+        throw std::runtime_error("cannot make a folder for the test below " + root().toStdString());
+    m_saved = useFoldersBelow(m_root.path());
 }
 
 IsolatedFolders::~IsolatedFolders() {
@@ -40,12 +56,6 @@ IsolatedFolders::~IsolatedFolders() {
         else
             ::unsetenv(it->first);
     }
-}
-
-void IsolatedFolders::set(const char* variable, const QByteArray& value) {
-    const char* previous = ::getenv(variable);
-    m_saved.emplace_back(variable, previous ? std::optional<QByteArray>(previous) : std::nullopt);
-    ::setenv(variable, value.constData(), 1);
 }
 
 }  // namespace testenv
