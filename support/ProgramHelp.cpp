@@ -1,6 +1,5 @@
 #include "support/ProgramHelp.h"
 
-#include <QFile>
 #include <cstdio>
 
 #include "support/Helpers.h"
