@@ -17,8 +17,26 @@
 namespace {
 
 const QString kProductName = QStringLiteral("미르온");
-constexpr quint32 kNetworkWaitMilliseconds = 30000;
+constexpr qint64 kNetworkWaitMilliseconds = 30000;
 constexpr unsigned kNetworkRetryMilliseconds = 2000;
+
+// Started with the desktop session, the agent first waits for the web server: it asks for the
+// version file every 2 s until it answers, for at most 30 s. Each request gets only the time
+// that is left, so a server that never answers cannot stretch the wait; a termination signal
+// ends it at once.
+void WaitForVersionFile(const platform::TerminationSignals& termination) {
+    const quint32 start = platform::tickCount();
+    const auto timeLeft = [start] {
+        return kNetworkWaitMilliseconds - platform::ticksBetween(start, platform::tickCount());
+    };
+    for (;;) {
+        const qint64 left = timeLeft();
+        if (left <= 0 || termination.received() || IsVersionFileReachable(int(left)))
+            return;
+        if (timeLeft() > 0)
+            PumpMessages(kNetworkRetryMilliseconds);  // ends early on a termination signal
+    }
+}
 
 }  // namespace
 
@@ -33,14 +51,8 @@ bool CMiruonApp::InitInstance() {
     CMiruonCommandLineInfo commandLine;
     ParseCommandLine(m_arguments, commandLine);
 
-    if (commandLine.m_startedWithWindows) {
-        const quint32 start = platform::tickCount();
-        while (!IsVersionFileReachable() &&
-               platform::ticksBetween(start, platform::tickCount()) <= kNetworkWaitMilliseconds &&
-               !termination.received()) {
-            PumpMessages(kNetworkRetryMilliseconds);
-        }
-    }
+    if (commandLine.m_startedWithWindows)
+        WaitForVersionFile(termination);
     if (termination.received())
         return false;
 

@@ -1,4 +1,4 @@
 #include "agent/StartupSteps.h"
 
-// The skin manager is not part of this build yet: the skin name has no reader.
+// A stand-in until the skin manager exists: nothing reads the skin name yet.
 void SetSkinName(const QString&) {}

@@ -2,7 +2,6 @@
 
 #include <json/json.h>
 
-#include <QRegularExpression>
 #include <memory>
 
 #include "agent/AppLog.h"
@@ -23,15 +22,46 @@ bool ParseReply(const std::string& body, Json::Value& root) {
     return reader->parse(body.data(), body.data() + body.size(), &root, nullptr);
 }
 
+// Any member named "token", at any depth: a secret under that name has no place in the log.
+void MaskTokens(Json::Value& value) {
+    if (value.isObject()) {
+        for (const std::string& name : value.getMemberNames()) {
+            if (name == "token")
+                value[name] = "***";
+            else
+                MaskTokens(value[name]);
+        }
+    } else if (value.isArray()) {
+        for (Json::Value& item : value)
+            MaskTokens(item);
+    }
+}
+
+// Text that is not JSON carries no token the agent reads, but may be a reply cut short: it is
+// logged only when it holds no way of spelling the key.
+bool MayHoldToken(const std::string& body) {
+    return QString::fromUtf8(body).contains(QStringLiteral("token"), Qt::CaseInsensitive) ||
+           body.find('\\') != std::string::npos;
+}
+
 }  // namespace
 
 QString MaskedReply(const std::string& body) {
-    // The token's value, whether a JSON string or anything else up to the next separator.
-    static const QRegularExpression token(
-        QStringLiteral(R"(("token"\s*:\s*)("(?:[^"\\]|\\.)*"?|[^,}\]\s]*))"));
-    QString text = QString::fromUtf8(body);
-    text.replace(token, QStringLiteral(R"(\1"***")"));
-    return text;
+    Json::Value root;
+    if (!ParseReply(body, root)) {
+        if (MayHoldToken(body))
+            return QStringLiteral("(a reply of %1 bytes that is not JSON, left out)")
+                .arg(body.size());
+        return QString::fromUtf8(body);
+    }
+    // Written back from what was read, so no spelling of the reply (an escaped key, a token
+    // that is an object, a repeated key, a comment) gets past the mask.
+    MaskTokens(root);
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "";
+    writer["commentStyle"] = "None";
+    writer["emitUTF8"] = true;
+    return QString::fromStdString(Json::writeString(writer, root));
 }
 
 QString CWebService::UrlEncode(const QString& text) const {

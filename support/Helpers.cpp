@@ -7,6 +7,7 @@
 #include "platform/files/ModulePath.h"
 #include "platform/net/Network.h"
 #include "platform/system/EventPump.h"
+#include "platform/system/TerminationSignals.h"
 #include "platform/system/TickCount.h"
 #include "platform/text/Codec.h"
 #include "support/EasyCurl.h"
@@ -17,7 +18,8 @@ void PumpMessages(unsigned milliseconds) {
     do {
         platform::processPendingEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    } while (platform::tickBefore(platform::tickCount(), deadline));
+    } while (platform::tickBefore(platform::tickCount(), deadline) &&
+             !platform::TerminationSignals::requested());
 }
 
 QString GetModulePath() {
@@ -48,11 +50,12 @@ QString VersionFileUrl() {
     return ServiceUrl(QStringLiteral("/media/install/miruon/version.ini"));
 }
 
-bool IsVersionFileReachable() {
+bool IsVersionFileReachable(int timeoutMilliseconds) {
     if (IsOffline())
         return false;
     try {
         Ux::CEasyCurl curl;
+        curl.SetTimeoutMilliseconds(timeoutMilliseconds);
         return Ux::IsSuccessStatus(curl.Get(platform::toAnsi(VersionFileUrl())));
     } catch (...) {
         return false;

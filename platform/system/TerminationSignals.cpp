@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QSocketNotifier>
+#include <atomic>
 #include <cerrno>
 
 namespace platform {
@@ -12,13 +13,18 @@ namespace platform {
 namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
-int g_pipe[2] = {-1, -1};
 
-// Only async-signal-safe work here: the signal number goes through the pipe.
+// What the signal handler may touch: lock-free atomics only.
+std::atomic<int> g_writeEnd{-1};
+std::atomic<bool> g_requested{false};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+
+// Only async-signal-safe work here: a flag, and the signal number through the pipe.
 void writeSignalNumber(int signal) {
     const int saved = errno;
+    g_requested.store(true);
     const unsigned char number = static_cast<unsigned char>(signal);
-    [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &number, 1);
+    [[maybe_unused]] const ssize_t written = ::write(g_writeEnd.load(), &number, 1);
     errno = saved;
 }
 
@@ -26,9 +32,14 @@ void writeSignalNumber(int signal) {
 
 TerminationSignals::TerminationSignals(std::function<void(int)> onSignal)
     : m_onSignal(std::move(onSignal)) {
-    if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    g_requested = false;
+    int ends[2] = {-1, -1};
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
-    m_notifier = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);
+    m_readEnd.reset(ends[0]);
+    m_writeEnd.reset(ends[1]);
+    g_writeEnd = m_writeEnd.get();
+    m_notifier = std::make_unique<QSocketNotifier>(m_readEnd.get(), QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, this,
                      &TerminationSignals::readSignal);
     struct sigaction action {};
@@ -42,18 +53,17 @@ TerminationSignals::TerminationSignals(std::function<void(int)> onSignal)
 TerminationSignals::~TerminationSignals() {
     for (int signal : kSignals)
         ::signal(signal, SIG_DFL);
-    m_notifier.reset();
-    for (int& fd : g_pipe) {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
+    g_writeEnd = -1;
+    g_requested = false;
+}
+
+bool TerminationSignals::requested() {
+    return g_requested.load();
 }
 
 void TerminationSignals::readSignal() {
     unsigned char number = 0;
-    while (::read(g_pipe[0], &number, 1) == 1) {
-        m_received = true;
+    while (::read(m_readEnd.get(), &number, 1) == 1) {
         if (m_onSignal)
             m_onSignal(number);
     }

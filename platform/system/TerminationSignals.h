@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/files/UniqueFd.h"
+
 class QSocketNotifier;
 
 namespace platform {
@@ -16,14 +18,20 @@ public:
     ~TerminationSignals() override;
 
     // A signal has arrived since construction.
-    bool received() const { return m_received; }
+    bool received() const { return requested(); }
+
+    // A signal has arrived while an object is installed. Set by the signal handler itself and
+    // safe to ask from any thread, so blocking work can end early even before the event loop
+    // has run the call.
+    static bool requested();
 
 private:
     void readSignal();
 
     std::function<void(int)> m_onSignal;
-    std::unique_ptr<QSocketNotifier> m_notifier;
-    bool m_received = false;
+    UniqueFd m_readEnd;
+    UniqueFd m_writeEnd;
+    std::unique_ptr<QSocketNotifier> m_notifier;  // last: it goes before the pipe it watches
 };
 
 }  // namespace platform
