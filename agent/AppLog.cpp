@@ -22,18 +22,11 @@ constexpr size_t kMaxFileSize = 1048576;
 constexpr unsigned kBackups = 1;
 constexpr mode_t kFileMode = 0644;
 
-QString StateHome() {
-    const QString value = QFile::decodeName(qgetenv("XDG_STATE_HOME"));
-    if (!value.isEmpty() && QDir::isAbsolutePath(value))
-        return value;
-    return QDir::homePath() + QStringLiteral("/.local/state");
-}
-
 // The state folders are private: each one this makes gets 0700, as the XDG rules ask.
 bool MakeFolders(const QString& logFolder) {
     if (!logFolder.isEmpty())
         return platform::makeFolder(logFolder, 0700);
-    QString path = StateHome();
+    QString path = platform::stateHome();
     for (const QString& below :
          {QString(), QStringLiteral("/orvelle"), QStringLiteral("/Miruon")}) {
         path += below;
@@ -62,7 +55,7 @@ void CheckLogIsWritable(const QString& logFolder, const QString& folder,
 }  // namespace
 
 QString DefaultLogFolder() {
-    return StateHome() + QStringLiteral("/orvelle/Miruon");
+    return platform::stateHome() + QStringLiteral("/orvelle/Miruon");
 }
 
 void ConfigureAppLog(const QString& logFolder) {

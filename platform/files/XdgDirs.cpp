@@ -32,6 +32,9 @@ QString dataHome() {
 QString cacheHome() {
     return fromEnvironment("XDG_CACHE_HOME", ".cache");
 }
+QString stateHome() {
+    return fromEnvironment("XDG_STATE_HOME", ".local/state");
+}
 
 bool makeFolder(const QString& path, unsigned mode) {
     QDir dir(path);

@@ -10,6 +10,7 @@ namespace platform {
 QString configHome();
 QString dataHome();
 QString cacheHome();
+QString stateHome();
 
 // Creates the folder and its missing parents; the last component gets `mode`.
 bool makeFolder(const QString& path, unsigned mode = 0700);
