@@ -3,14 +3,11 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 
-#include <QDeadlineTimer>
+#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -19,6 +16,7 @@
 
 #include "platform/net/Network.h"
 #include "platform/net/NetworkWatcher.h"
+#include "tests/common/EventLoop.h"
 #include "tests/common/NetworkNamespace.h"
 
 using platform::NetworkWatcher;
@@ -26,21 +24,8 @@ using platform::UniqueFd;
 
 namespace {
 
-// Runs the calling thread's event loop until `done` holds or `limitMs` have passed.
-bool runEventsUntil(const std::function<bool()>& done, int limitMs) {
-    const QDeadlineTimer deadline(limitMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(2, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
 void runEventsFor(int milliseconds) {
-    runEventsUntil([] { return false; }, milliseconds);
+    processEventsUntil([] { return false; }, milliseconds);
 }
 
 // Long enough after a burst's last notification for its signal to have come.
@@ -63,7 +48,7 @@ protected:
             if (::send(m_sender.get(), "n", 1, MSG_DONTWAIT) == 1)
                 ++sent;
             else
-                runEventsFor(1);
+                QCoreApplication::processEvents();
         }
     }
 
@@ -131,7 +116,7 @@ TEST_F(WatcherOverSocketPair, AReceiverStillRunningIsNotCalledAgainButOnceAfterI
         --depth;
     });
     send(1);
-    runEventsUntil([&] { return calls >= 2; }, 5000);
+    processEventsUntil([&] { return calls >= 2; }, 5000);
     runEventsFor(kSettleMs);
     EXPECT_EQ(deepest, 1) << "called again from inside its own nested event loop";
     EXPECT_EQ(calls, 2) << "what changed meanwhile is reported once, after the receiver returned";
@@ -140,17 +125,20 @@ TEST_F(WatcherOverSocketPair, AReceiverStillRunningIsNotCalledAgainButOnceAfterI
 TEST_F(WatcherOverSocketPair, AReceiverMayDestroyTheWatcher) {
     QObject::connect(m_watcher.get(), &NetworkWatcher::changed, [this] { m_watcher.reset(); });
     send(1);
-    EXPECT_TRUE(runEventsUntil([this] { return !m_watcher; }, 5000));
+    EXPECT_TRUE(processEventsUntil([this] { return !m_watcher; }, 5000));
     runEventsFor(kSettleMs);
 }
 
 TEST_F(WatcherOverSocketPair, ASocketThatEndsStopsTheWatcherInsteadOfWakingItForEver) {
     m_sender.reset();
-    EXPECT_TRUE(runEventsUntil([this] { return !m_watcher->isWatching(); }, 5000));
+    EXPECT_TRUE(processEventsUntil([this] { return !m_watcher->isWatching(); }, 5000));
     EXPECT_FALSE(m_watcher->errorString().isEmpty());
 }
 
 TEST(NetworkWatcher, WithoutARouteSocketItIsInertAndSaysWhy) {
+    // First one that watches: it also fills UBSan's type cache, whose check would otherwise
+    // need a descriptor below.
+    EXPECT_TRUE(NetworkWatcher().isWatching());
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
     rlimit low = saved;
@@ -216,7 +204,7 @@ protected:
             changed = change(error);
             done = true;
         });
-        runEventsUntil([&] { return done.load(); }, 30000);
+        processEventsUntil([&] { return done.load(); }, 30000);
         worker.join();
         return changed;
     }
@@ -224,7 +212,7 @@ protected:
     // What the receiver saw at each signal, once `count` signals have come (within 5 s) and
     // the burst has had the time for another.
     std::vector<bool> seenAfter(size_t count) {
-        runEventsUntil([&] { return m_seen.size() >= count; }, 5000);
+        processEventsUntil([&] { return m_seen.size() >= count; }, 5000);
         runEventsFor(kSettleMs);
         return m_seen;
     }
