@@ -128,8 +128,13 @@ std::optional<QByteArray> sha256Of(int fd, quint64 size) {
     return digest;
 }
 
+struct CheckedCopy {
+    TrustResult result;
+    UniqueFd fd;
+};
+
 // The sealed copy of `fd` and whether it is validly signed by the publisher its block names.
-VerifiedProgram checkCopy(int fd) {
+CheckedCopy checkCopy(int fd) {
     TrustResult failure;
     auto copy = copyAndSeal(fd, failure);
     if (!copy)
@@ -179,32 +184,31 @@ TrustResult cannotOpen() {
 
 VerifiedProgram verifyProgram(int fd, const Publisher& trusted) {
     if (trusted.isNull())
-        return {noTrustedPublisher(), {}};
-    VerifiedProgram program = checkCopy(fd);
-    if (!program.verified())
-        return program;
-    const Publisher& signer = program.result().publisher;
+        return VerifiedProgram(noTrustedPublisher());
+    CheckedCopy checked = checkCopy(fd);
+    if (!checked.result.verified())
+        return VerifiedProgram(checked.result);
+    const Publisher& signer = checked.result.publisher;
     if (signer != trusted)
-        return {{TrustStatus::OtherPublisher,
-                 QStringLiteral("signed by \"%1\" (key %2), not by \"%3\" (key %4)")
-                     .arg(signer.name, keyFingerprint(signer.publicKey), trusted.name,
-                          keyFingerprint(trusted.publicKey)),
-                 signer},
-                {}};
-    return program;
+        return VerifiedProgram({TrustStatus::OtherPublisher,
+                                QStringLiteral("signed by \"%1\" (key %2), not by \"%3\" (key %4)")
+                                    .arg(signer.name, keyFingerprint(signer.publicKey),
+                                         trusted.name, keyFingerprint(trusted.publicKey)),
+                                signer});
+    return VerifiedProgram(std::move(checked.result), std::move(checked.fd));
 }
 
 VerifiedProgram verifyProgram(const QString& path, const Publisher& trusted) {
     if (trusted.isNull())
-        return {noTrustedPublisher(), {}};
+        return VerifiedProgram(noTrustedPublisher());
     const UniqueFd fd = openForCheck(path);
     if (!fd.valid())
-        return {cannotOpen(), {}};
+        return VerifiedProgram(cannotOpen());
     return verifyProgram(fd.get(), trusted);
 }
 
 TrustResult checkSignature(int fd) {
-    return checkCopy(fd).result();
+    return checkCopy(fd).result;
 }
 
 TrustResult checkSignature(const QString& path) {

@@ -16,8 +16,8 @@ inline constexpr quint64 kMaxProgramSize = quint64(1) << 30;
 class VerifiedProgram {
 public:
     VerifiedProgram() = default;
-    VerifiedProgram(TrustResult result, UniqueFd sealedCopy)
-        : m_result(std::move(result)), m_sealedCopy(std::move(sealedCopy)) {}
+    // A refusal; only verifyProgram makes a verified program.
+    explicit VerifiedProgram(TrustResult refusal) : m_result(std::move(refusal)) {}
 
     bool verified() const { return m_result.verified() && m_sealedCopy.valid(); }
     const TrustResult& result() const { return m_result; }
@@ -25,6 +25,10 @@ public:
     int sealedCopy() const { return verified() ? m_sealedCopy.get() : -1; }
 
 private:
+    VerifiedProgram(TrustResult result, UniqueFd sealedCopy)
+        : m_result(std::move(result)), m_sealedCopy(std::move(sealedCopy)) {}
+    friend VerifiedProgram verifyProgram(int fd, const Publisher& trusted);
+
     TrustResult m_result;
     UniqueFd m_sealedCopy;
 };
