@@ -23,8 +23,10 @@ struct ToolRun {
     QByteArray err;
 };
 
-ToolRun run(const QString& program, const QStringList& arguments) {
+ToolRun run(const QString& program, const QStringList& arguments,
+            const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(program, arguments);
     EXPECT_TRUE(process.waitForFinished(30000)) << program.toStdString();
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
@@ -105,7 +107,9 @@ TEST(SignTool, SignsInPlaceOrIntoAnOutputKeepingTheModeAndTheProgramRuns) {
         EXPECT_EQ(result.publisher, (Publisher{QStringLiteral("Orvelle"), publicKey}));
         // The appended block does not keep the program from running.
         const QString record = path + QStringLiteral(".record");
-        EXPECT_EQ(run(path, {record}).exitCode, 0);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TRUST_RECORD"), record);
+        EXPECT_EQ(run(path, {}, environment).exitCode, 0);
         EXPECT_TRUE(QFile::exists(record));
     }
 }

@@ -136,13 +136,13 @@ TEST(ProgramVerifier, RefusesToVerifyOrStartAnythingElseAndSaysWhy) {
 
         records << pathOf(name + ".record");
         QString error;
-        EXPECT_FALSE(startVerified(program, {name, records.last()}, &error));
+        EXPECT_FALSE(startRecorded(program, {name}, records.last(), &error));
         EXPECT_TRUE(error.contains(reason)) << error.toStdString();
     }
     // One that runs, as a yardstick of how long a start takes to show.
     const QString yardstick = pathOf("yardstick.record");
-    ASSERT_TRUE(startVerified(verifyProgram(writeProgram("yardstick", good), ourPublisher()),
-                              {QStringLiteral("yardstick"), yardstick}));
+    ASSERT_TRUE(startRecorded(verifyProgram(writeProgram("yardstick", good), ourPublisher()),
+                              {QStringLiteral("yardstick")}, yardstick));
     ASSERT_FALSE(waitForRecord(yardstick).isEmpty());
     for (const QString& record : records)
         EXPECT_FALSE(QFile::exists(record)) << record.toStdString();

@@ -23,17 +23,14 @@ TEST(StartVerified, RunsTheProgramDetachedWithExactlyTheArgumentsGiven) {
         verifyProgram(writeProgram("setup", signedWith(recorderBytes())), ourPublisher());
     ASSERT_TRUE(program.verified());
     const QString record = pathOf("setup.record");
-    const QStringList arguments = {QStringLiteral("/home/member/MiruonSetup"),
-                                   record,
-                                   QStringLiteral("/S"),
-                                   QStringLiteral("two words"),
-                                   QString(),
+    const QStringList arguments = {QStringLiteral("/home/member/MiruonSetup"), QStringLiteral("/S"),
+                                   QStringLiteral("two words"), QString(),
                                    QStringLiteral("미르온")};
     // A descriptor this process leaves open across exec must not reach the program.
     const platform::UniqueFd inheritable(::open("/dev/null", O_RDONLY));
 
     QString error;
-    ASSERT_TRUE(startVerified(program, arguments, &error)) << error.toStdString();
+    ASSERT_TRUE(startRecorded(program, arguments, record, &error)) << error.toStdString();
 
     EXPECT_EQ(waitForRecord(record), encoded(arguments));
     const QByteArrayList process = testenv::readFile(record + ".process").split('\n');
@@ -74,9 +71,9 @@ TEST(StartVerified, RunsTheCheckedBytesWhateverHappensToTheFileAfterTheCheck) {
 
         swap.swap(path, replacement);
         ASSERT_TRUE(verifyProgram(path, ourPublisher()).verified());
-        ASSERT_TRUE(startVerified(program, {path, record}));
+        ASSERT_TRUE(startRecorded(program, {path, QStringLiteral("/S")}, record));
 
-        EXPECT_EQ(waitForRecord(record), encoded({path, record}));
+        EXPECT_EQ(waitForRecord(record), encoded({path, QStringLiteral("/S")}));
     }
 }
 
@@ -88,11 +85,11 @@ TEST(StartVerified, RunsASignedScriptThroughItsInterpreter) {
 
     QString error;
     ASSERT_TRUE(
-        startVerified(program, {QStringLiteral("setup.sh"), record, QStringLiteral("/S")}, &error))
+        startRecorded(program, {QStringLiteral("setup.sh"), QStringLiteral("/S")}, record, &error))
         << error.toStdString();
 
     // The interpreter drops the name the script was given: $0 is the copy's /dev/fd path.
-    EXPECT_EQ(waitForRecord(record), (QByteArrayList{"script", record.toUtf8(), "/S"}));
+    EXPECT_EQ(waitForRecord(record), (QByteArrayList{"script", "/S"}));
 }
 
 // The updater's own check, made by a signed program of its own: it trusts the publisher of
@@ -121,9 +118,10 @@ TEST(StartVerified, AProgramStartsOnlyWhatItsOwnPublisherSigned) {
         const QString record = pathOf(name + ".record");
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TRUST_RECORD"), record);
         environment.insert(QStringLiteral("TRUST_RECORDER_DELAY_MS"), QStringLiteral("1000"));
         process.setProcessEnvironment(environment);
-        process.start(writeProgram(name + ".starter", c.starter), {target, record});
+        process.start(writeProgram(name + ".starter", c.starter), {target, QStringLiteral("/S")});
         ASSERT_TRUE(process.waitForFinished(30000));
 
         EXPECT_EQ(process.exitCode(), c.exitCode);
@@ -132,7 +130,7 @@ TEST(StartVerified, AProgramStartsOnlyWhatItsOwnPublisherSigned) {
         if (c.exitCode == 0) {
             // The started program outlives its starter.
             EXPECT_FALSE(QFile::exists(record));
-            EXPECT_EQ(waitForRecord(record), encoded({target, record}));
+            EXPECT_EQ(waitForRecord(record), encoded({target, QStringLiteral("/S")}));
         }
     }
     // Long enough for a wrongly started program to have recorded.

@@ -13,6 +13,7 @@
 
 #include "platform/trust/SignatureBlock.h"
 #include "platform/trust/SigningKey.h"
+#include "platform/trust/StartVerified.h"
 #include "tests/common/TestEnvironment.h"
 
 namespace trusttest {
@@ -58,11 +59,20 @@ inline QString writeProgram(const QString& name, const QByteArray& bytes) {
     return path;
 }
 
-// A shell script that records "script" and its arguments as the recorder does; the "exit"
-// keeps the shell from reading on into a signature block appended to it.
+// A shell script that records `word` and its arguments as the recorder does; the "exit" keeps
+// the shell from reading on into a signature block appended to it.
 inline QByteArray recordingScript(const QByteArray& word = "script") {
     return "#!/bin/sh\nprintf '%s\\0' " + word +
-           " \"$@\" > \"$1.part\" && mv \"$1.part\" \"$1\"\nexit 0\n";
+           " \"$@\" > \"$TRUST_RECORD.part\" && mv \"$TRUST_RECORD.part\" \"$TRUST_RECORD\"\n"
+           "exit 0\n";
+}
+
+// Starts the program with the recorder's record going to `record`.
+inline bool startRecorded(const platform::trust::VerifiedProgram& program,
+                          const QStringList& arguments, const QString& record,
+                          QString* error = nullptr) {
+    qputenv("TRUST_RECORD", QFile::encodeName(record));
+    return platform::trust::startVerified(program, arguments, error);
 }
 
 // The argument vector recorded at `record`, once it is there; empty when it did not come.

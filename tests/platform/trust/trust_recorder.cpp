@@ -1,8 +1,9 @@
-// trust-recorder RECORD ...: the program that the trust tests sign and start. Writes its
-// argument vector, each element followed by a NUL, to the file RECORD, and beforehand what it
-// inherited to RECORD.process: "fds" and its open descriptors, "session" and its session id.
-// Each file is written whole and renamed into place, so a reader never sees part of one.
-// TRUST_RECORDER_DELAY_MS delays the records, so a test can see who ends first.
+// trust-recorder ARGUMENT...: the program that the trust tests sign and start, and a stand-in
+// setup program. Writes its argument vector, each element followed by a NUL, to the file that
+// $TRUST_RECORD names, and beforehand what it inherited to that name with ".process" added:
+// "fds" and its open descriptors, "session" and its session id. Each file is written whole and
+// renamed into place, so a reader never sees part of one. TRUST_RECORDER_DELAY_MS delays the
+// records, so a test can see who ends first.
 
 #include <dirent.h>
 #include <unistd.h>
@@ -38,7 +39,8 @@ std::string openDescriptors() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2)
+    const char* record = std::getenv("TRUST_RECORD");
+    if (!record)
         return 2;
     if (const char* delay = std::getenv("TRUST_RECORDER_DELAY_MS"))
         usleep(useconds_t(std::atoi(delay)) * 1000);
@@ -47,7 +49,7 @@ int main(int argc, char** argv) {
     std::string arguments;
     for (int i = 0; i < argc; ++i)
         arguments += std::string(argv[i]) + '\0';
-    return writeWhole(std::string(argv[1]) + ".process", process) && writeWhole(argv[1], arguments)
+    return writeWhole(std::string(record) + ".process", process) && writeWhole(record, arguments)
                ? 0
                : 1;
 }
