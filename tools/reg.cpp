@@ -206,24 +206,23 @@ Switches readSwitches(const QStringList& words, const QStringList& withArgument,
     return out;
 }
 
-void printKey(const RegistryHive::Key& key, const QString& path, bool recursive, int& matches) {
-    print(u'\n' + fullKeyName(path) + u'\n');
-    for (const RegValue& value : key.values()) {
-        print(valueLine(value));
-        ++matches;
-    }
-    if (!recursive) {
-        if (!key.subkeys.empty())
-            print(QStringLiteral("\n"));
-        for (const auto& subkey : key.subkeys) {
-            print(fullKeyName(path.isEmpty() ? subkey->name : path + u'\\' + subkey->name) + u'\n');
-        }
+void printKey(const RegistryHive& hive, const QString& path, bool recursive) {
+    if (recursive) {
+        hive.forEachKey(path, [](const RegistryHive::Key& key, const QString& keyPath) {
+            print(u'\n' + fullKeyName(keyPath) + u'\n');
+            for (const RegValue& value : key.values())
+                print(valueLine(value));
+        });
         return;
     }
-    for (const auto& subkey : key.subkeys) {
-        printKey(*subkey, path.isEmpty() ? subkey->name : path + u'\\' + subkey->name, true,
-                 matches);
-    }
+    const RegistryHive::Key* key = hive.find(path);
+    print(u'\n' + fullKeyName(path) + u'\n');
+    for (const RegValue& value : key->values())
+        print(valueLine(value));
+    if (!key->subkeys().empty())
+        print(QStringLiteral("\n"));
+    for (const auto& [folded, subkey] : key->subkeys())
+        print(fullKeyName(path.isEmpty() ? subkey->name() : path + u'\\' + subkey->name()) + u'\n');
 }
 
 int query(const QStringList& words) {
@@ -250,8 +249,7 @@ int query(const QStringList& words) {
         print(u'\n' + fullKeyName(*path) + u'\n' + valueLine(*value) + u'\n');
         return kSuccess;
     }
-    int matches = 0;
-    printKey(*key, *path, sw.has("s"), matches);
+    printKey(hive, *path, sw.has("s"));
     print(QStringLiteral("\n"));
     return kSuccess;
 }

@@ -57,7 +57,8 @@ LSTATUS parseHive(const QByteArray& bytes, RegistryHive& hive, RegFileError* err
 
 std::vector<RegValue> runValues(const RegistryHive& hive) {
     const RegistryHive::Key* run = hive.find(QString::fromLatin1(kRunKeyPath));
-    return run ? run->values() : std::vector<RegValue>{};
+    return run ? std::vector<RegValue>(run->values().begin(), run->values().end())
+               : std::vector<RegValue>{};
 }
 
 }  // namespace

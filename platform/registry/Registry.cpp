@@ -108,7 +108,7 @@ LSTATUS RegKey::values(std::vector<RegValue>& out) const {
     const RegistryHive::Key* key = nullptr;
     if (const LSTATUS status = current(hive, &key); status != ERROR_SUCCESS)
         return status;
-    out = key->values();
+    out.assign(key->values().begin(), key->values().end());
     return ERROR_SUCCESS;
 }
 
@@ -118,8 +118,8 @@ LSTATUS RegKey::subkeyNames(QStringList& out) const {
     if (const LSTATUS status = current(hive, &key); status != ERROR_SUCCESS)
         return status;
     out.clear();
-    for (const auto& subkey : key->subkeys)
-        out << subkey->name;
+    for (const auto& [folded, subkey] : key->subkeys())
+        out << subkey->name();
     return ERROR_SUCCESS;
 }
 
