@@ -11,9 +11,9 @@ LSTATUS RegKey::open(const QString& subKey, quint32 access) {
         return status;
     if (!hive.find(subKey))
         return ERROR_FILE_NOT_FOUND;
-    path_ = RegistryHive::splitPath(subKey).join(u'\\');
-    access_ = access;
-    open_ = true;
+    m_path = RegistryHive::splitPath(subKey).join(u'\\');
+    m_access = access;
+    m_open = true;
     return ERROR_SUCCESS;
 }
 
@@ -31,33 +31,33 @@ LSTATUS RegKey::create(const QString& subKey, quint32 access, bool* created) {
 }
 
 void RegKey::close() {
-    path_.clear();
-    access_ = 0;
-    open_ = false;
+    m_path.clear();
+    m_access = 0;
+    m_open = false;
 }
 
 LSTATUS RegKey::current(RegistryHive& hive, const RegistryHive::Key** key) const {
-    if (!open_)
+    if (!m_open)
         return ERROR_INVALID_HANDLE;
     if (const LSTATUS status = readHiveFile(hive); status != ERROR_SUCCESS)
         return status;
-    *key = hive.find(path_);
+    *key = hive.find(m_path);
     return *key ? ERROR_SUCCESS : ERROR_KEY_DELETED;
 }
 
 LSTATUS RegKey::change(const std::function<LSTATUS(RegistryHive::Key&)>& edit) {
-    if (!open_)
+    if (!m_open)
         return ERROR_INVALID_HANDLE;
-    if ((access_ & KEY_SET_VALUE) == 0)
+    if ((m_access & KEY_SET_VALUE) == 0)
         return ERROR_ACCESS_DENIED;
     return modifyHiveFile([&](RegistryHive& hive) {
-        RegistryHive::Key* key = hive.find(path_);
+        RegistryHive::Key* key = hive.find(m_path);
         return key ? edit(*key) : ERROR_KEY_DELETED;
     });
 }
 
 LSTATUS RegKey::queryValue(const QString& name, quint32* type, void* data, quint32* size) const {
-    if (open_ && (access_ & KEY_QUERY_VALUE) == 0)
+    if (m_open && (m_access & KEY_QUERY_VALUE) == 0)
         return ERROR_ACCESS_DENIED;
     if (data && !size)
         return ERROR_INVALID_PARAMETER;
@@ -100,7 +100,7 @@ LSTATUS RegKey::deleteValue(const QString& name) {
 }
 
 LSTATUS RegKey::flush() {
-    return open_ ? flushHiveFile() : ERROR_INVALID_HANDLE;
+    return m_open ? flushHiveFile() : ERROR_INVALID_HANDLE;
 }
 
 LSTATUS RegKey::values(std::vector<RegValue>& out) const {

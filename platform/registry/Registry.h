@@ -31,8 +31,8 @@ public:
     // Opens the key, creating it and its missing parents first.
     LSTATUS create(const QString& subKey, quint32 access, bool* created = nullptr);
     void close();
-    bool isOpen() const { return open_; }
-    const QString& path() const { return path_; }
+    bool isOpen() const { return m_open; }
+    const QString& path() const { return m_path; }
 
     // As RegQueryValueExW: with no buffer, only the type and the size in bytes are given;
     // a buffer that is too small gives ERROR_MORE_DATA and the size needed.
@@ -52,9 +52,9 @@ private:
     LSTATUS current(RegistryHive& hive, const RegistryHive::Key** key) const;
     LSTATUS change(const std::function<LSTATUS(RegistryHive::Key&)>& edit);
 
-    QString path_;
-    quint32 access_ = 0;
-    bool open_ = false;
+    QString m_path;
+    quint32 m_access = 0;
+    bool m_open = false;
 };
 
 // Deletes a key with everything below it; HKEY_CURRENT_USER itself cannot be deleted.
