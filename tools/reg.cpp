@@ -45,6 +45,28 @@ int notFound() {
     return kFailure;
 }
 
+// Names the hive file cannot hold, refused before anything is asked or written.
+bool storableNames(const QString& keyPath, const std::optional<QString>& valueName) {
+    const QStringList names = RegistryHive::splitPath(keyPath);
+    if (names.size() > kMaxKeyDepth) {
+        printError(QStringLiteral("The key lies more than %1 levels below HKEY_CURRENT_USER, "
+                                  "deeper than the registry allows.")
+                       .arg(kMaxKeyDepth));
+        return false;
+    }
+    const auto refuse = [](const char* what) {
+        printError(QStringLiteral("The %1 name holds a line end, another control character or "
+                                  "an unpaired UTF-16 surrogate, which the registry cannot store.")
+                       .arg(QLatin1StringView(what)));
+        return false;
+    };
+    for (const QString& name : names) {
+        if (!isStorableName(name))
+            return refuse("key");
+    }
+    return !valueName || isStorableName(*valueName) || refuse("value");
+}
+
 int hiveError(LSTATUS status) {
     RegistryHive hive;
     RegFileError error;
@@ -55,6 +77,10 @@ int hiveError(LSTATUS status) {
                        .arg(error.message));
     } else if (status == ERROR_FILE_NOT_FOUND || status == ERROR_KEY_DELETED) {
         return notFound();
+    } else if (status == ERROR_INVALID_PARAMETER) {
+        printError(
+            QStringLiteral("The registry cannot store this change: a name or the depth of "
+                           "a key is more than its file can hold."));
     } else {
         printError(QStringLiteral("Error accessing the registry (%1).").arg(status));
     }
@@ -304,6 +330,8 @@ int add(const QStringList& words) {
     if (!path)
         return syntaxError(QStringLiteral("add"));
     const bool setsValue = sw.arg("v") || sw.has("ve");
+    if (!storableNames(*path, sw.arg("v")))
+        return kFailure;
 
     const auto type = typeFromName(sw.arg("t").value_or(QStringLiteral("REG_SZ")));
     if (!type) {

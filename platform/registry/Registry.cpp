@@ -1,8 +1,20 @@
 #include "platform/registry/Registry.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
+
+namespace {
+
+bool isStorableKeyPath(const QString& subKey) {
+    const QStringList names = RegistryHive::splitPath(subKey);
+    return names.size() <= kMaxKeyDepth &&
+           std::all_of(names.begin(), names.end(),
+                       [](const QString& n) { return isStorableName(n); });
+}
+
+}  // namespace
 
 LSTATUS RegKey::open(const QString& subKey, quint32 access) {
     close();
@@ -21,6 +33,8 @@ LSTATUS RegKey::create(const QString& subKey, quint32 access, bool* created) {
     close();
     if (created)
         *created = false;
+    if (!isStorableKeyPath(subKey))
+        return ERROR_INVALID_PARAMETER;
     const LSTATUS status = modifyHiveFile([&](RegistryHive& hive) {
         hive.create(subKey, created);
         return ERROR_SUCCESS;
@@ -84,7 +98,7 @@ LSTATUS RegKey::queryValue(const QString& name, quint32* type, void* data, quint
 }
 
 LSTATUS RegKey::setValue(const QString& name, quint32 type, const void* data, quint32 size) {
-    if (size > 0 && !data)
+    if ((size > 0 && !data) || !isStorableName(name))
         return ERROR_INVALID_PARAMETER;
     RegValue value{name, type, QByteArray(static_cast<const char*>(data), qsizetype(size))};
     return change([&](RegistryHive::Key& key) {
