@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/files/FileVersion.h"
+#include "platform/files/ModulePath.h"
 #include "platform/registry/Registry.h"
 
 using namespace platform;
@@ -502,13 +504,26 @@ int usage() {
         "  REG ADD KeyName [/v ValueName | /ve] [/t Type] [/s Separator] [/d Data] [/f]\n"
         "  REG DELETE KeyName [/v ValueName | /ve | /va] [/f]\n"
         "  REG IMPORT FileName\n"
-        "  REG EXPORT KeyName FileName [/y]\n\n"
+        "  REG EXPORT KeyName FileName [/y]\n"
+        "  REG /? | --help     this text\n"
+        "  REG --version       the tool's version\n\n"
         "  KeyName    HKCU\\SubKey or HKEY_CURRENT_USER\\SubKey\n"
         "  Type       REG_SZ, REG_MULTI_SZ, REG_EXPAND_SZ, REG_DWORD, REG_QWORD, REG_BINARY, "
         "REG_NONE\n\n"
         "Return Code: (Except for REG COMPARE)\n\n"
         "  0 - Successful\n"
-        "  1 - Failed\n"));
+        "  1 - Failed\n\n"));
+    print(QStringLiteral("The registry is the file %1. REG keeps no log.\n").arg(hiveFilePath()));
+    return kSuccess;
+}
+
+int version() {
+    FileVersionInfo info;
+    if (!readFileVersion(modulePath(), info)) {
+        printError(QStringLiteral("The version record of %1 cannot be read.").arg(modulePath()));
+        return kFailure;
+    }
+    print(QStringLiteral("reg %1\n").arg(formatFileVersion(info)));
     return kSuccess;
 }
 
@@ -523,8 +538,12 @@ int main(int argc, char** argv) {
         return kFailure;
     }
     const QString operation = words.takeFirst().toLower();
-    if (operation == u"/?" || operation == u"-?" || words.contains(QStringLiteral("/?")))
+    if (operation == u"/?" || operation == u"-?" || operation == u"--help" ||
+        words.contains(QStringLiteral("/?")) || words.contains(QStringLiteral("--help"))) {
         return usage();
+    }
+    if (operation == u"--version")
+        return version();
     if (operation == u"query")
         return query(words);
     if (operation == u"add")

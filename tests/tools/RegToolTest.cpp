@@ -229,3 +229,21 @@ TEST_F(RegTool, ReportsAHiveNestedTooDeepInsteadOfCrashing) {
                 query.err.contains(QStringLiteral("512 levels")))
         << query.err.toStdString();
 }
+
+TEST_F(RegTool, AnswersHelpAndVersion) {
+    const ToolRun windowsHelp = reg({QStringLiteral("/?")});
+    EXPECT_EQ(windowsHelp.exitCode, 0);
+    EXPECT_TRUE(windowsHelp.out.startsWith(QStringLiteral("REG Operation [Parameter List]")));
+    for (const QStringList& arguments :
+         {QStringList{QStringLiteral("--help")},
+          QStringList{QStringLiteral("query"), QStringLiteral("--help")}}) {
+        const ToolRun help = reg(arguments);
+        EXPECT_EQ(help.exitCode, 0);
+        EXPECT_EQ(help.out, windowsHelp.out);
+    }
+    EXPECT_TRUE(windowsHelp.out.contains(hiveFilePath())) << "says where the registry is";
+
+    const ToolRun version = reg({QStringLiteral("--version")});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, QStringLiteral("reg " PROJECT_VERSION_TEXT "\n"));
+}
