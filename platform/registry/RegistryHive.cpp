@@ -46,12 +46,12 @@ const RegValue* RegistryHive::Key::findValue(QStringView valueName) const {
 }
 
 void RegistryHive::Key::setValue(RegValue value) {
-    if (RegValue* existing = findValue(value.name)) {
-        existing->type = value.type;
-        existing->data = std::move(value.data);
+    const QString key = folded(value.name);
+    if (const auto it = m_valueIndex.constFind(key); it != m_valueIndex.constEnd()) {
+        (*it)->type = value.type;
+        (*it)->data = std::move(value.data);
         return;
     }
-    const QString key = folded(value.name);
     m_values.push_back(std::move(value));
     m_valueIndex.insert(key, std::prev(m_values.end()));
 }
