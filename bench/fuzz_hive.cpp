@@ -109,7 +109,10 @@ int main(int argc, char** argv) {
             report(input, outcome.fault);
     }
     while (runs < 0 ? elapsed() < seconds : executions < runs) {
-        const QByteArray input = mutator.mutate(pool[pick() % pool.size()], corpus);
+        // Half from the seeds: the inputs that parse drift towards the smallest that do.
+        const QByteArray& base =
+            pick() % 2 ? corpus[pick() % corpus.size()] : pool[pick() % pool.size()];
+        const QByteArray input = mutator.mutate(base, corpus);
         ++executions;
         const hivefuzz::Outcome outcome = hivefuzz::checkRoundTrip(input);
         if (outcome.parsed) {
