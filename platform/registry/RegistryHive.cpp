@@ -37,8 +37,8 @@ RegistryHive::Key::~Key() {
 }
 
 RegValue* RegistryHive::Key::findValue(QStringView valueName) {
-    const auto it = m_valueIndex.constFind(folded(valueName));
-    return it == m_valueIndex.constEnd() ? nullptr : &**it;
+    const auto it = m_valueIndex.find(folded(valueName));
+    return it == m_valueIndex.end() ? nullptr : &*it->second;
 }
 
 const RegValue* RegistryHive::Key::findValue(QStringView valueName) const {
@@ -46,21 +46,21 @@ const RegValue* RegistryHive::Key::findValue(QStringView valueName) const {
 }
 
 void RegistryHive::Key::setValue(RegValue value) {
-    const QString key = folded(value.name);
-    if (const auto it = m_valueIndex.constFind(key); it != m_valueIndex.constEnd()) {
-        (*it)->type = value.type;
-        (*it)->data = std::move(value.data);
+    const auto [it, fresh] = m_valueIndex.try_emplace(folded(value.name));
+    if (!fresh) {
+        it->second->type = value.type;
+        it->second->data = std::move(value.data);
         return;
     }
     m_values.push_back(std::move(value));
-    m_valueIndex.insert(key, std::prev(m_values.end()));
+    it->second = std::prev(m_values.end());
 }
 
 bool RegistryHive::Key::removeValue(QStringView valueName) {
     const auto it = m_valueIndex.find(folded(valueName));
     if (it == m_valueIndex.end())
         return false;
-    m_values.erase(*it);
+    m_values.erase(it->second);
     m_valueIndex.erase(it);
     return true;
 }

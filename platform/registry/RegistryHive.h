@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QStringList>
 #include <functional>
 #include <list>
@@ -45,7 +44,9 @@ public:
     private:
         QString m_name;
         std::list<RegValue> m_values;
-        QHash<QString, std::list<RegValue>::iterator> m_valueIndex;
+        // By case-folded name. A tree, not a hash table: most keys hold a value or two, and a
+        // hash table's first block would cost more than the rest of the key.
+        std::map<QString, std::list<RegValue>::iterator> m_valueIndex;
         Subkeys m_subkeys;
     };
 
