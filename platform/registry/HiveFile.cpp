@@ -57,7 +57,8 @@ LSTATUS parseHive(const QByteArray& bytes, RegistryHive& hive, RegFileError* err
 
 std::vector<RegValue> runValues(const RegistryHive& hive) {
     const RegistryHive::Key* run = hive.find(QString::fromLatin1(kRunKeyPath));
-    return run ? run->values() : std::vector<RegValue>{};
+    return run ? std::vector<RegValue>(run->values().begin(), run->values().end())
+               : std::vector<RegValue>{};
 }
 
 }  // namespace
@@ -112,6 +113,11 @@ LSTATUS modifyHiveFile(const std::function<LSTATUS(RegistryHive&)>& change) {
     if (const LSTATUS status = change(hive); status != ERROR_SUCCESS)
         return status;
     const QByteArray after = writeRegFile(hive.sections(), RegFileFlavour::Utf8);
+    // A name or a depth that the text cannot hold would make a file that no longer reads, or
+    // reads as something else: such a change is refused and the hive stays as it was.
+    RegistryHive written;
+    if (parseHive(after, written, nullptr) != ERROR_SUCCESS || !(written == hive))
+        return ERROR_INVALID_PARAMETER;
     if (after == before)
         return ERROR_SUCCESS;
 

@@ -28,7 +28,9 @@ LSTATUS readHiveFile(RegistryHive& hive, RegFileError* error = nullptr);
 
 // Read-modify-write under an exclusive lock: the change sees the current hive, and when it
 // succeeds and changed something the file is replaced atomically. A hive that cannot be
-// parsed is left as it is and the change is not made.
+// parsed is left as it is and the change is not made. A changed hive whose text would not read
+// back as the same tree (a name or a depth the file cannot hold) is not written:
+// ERROR_INVALID_PARAMETER.
 LSTATUS modifyHiveFile(const std::function<LSTATUS(RegistryHive&)>& change);
 
 // Makes what was written so far durable.

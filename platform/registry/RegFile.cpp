@@ -55,6 +55,20 @@ std::optional<QString> readQuoted(Cursor& in) {
     return std::nullopt;
 }
 
+bool hasUnpairedSurrogate(QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (text.at(i).isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+// A name read from UTF-16 text may hold half a pair, which UTF-8 cannot carry.
+const QString kUnpairedSurrogate =
+    QStringLiteral("the name holds an unpaired UTF-16 surrogate, which the registry cannot store");
+
 int hexDigit(QChar c) {
     const char16_t u = c.unicode();
     if (u >= u'0' && u <= u'9')
@@ -171,6 +185,10 @@ std::optional<RegFileEntry> readValueLine(const QString& line, QString& why) {
             return std::nullopt;
         }
         name = *quoted;
+        if (hasUnpairedSurrogate(name)) {
+            why = kUnpairedSurrogate;
+            return std::nullopt;
+        }
     }
     in.skipBlanks();
     if (in.peek() != u'=') {
@@ -209,6 +227,19 @@ std::optional<RegFileSection> readSectionLine(const QString& line, QString& why)
     if (section.remove && section.keyPath.isEmpty()) {
         why = QStringLiteral("HKEY_CURRENT_USER itself cannot be deleted");
         return std::nullopt;
+    }
+    if (hasUnpairedSurrogate(section.keyPath)) {
+        why = kUnpairedSurrogate;
+        return std::nullopt;
+    }
+    int depth = 0;
+    for ([[maybe_unused]] QStringView name :
+         QStringView(section.keyPath).tokenize(u'\\', Qt::SkipEmptyParts)) {
+        if (++depth > kMaxKeyDepth) {
+            why = QStringLiteral("the key lies more than %1 levels below HKEY_CURRENT_USER")
+                      .arg(kMaxKeyDepth);
+            return std::nullopt;
+        }
     }
     return section;
 }
@@ -249,13 +280,14 @@ QString quoted(const QString& text) {
     return out;
 }
 
-// A text that the quoted form keeps exactly: one terminating zero and no control characters.
+// A text that the quoted form keeps exactly: one terminating zero, no control characters and
+// whole UTF-16 text.
 bool hasPlainTextForm(const QByteArray& data) {
     if (data.size() < 2 || data.size() % 2 != 0 || !data.endsWith(QByteArray(2, '\0'))) {
         return false;
     }
     const QString text = regTextFromData(data);
-    if (text.size() != data.size() / 2 - 1)
+    if (text.size() != data.size() / 2 - 1 || hasUnpairedSurrogate(text))
         return false;
     for (QChar c : text) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
@@ -298,6 +330,16 @@ QString valueLine(const RegValue& value, const QString& eol) {
 }
 
 }  // namespace
+
+bool isStorableName(QStringView name) {
+    for (QChar c : name) {
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator) {
+            return false;
+        }
+    }
+    return !hasUnpairedSurrogate(name);
+}
 
 QByteArray regTextData(const QString& text) {
     QByteArray out;

@@ -20,6 +20,13 @@ inline constexpr quint32 REG_QWORD = 11;
 
 inline constexpr char kRootKeyName[] = "HKEY_CURRENT_USER";
 
+// Windows' own limit on how many levels of keys lie below a root key.
+inline constexpr int kMaxKeyDepth = 512;
+
+// A key or value name that every reader of the file reads back as it was written: no control
+// characters, no line or paragraph separators, no unpaired UTF-16 surrogates.
+bool isStorableName(QStringView name);
+
 struct RegValue {
     QString name;  // empty for the key's default value
     quint32 type = REG_NONE;
@@ -49,7 +56,8 @@ struct RegFileError {
 };
 
 // Accepts UTF-16 with a byte-order mark (as regedit writes) and UTF-8 with or without one,
-// with CR LF or LF line ends. Keys must lie below HKEY_CURRENT_USER.
+// with CR LF or LF line ends. Keys must lie below HKEY_CURRENT_USER, at most kMaxKeyDepth
+// levels deep; names must be whole UTF-16 text.
 bool parseRegFile(const QByteArray& bytes, std::vector<RegFileSection>& sections,
                   RegFileError& error);
 

@@ -1,8 +1,20 @@
 #include "platform/registry/Registry.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
+
+namespace {
+
+bool isStorableKeyPath(const QString& subKey) {
+    const QStringList names = RegistryHive::splitPath(subKey);
+    return names.size() <= kMaxKeyDepth &&
+           std::all_of(names.begin(), names.end(),
+                       [](const QString& n) { return isStorableName(n); });
+}
+
+}  // namespace
 
 LSTATUS RegKey::open(const QString& subKey, quint32 access) {
     close();
@@ -11,9 +23,9 @@ LSTATUS RegKey::open(const QString& subKey, quint32 access) {
         return status;
     if (!hive.find(subKey))
         return ERROR_FILE_NOT_FOUND;
-    path_ = RegistryHive::splitPath(subKey).join(u'\\');
-    access_ = access;
-    open_ = true;
+    m_path = RegistryHive::splitPath(subKey).join(u'\\');
+    m_access = access;
+    m_open = true;
     return ERROR_SUCCESS;
 }
 
@@ -21,6 +33,8 @@ LSTATUS RegKey::create(const QString& subKey, quint32 access, bool* created) {
     close();
     if (created)
         *created = false;
+    if (!isStorableKeyPath(subKey))
+        return ERROR_INVALID_PARAMETER;
     const LSTATUS status = modifyHiveFile([&](RegistryHive& hive) {
         hive.create(subKey, created);
         return ERROR_SUCCESS;
@@ -31,33 +45,33 @@ LSTATUS RegKey::create(const QString& subKey, quint32 access, bool* created) {
 }
 
 void RegKey::close() {
-    path_.clear();
-    access_ = 0;
-    open_ = false;
+    m_path.clear();
+    m_access = 0;
+    m_open = false;
 }
 
 LSTATUS RegKey::current(RegistryHive& hive, const RegistryHive::Key** key) const {
-    if (!open_)
+    if (!m_open)
         return ERROR_INVALID_HANDLE;
     if (const LSTATUS status = readHiveFile(hive); status != ERROR_SUCCESS)
         return status;
-    *key = hive.find(path_);
+    *key = hive.find(m_path);
     return *key ? ERROR_SUCCESS : ERROR_KEY_DELETED;
 }
 
 LSTATUS RegKey::change(const std::function<LSTATUS(RegistryHive::Key&)>& edit) {
-    if (!open_)
+    if (!m_open)
         return ERROR_INVALID_HANDLE;
-    if ((access_ & KEY_SET_VALUE) == 0)
+    if ((m_access & KEY_SET_VALUE) == 0)
         return ERROR_ACCESS_DENIED;
     return modifyHiveFile([&](RegistryHive& hive) {
-        RegistryHive::Key* key = hive.find(path_);
+        RegistryHive::Key* key = hive.find(m_path);
         return key ? edit(*key) : ERROR_KEY_DELETED;
     });
 }
 
 LSTATUS RegKey::queryValue(const QString& name, quint32* type, void* data, quint32* size) const {
-    if (open_ && (access_ & KEY_QUERY_VALUE) == 0)
+    if (m_open && (m_access & KEY_QUERY_VALUE) == 0)
         return ERROR_ACCESS_DENIED;
     if (data && !size)
         return ERROR_INVALID_PARAMETER;
@@ -84,7 +98,7 @@ LSTATUS RegKey::queryValue(const QString& name, quint32* type, void* data, quint
 }
 
 LSTATUS RegKey::setValue(const QString& name, quint32 type, const void* data, quint32 size) {
-    if (size > 0 && !data)
+    if ((size > 0 && !data) || !isStorableName(name))
         return ERROR_INVALID_PARAMETER;
     RegValue value{name, type, QByteArray(static_cast<const char*>(data), qsizetype(size))};
     return change([&](RegistryHive::Key& key) {
@@ -100,7 +114,7 @@ LSTATUS RegKey::deleteValue(const QString& name) {
 }
 
 LSTATUS RegKey::flush() {
-    return open_ ? flushHiveFile() : ERROR_INVALID_HANDLE;
+    return m_open ? flushHiveFile() : ERROR_INVALID_HANDLE;
 }
 
 LSTATUS RegKey::values(std::vector<RegValue>& out) const {
@@ -108,7 +122,7 @@ LSTATUS RegKey::values(std::vector<RegValue>& out) const {
     const RegistryHive::Key* key = nullptr;
     if (const LSTATUS status = current(hive, &key); status != ERROR_SUCCESS)
         return status;
-    out = key->values();
+    out.assign(key->values().begin(), key->values().end());
     return ERROR_SUCCESS;
 }
 
@@ -118,8 +132,8 @@ LSTATUS RegKey::subkeyNames(QStringList& out) const {
     if (const LSTATUS status = current(hive, &key); status != ERROR_SUCCESS)
         return status;
     out.clear();
-    for (const auto& subkey : key->subkeys)
-        out << subkey->name;
+    for (const auto& [folded, subkey] : key->subkeys())
+        out << subkey->name();
     return ERROR_SUCCESS;
 }
 

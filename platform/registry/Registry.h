@@ -28,15 +28,17 @@ public:
     // An existing key; ERROR_FILE_NOT_FOUND when there is none, ERROR_BADDB when the hive
     // file cannot be parsed.
     LSTATUS open(const QString& subKey, quint32 access);
-    // Opens the key, creating it and its missing parents first.
+    // Opens the key, creating it and its missing parents first. ERROR_INVALID_PARAMETER for a
+    // path with a name that isStorableName refuses or more than kMaxKeyDepth names.
     LSTATUS create(const QString& subKey, quint32 access, bool* created = nullptr);
     void close();
-    bool isOpen() const { return open_; }
-    const QString& path() const { return path_; }
+    bool isOpen() const { return m_open; }
+    const QString& path() const { return m_path; }
 
     // As RegQueryValueExW: with no buffer, only the type and the size in bytes are given;
     // a buffer that is too small gives ERROR_MORE_DATA and the size needed.
     LSTATUS queryValue(const QString& name, quint32* type, void* data, quint32* size) const;
+    // ERROR_INVALID_PARAMETER for a name that isStorableName refuses.
     LSTATUS setValue(const QString& name, quint32 type, const void* data, quint32 size);
     LSTATUS deleteValue(const QString& name);
     LSTATUS flush();
@@ -52,9 +54,9 @@ private:
     LSTATUS current(RegistryHive& hive, const RegistryHive::Key** key) const;
     LSTATUS change(const std::function<LSTATUS(RegistryHive::Key&)>& edit);
 
-    QString path_;
-    quint32 access_ = 0;
-    bool open_ = false;
+    QString m_path;
+    quint32 m_access = 0;
+    bool m_open = false;
 };
 
 // Deletes a key with everything below it; HKEY_CURRENT_USER itself cannot be deleted.

@@ -14,6 +14,7 @@ using namespace platform;
 namespace {
 
 struct ToolRun {
+    bool crashed = false;
     int exitCode = -1;
     QString out;
     QString err;
@@ -25,7 +26,8 @@ ToolRun reg(const QStringList& arguments, const QByteArray& input = QByteArray()
     process.write(input);
     process.closeWriteChannel();
     EXPECT_TRUE(process.waitForFinished(30000));
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+    return {process.exitStatus() == QProcess::CrashExit, process.exitCode(),
+            QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
 }
 
@@ -182,4 +184,66 @@ TEST_F(RegTool, NamesTheWrongLineAndChangesNothing) {
     EXPECT_TRUE(import.err.contains(QStringLiteral("bad.reg: line 5:")))
         << import.err.toStdString();
     EXPECT_FALSE(QFile::exists(hiveFilePath())) << "nothing of a broken file is imported";
+}
+
+TEST_F(RegTool, RefusesNamesTheRegistryCannotStore) {
+    const QString key = QStringLiteral("HKCU\\Software\\Orvelle\\Miruon");
+    ASSERT_EQ(reg({QStringLiteral("add"), key, QStringLiteral("/v"), QStringLiteral("Kept"),
+                   QStringLiteral("/d"), QStringLiteral("1"), QStringLiteral("/f")})
+                  .exitCode,
+              0);
+    const QByteArray before = testenv::readFile(hiveFilePath());
+
+    const struct {
+        QStringList arguments;
+        QString says;
+    } cases[] = {
+        {{key, QStringLiteral("/v"), QStringLiteral("bad\nname")}, QStringLiteral("value name")},
+        {{key, QStringLiteral("/v"), QStringLiteral("tab\tname")}, QStringLiteral("value name")},
+        {{key + QStringLiteral("\\bad\nkey"), QStringLiteral("/ve")}, QStringLiteral("key name")},
+        {{key + QStringLiteral("\\a").repeated(510)}, QStringLiteral("512 levels")},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run =
+            reg(QStringList{QStringLiteral("add")} + c.arguments +
+                QStringList{QStringLiteral("/d"), QStringLiteral("x"), QStringLiteral("/f")});
+        EXPECT_EQ(run.exitCode, 1) << c.says.toStdString();
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("ERROR: ")) && run.err.contains(c.says))
+            << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    }
+    EXPECT_EQ(testenv::readFile(hiveFilePath()), before);
+    EXPECT_EQ(
+        reg({QStringLiteral("query"), key, QStringLiteral("/v"), QStringLiteral("Kept")}).exitCode,
+        0);
+}
+
+TEST_F(RegTool, ReportsAHiveNestedTooDeepInsteadOfCrashing) {
+    testenv::writeFile(hiveFilePath(),
+                       "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software" +
+                           QByteArray("\\a").repeated(200000) + "]\n\"x\"=dword:00000001\n");
+    const ToolRun query = reg({QStringLiteral("query"), QStringLiteral("HKCU\\Software")});
+    EXPECT_FALSE(query.crashed);
+    EXPECT_EQ(query.exitCode, 1);
+    EXPECT_TRUE(query.err.contains(QStringLiteral("line 3:")) &&
+                query.err.contains(QStringLiteral("512 levels")))
+        << query.err.toStdString();
+}
+
+TEST_F(RegTool, AnswersHelpAndVersion) {
+    const ToolRun windowsHelp = reg({QStringLiteral("/?")});
+    EXPECT_EQ(windowsHelp.exitCode, 0);
+    EXPECT_TRUE(windowsHelp.out.startsWith(QStringLiteral("REG Operation [Parameter List]")));
+    for (const QStringList& arguments :
+         {QStringList{QStringLiteral("--help")},
+          QStringList{QStringLiteral("query"), QStringLiteral("--help")}}) {
+        const ToolRun help = reg(arguments);
+        EXPECT_EQ(help.exitCode, 0);
+        EXPECT_EQ(help.out, windowsHelp.out);
+    }
+    EXPECT_TRUE(windowsHelp.out.contains(hiveFilePath())) << "says where the registry is";
+
+    const ToolRun version = reg({QStringLiteral("--version")});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, QStringLiteral("reg " PROJECT_VERSION_TEXT "\n"));
 }

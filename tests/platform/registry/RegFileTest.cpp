@@ -51,6 +51,9 @@ TEST(RegFile, EveryKindOfValueSurvivesWritingAndReadingInBothFlavours) {
         value(QStringLiteral("NoData"), REG_SZ, QByteArray()),
         value(QStringLiteral("Unterminated"), REG_SZ, unterminated),
         value(QStringLiteral("Lines"), REG_SZ, regTextData(QStringLiteral("one\r\ntwo"))),
+        value(QStringLiteral("Half a pair"), REG_SZ,
+              regTextData(QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"))),
+        value(QStringLiteral("Tab\tin a name"), REG_SZ, regTextData(QStringLiteral("as stored"))),
         value(QStringLiteral("Inner zero"), REG_SZ,
               regTextData(QStringLiteral("a")) + regTextData(QStringLiteral("b"))),
         value(QStringLiteral("Number"), REG_DWORD, regDwordData(0xDEADBEEF)),
@@ -175,6 +178,9 @@ TEST(RegFile, NamesTheLineThatIsWrong) {
         {header + QStringLiteral("[HKEY_CURRENT_USER\\Software\n"), 4},
         {header + QStringLiteral("[-HKEY_CURRENT_USER]\n"), 4},
         {header + QStringLiteral("[-HKEY_CURRENT_USER\\B]\n\"a\"=\"1\"\n"), 5},
+        {header + QStringLiteral("[HKEY_CURRENT_USER") + QStringLiteral("\\a").repeated(513) +
+             QStringLiteral("]\n"),
+         4},
     };
     for (const auto& c : cases) {
         std::vector<RegFileSection> sections;
@@ -188,6 +194,22 @@ TEST(RegFile, NamesTheLineThatIsWrong) {
     RegFileError error;
     EXPECT_FALSE(parseRegFile(header.toUtf8() + "\"a\"=\"\xFF\xFE\xFD\"\n", sections, error));
     EXPECT_EQ(error.line, 4);
+
+    // UTF-16 text can hold half a surrogate pair, which a name written as UTF-8 would lose.
+    for (const QString& line :
+         {QStringLiteral("\"v") + QChar(0xD800) + QStringLiteral("\"=dword:1\n"),
+          QStringLiteral("[HKEY_CURRENT_USER\\k") + QChar(0xDC00) + QStringLiteral("]\n")}) {
+        EXPECT_FALSE(parseRegFile(utf16WithBom(header + line), sections, error));
+        EXPECT_EQ(error.line, 4);
+        EXPECT_TRUE(error.message.contains(QStringLiteral("surrogate")))
+            << error.message.toStdString();
+    }
+    EXPECT_EQ(parsed((header + QStringLiteral("[HKEY_CURRENT_USER") +
+                      QStringLiteral("\\a").repeated(512) + QStringLiteral("]\n"))
+                         .toUtf8())
+                  .size(),
+              2u)
+        << "512 levels are what Windows allows";
 }
 
 TEST(RegFile, TextDataEndsAtItsFirstZeroOrAtTheEnd) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <QFile>
+#include <functional>
 
 #include "tests/common/TestEnvironment.h"
 
@@ -137,4 +138,114 @@ TEST_F(Registry, AHiveThatCannotBeParsedIsNeverOverwritten) {
     EXPECT_EQ(readHiveFile(hive, &error), ERROR_BADDB);
     EXPECT_EQ(error.line, 5);
     EXPECT_EQ(testenv::readFile(hiveFilePath()), broken);
+}
+
+namespace {
+
+QString deepPath(int levels) {
+    return QStringList(levels, QStringLiteral("a")).join(u'\\');
+}
+
+std::string utf16Hex(const QString& name) {
+    return QByteArray(reinterpret_cast<const char*>(name.utf16()), name.size() * 2)
+        .toHex(' ')
+        .toStdString();
+}
+
+}  // namespace
+
+TEST_F(Registry, NamesTheFileCannotHoldAreRefusedAndTheHiveStaysReadable) {
+    RegKey key;
+    ASSERT_EQ(key.create(QStringLiteral("Software\\Test"), KEY_ALL_ACCESS), ERROR_SUCCESS);
+    ASSERT_EQ(key.setDword(QStringLiteral("Kept"), 1), ERROR_SUCCESS);
+    const QByteArray before = testenv::readFile(hiveFilePath());
+
+    const QString names[] = {
+        QStringLiteral("bad\nname"),
+        QStringLiteral("bad\r\nname"),
+        QStringLiteral("carriage\rreturn"),
+        QStringLiteral("tab\tname"),
+        QStringLiteral("nul") + QChar(0) + u'x',
+        QStringLiteral("del\x7F"),
+        QStringLiteral("next line") + QChar(0x85),
+        QStringLiteral("line") + QChar(QChar::LineSeparator) + u'x',
+        // Unpaired halves of surrogate pairs: UTF-8 cannot carry them, so two such names
+        // would both be written as "v?".
+        QStringLiteral("v") + QChar(0xD800),
+        QStringLiteral("v") + QChar(0xDC00),
+        QStringLiteral("v") + QChar(0xDC00) + QChar(0xD800),
+    };
+    for (const QString& name : names) {
+        EXPECT_EQ(key.setDword(name, 2), ERROR_INVALID_PARAMETER) << utf16Hex(name);
+        RegKey subkey;
+        EXPECT_EQ(subkey.create(QStringLiteral("Software\\Test\\") + name, KEY_ALL_ACCESS),
+                  ERROR_INVALID_PARAMETER)
+            << utf16Hex(name);
+    }
+    EXPECT_EQ(testenv::readFile(hiveFilePath()), before);
+
+    // A whole pair is one character and is stored like any other.
+    const QString emoji = QStringLiteral("smile 😀");
+    ASSERT_EQ(key.setDword(emoji, 3), ERROR_SUCCESS);
+    RegKey subkey;
+    ASSERT_EQ(subkey.create(QStringLiteral("Software\\Test\\") + emoji, KEY_ALL_ACCESS),
+              ERROR_SUCCESS);
+    std::vector<RegValue> values;
+    ASSERT_EQ(key.values(values), ERROR_SUCCESS);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[1].name, emoji);
+    QStringList subkeys;
+    ASSERT_EQ(key.subkeyNames(subkeys), ERROR_SUCCESS);
+    EXPECT_EQ(subkeys, QStringList{emoji});
+}
+
+TEST_F(Registry, KeysLieAtMost512LevelsDeep) {
+    RegKey deepest;
+    ASSERT_EQ(deepest.create(deepPath(512), KEY_ALL_ACCESS), ERROR_SUCCESS);
+    ASSERT_EQ(deepest.setText(QStringLiteral("x"), QStringLiteral("bottom")), ERROR_SUCCESS);
+    RegKey deeper;
+    EXPECT_EQ(deeper.create(deepPath(513), KEY_ALL_ACCESS), ERROR_INVALID_PARAMETER);
+    RegKey reopened;
+    ASSERT_EQ(reopened.open(deepPath(512), KEY_READ), ERROR_SUCCESS);
+    EXPECT_EQ(text(reopened, QStringLiteral("x")), QStringLiteral("bottom"));
+
+    // A crafted hive far deeper than that is refused when read, quickly and without
+    // exhausting the stack, and is left as it is.
+    const QByteArray crafted = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER" +
+                               QByteArray("\\a").repeated(200000) + "]\n\"x\"=dword:00000001\n";
+    testenv::writeFile(hiveFilePath(), crafted);
+    RegistryHive hive;
+    RegFileError error;
+    EXPECT_EQ(readHiveFile(hive, &error), ERROR_BADDB);
+    EXPECT_EQ(error.line, 3);
+    EXPECT_TRUE(error.message.contains(QStringLiteral("512 levels")))
+        << error.message.toStdString();
+    EXPECT_EQ(reopened.open(QStringLiteral("a"), KEY_READ), ERROR_BADDB);
+    EXPECT_EQ(reopened.create(QStringLiteral("b"), KEY_ALL_ACCESS), ERROR_BADDB);
+    EXPECT_EQ(testenv::readFile(hiveFilePath()), crafted);
+}
+
+TEST_F(Registry, TheHiveIsReplacedOnlyByTextThatReadsBackAsMeant) {
+    RegKey key;
+    ASSERT_EQ(key.create(QStringLiteral("Software\\Test"), KEY_ALL_ACCESS), ERROR_SUCCESS);
+    ASSERT_EQ(key.setDword(QStringLiteral("Kept"), 1), ERROR_SUCCESS);
+    const QByteArray before = testenv::readFile(hiveFilePath());
+
+    // Changes made on the tree itself, past the checks of RegKey.
+    const std::function<void(RegistryHive&)> changes[] = {
+        [](RegistryHive& hive) { hive.create(QStringLiteral("Software\\bad\nkey")); },
+        [](RegistryHive& hive) {
+            hive.create(QStringLiteral("Software\\Test"))
+                .setValue({QStringLiteral("v") + QChar(0xD800), REG_DWORD, regDwordData(2)});
+        },
+        [](RegistryHive& hive) { hive.create(deepPath(513)); },
+    };
+    for (const auto& change : changes) {
+        EXPECT_EQ(modifyHiveFile([&](RegistryHive& hive) {
+                      change(hive);
+                      return ERROR_SUCCESS;
+                  }),
+                  ERROR_INVALID_PARAMETER);
+        EXPECT_EQ(testenv::readFile(hiveFilePath()), before);
+    }
 }
