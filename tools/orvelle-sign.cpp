@@ -15,6 +15,8 @@
 #include <QSaveFile>
 #include <cstdio>
 
+#include "platform/files/FileVersion.h"
+#include "platform/files/ModulePath.h"
 #include "platform/trust/ProgramVerifier.h"
 #include "platform/trust/SignatureBlock.h"
 #include "platform/trust/SigningKey.h"
@@ -102,9 +104,13 @@ int verify(const QString& path, const QString& reference) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
+    platform::FileVersionInfo version;
+    if (platform::readFileVersion(platform::modulePath(), version))
+        QCoreApplication::setApplicationVersion(platform::formatFileVersion(version));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Signs program files and checks signed ones."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption makeKeyOption(
         QStringLiteral("make-key"), QStringLiteral("Make a new key pair in <file> (mode 0600)."),
         QStringLiteral("file"));
@@ -133,6 +139,8 @@ int main(int argc, char* argv[]) {
     }
     if (parser.isSet(QStringLiteral("help")))
         parser.showHelp(kSuccess);
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
 
     const QStringList files = parser.positionalArguments();
     if (parser.isSet(makeKeyOption) && files.isEmpty() && !parser.isSet(verifyOption))
