@@ -12,9 +12,6 @@ namespace {
 
 using namespace Ux;
 
-constexpr COLORREF kGrey = RGB(128, 128, 128);
-constexpr COLORREF kMagenta = RGB(255, 0, 255);
-
 // Every pixel tells where it came from.
 COLORREF Coded(int x, int y) {
     return RGB(10 + x * 10, 10 + y * 10, 50);

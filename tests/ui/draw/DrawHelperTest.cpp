@@ -8,12 +8,6 @@ namespace {
 
 using namespace Ux;
 
-constexpr COLORREF kGrey = RGB(128, 128, 128);
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-
 const CDrawHelper& Helper() {
     return CDrawHelper::Instance();
 }

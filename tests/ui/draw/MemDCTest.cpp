@@ -16,11 +16,6 @@ namespace {
 
 using namespace Ux;
 
-constexpr COLORREF kGrey = RGB(128, 128, 128);
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
-constexpr COLORREF kMagenta = RGB(255, 0, 255);
-
 TEST(MemDC, ReachesTheTargetOnlyWhenItEnds) {
     Canvas canvas(20, 20, kGrey);
     canvas.bitmap.GetSafeHandle()->setPixel(12, 12, ToQRgb(kBlue));

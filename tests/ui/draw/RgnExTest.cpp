@@ -12,8 +12,6 @@ namespace {
 
 using namespace Ux;
 
-constexpr COLORREF kMagenta = RGB(255, 0, 255);
-
 struct ShapeCase {
     const char* name;
     COLORREF middle;

@@ -17,9 +17,6 @@ namespace {
 
 using namespace Ux;
 
-constexpr COLORREF kGrey = RGB(128, 128, 128);
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr COLORREF kGreen = RGB(0, 200, 0);
 
 Pixels Ring(int left, int top, int right, int bottom) {
