@@ -110,4 +110,12 @@ const Account* findAccount(const std::vector<Account>& accounts, const std::stri
     return found == accounts.end() ? nullptr : &*found;
 }
 
+const Account* findAccountByToken(const std::vector<Account>& accounts, const std::string& token) {
+    if (token.empty())
+        return nullptr;
+    const auto found = std::find_if(accounts.begin(), accounts.end(),
+                                    [&](const Account& a) { return a.token == token; });
+    return found == accounts.end() ? nullptr : &*found;
+}
+
 }  // namespace devserver
