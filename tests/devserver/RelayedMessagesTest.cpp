@@ -342,3 +342,21 @@ TEST_F(DevServerRelayedMessages, WaitingPollsAreBoundedAndEndWithTheServer) {
     EXPECT_TRUE(waiting.front()->receiveHead(1000ms).starts_with("HTTP/1.1 200 "))
         << "a poll that waited is answered as empty";
 }
+
+// Trying the suite out: a message queued into a new data folder waits for the first start,
+// which still gives the folder its demo account.
+TEST(DevServerRelayedMessagesFirstStart, AMessageQueuedBeforehandWaitsForTheDemoAccount) {
+    DevServerProcess server;
+    const Finished queued =
+        runQueue({"--data", server.dataFolder(), "--mobile=01012345678", "--title=hello",
+                  "--message=first", "--link=https://example.com/"});
+    ASSERT_EQ(queued.exitCode, 0) << queued.errors.toStdString();
+    ASSERT_TRUE(server.start());
+    EXPECT_TRUE(server.output().contains("demo account: mobile 01012345678"));
+    const auto result =
+        server.client()->Get("/sms/relayed-messages/", {{"Authorization", "Bearer demo-token"}});
+    const QJsonArray messages = jsonOf(result)["messages"].toArray();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].toObject()["title"].toString(), "hello");
+    EXPECT_EQ(server.stop(), 0);
+}
