@@ -1,9 +1,8 @@
 #include "devserver/RelayedMessage.h"
 
-#include <json/json.h>
+#include <tuple>
 
-#include <memory>
-
+#include "devserver/JsonReading.h"
 #include "devserver/JsonText.h"
 
 namespace devserver {
@@ -16,19 +15,6 @@ std::string checkText(const char* name, const std::string& text, size_t limit) {
     if (!isUtf8(text))
         return std::string(name) + " is not UTF-8";
     return {};
-}
-
-bool readText(const Json::Value& object, const char* name, bool required, std::string& out,
-              std::string& error) {
-    const Json::Value& value = object[name];
-    if (value.isNull() && !required)
-        return true;
-    if (!value.isString()) {
-        error = std::string("\"") + name + "\" must be a string";
-        return false;
-    }
-    out = value.asString();
-    return true;
 }
 
 }  // namespace
@@ -48,27 +34,18 @@ std::string checkMessage(const RelayedMessage& message) {
 }
 
 std::optional<RelayedMessage> parseMessage(std::string_view json, std::string& error) {
-    Json::CharReaderBuilder builder;
-    Json::CharReaderBuilder::strictMode(&builder.settings_);
-    builder.settings_["stackLimit"] = 10;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
-    try {
-        if (!reader->parse(json.data(), json.data() + json.size(), &root, &error))
-            return std::nullopt;
-    } catch (const std::exception& failure) {  // the depth limit throws
-        error = failure.what();
+    if (!parseStrictJson(json, root, error))
         return std::nullopt;
-    }
     if (!root.isObject()) {
         error = "a message must be a JSON object";
         return std::nullopt;
     }
     RelayedMessage message;
-    if (!readText(root, "mobile", true, message.mobile, error) ||
-        !readText(root, "title", true, message.title, error) ||
-        !readText(root, "message", true, message.message, error) ||
-        !readText(root, "link", false, message.link, error)) {
+    if (!readString(root, "mobile", true, message.mobile, error) ||
+        !readString(root, "title", true, message.title, error) ||
+        !readString(root, "message", true, message.message, error) ||
+        !readString(root, "link", false, message.link, error)) {
         return std::nullopt;
     }
     const Json::Value& id = root["id"];

@@ -2,9 +2,7 @@
 
 #include "agent/RelayedMessageSource.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -100,18 +98,7 @@ private:
 // Takes each connection, reads the request, and resets the connection instead of answering.
 class ResettingServer {
 public:
-    ResettingServer() : m_socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (!m_socket.valid() ||
-            ::bind(m_socket.get(), reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            ::listen(m_socket.get(), 16) != 0 ||
-            ::getsockname(m_socket.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            throw std::runtime_error("cannot listen on 127.0.0.1");
-        }
-        m_port = ntohs(address.sin_port);
+    ResettingServer() : m_socket(testenv::listenOnLoopback(m_port)) {
         m_thread = std::thread([this] { serve(); });
     }
     ~ResettingServer() {
@@ -142,11 +129,36 @@ private:
         }
     }
 
-    platform::UniqueFd m_socket;
     int m_port = 0;
+    platform::UniqueFd m_socket;
     std::atomic<bool> m_stopping = false;
     std::thread m_thread;
 };
+
+// A test server that gives every poll `answer`, noting when each one came.
+class PollServer {
+public:
+    explicit PollServer(std::function<void(httplib::Response&)> answer)
+        : m_answer(std::move(answer)) {
+        m_server.server().Get(kPath, [this](const httplib::Request&, httplib::Response& response) {
+            arrivals.note();
+            m_answer(response);
+        });
+        m_server.start();
+    }
+
+    std::string url() const { return m_server.url(""); }
+    Arrivals arrivals;
+
+private:
+    std::function<void(httplib::Response&)> m_answer;
+    HttpTestServer m_server;  // last: it calls on the above
+};
+
+void refuse(httplib::Response& response) {
+    response.status = 401;
+    response.set_header("WWW-Authenticate", "Bearer");
+}
 
 class RelayedMessageSourceTest : public ::testing::Test {
 protected:
@@ -291,12 +303,7 @@ TEST_F(RelayedMessageSourceTest, BadRepliesAreWarnedAboutAndAskedForAgainLater) 
                  });
          },
          QStringLiteral("the reply is larger than 256 KiB")},
-        {"a 401",
-         [](httplib::Response& response) {
-             response.status = 401;
-             response.set_header("WWW-Authenticate", "Bearer");
-         },
-         QStringLiteral("the service does not accept the session's token (401)")},
+        {"a 401", refuse, QStringLiteral("the service does not accept the session's token (401)")},
         {"a 503", [](httplib::Response& response) { response.status = 503; },
          QStringLiteral("the service answered 503")},
         {"JSON of the wrong shape",
@@ -308,21 +315,15 @@ TEST_F(RelayedMessageSourceTest, BadRepliesAreWarnedAboutAndAskedForAgainLater) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         m_logStart = appLog().size();
-        Arrivals arrivals;
-        HttpTestServer server;
-        server.server().Get(kPath, [&](const httplib::Request&, httplib::Response& response) {
-            arrivals.note();
-            c.answer(response);
-        });
-        server.start();
-        useService(server.port());
+        PollServer server(c.answer);
+        useService(server.url());
         const qint64 memoryBefore = peakMemoryKib();
         CRelayedMessageSource source(quickTiming());
         collect(source);
         ASSERT_TRUE(source.Start(QString::fromLatin1(kToken)));
-        runEventsUntil([&] { return arrivals.count() >= 5; }, 4000);
+        runEventsUntil([&] { return server.arrivals.count() >= 5; }, 4000);
         source.Stop();
-        expectBackOff(arrivals, c.reason);
+        expectBackOff(server.arrivals, c.reason);
         EXPECT_LT(peakMemoryKib() - memoryBefore, 32 * 1024) << "memory stays flat";
     }
     EXPECT_FALSE(appLog().contains(QString::fromLatin1(kToken)));
@@ -341,16 +342,14 @@ TEST_F(RelayedMessageSourceTest, AResetConnectionIsWarnedAboutAndAskedForAgainLa
 
 TEST_F(RelayedMessageSourceTest, AUsableReplyStartsTheBackOffOver) {
     std::atomic<int> served = 0;
-    HttpTestServer server;
-    server.server().Get(kPath, [&](const httplib::Request&, httplib::Response& response) {
+    PollServer server([&](httplib::Response& response) {
         // Three refusals, an empty reply, then refusals again.
         if (++served == 4)
             response.set_content(R"({"cursor":"c-1","messages":[]})", "application/json");
         else
-            response.status = 401;
+            refuse(response);
     });
-    server.start();
-    useService(server.port());
+    useService(server.url());
     CRelayedMessageSource source(quickTiming());
     ASSERT_TRUE(source.Start(QString::fromLatin1(kToken)));
     runEventsUntil([&] { return warnings().size() >= 5; }, 4000);
@@ -362,19 +361,13 @@ TEST_F(RelayedMessageSourceTest, AUsableReplyStartsTheBackOffOver) {
 }
 
 TEST_F(RelayedMessageSourceTest, TheAgentsBackOffStartsAtASecondAndDoubles) {
-    Arrivals arrivals;
-    HttpTestServer server;
-    server.server().Get(kPath, [&](const httplib::Request&, httplib::Response& response) {
-        arrivals.note();
-        response.status = 401;
-    });
-    server.start();
-    useService(server.port());
+    PollServer server(refuse);
+    useService(server.url());
     CRelayedMessageSource source;
     ASSERT_TRUE(source.Start(QString::fromLatin1(kToken)));
-    ASSERT_TRUE(runEventsUntil([&] { return arrivals.count() >= 2; }, 3000));
+    ASSERT_TRUE(runEventsUntil([&] { return server.arrivals.count() >= 2; }, 3000));
     source.Stop();
-    const auto times = arrivals.times();
+    const auto times = server.arrivals.times();
     EXPECT_GE(times[1] - times[0], 900ms);
     const QStringList lines = warnings();
     ASSERT_EQ(lines.size(), 2);
@@ -389,13 +382,7 @@ TEST_F(RelayedMessageSourceTest, StopEndsTheWorkerWithinASecondWhereverItWaits) 
         QByteArray(R"([{"mobile": "010", "password": "x", "token": ")") + kToken + "\"}]");
     ASSERT_TRUE(devServer.start());
     const testenv::SilentServer silent;
-    Arrivals refusals;
-    HttpTestServer refusing;
-    refusing.server().Get(kPath, [&](const httplib::Request&, httplib::Response& response) {
-        refusals.note();
-        response.status = 401;
-    });
-    refusing.start();
+    PollServer refusing(refuse);
     Timing longPause;
     longPause.firstRetry = 60s;
 
@@ -409,8 +396,8 @@ TEST_F(RelayedMessageSourceTest, StopEndsTheWorkerWithinASecondWhereverItWaits) 
         {"in a long poll", "http://127.0.0.1:" + std::to_string(devServer.port()), Timing(),
          [] { return false; }, false},
         {"for a server that never answers", silent.url(""), Timing(), [] { return false; }, false},
-        {"in the pause after a failure", refusing.url(""), longPause,
-         [&] { return refusals.count() == 1 && !warnings().isEmpty(); }, false},
+        {"in the pause after a failure", refusing.url(), longPause,
+         [&] { return refusing.arrivals.count() == 1 && !warnings().isEmpty(); }, false},
         {"in a long poll, by its owner's end",
          "http://127.0.0.1:" + std::to_string(devServer.port()), Timing(), [] { return false; },
          true},
@@ -437,14 +424,8 @@ TEST_F(RelayedMessageSourceTest, StopEndsTheWorkerWithinASecondWhereverItWaits) 
 }
 
 TEST_F(RelayedMessageSourceTest, ATokenThatCannotBeSentIsNeverSent) {
-    Arrivals arrivals;
-    HttpTestServer server;
-    server.server().Get(kPath, [&](const httplib::Request&, httplib::Response& response) {
-        arrivals.note();
-        response.status = 401;
-    });
-    server.start();
-    useService(server.port());
+    PollServer server(refuse);
+    useService(server.url());
     for (const QString& token : {QString(), QStringLiteral("two words"),
                                  QStringLiteral("tok\r\nX-Injected: 1"), QStringLiteral("토큰")}) {
         SCOPED_TRACE(token.toStdString());
@@ -453,7 +434,7 @@ TEST_F(RelayedMessageSourceTest, ATokenThatCannotBeSentIsNeverSent) {
         EXPECT_FALSE(source.Start(token));
         EXPECT_FALSE(source.IsRunning());
         runEventsFor(300);
-        EXPECT_EQ(arrivals.count(), 0u);
+        EXPECT_EQ(server.arrivals.count(), 0u);
         ASSERT_EQ(warnings().size(), 1);
         EXPECT_TRUE(warnings()[0].contains(QStringLiteral("no token that can be sent")));
     }
