@@ -4,11 +4,9 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QThread>
-#include <QTimer>
+#include <functional>
 
 namespace testenv {
 
@@ -237,26 +235,6 @@ bool X11Session::waitForWindow(unsigned long window, const QRect& widgetGeometry
                    windowGeometry(window) == widgetGeometry;
         },
         timeoutMs);
-}
-
-bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        pumpEvents(10);
-    }
-    return true;
-}
-
-void pumpEvents(int milliseconds) {
-    if (!QCoreApplication::instance()) {
-        QThread::msleep(static_cast<unsigned long>(milliseconds));
-        return;
-    }
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 }  // namespace testenv

@@ -6,11 +6,11 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <map>
 #include <vector>
 
 #include "tests/common/ChildProcess.h"
+#include "tests/common/EventWait.h"
 
 namespace testenv {
 
@@ -91,10 +91,5 @@ private:
     ChildProcess m_windowManager;
     ChildProcess m_trayHost;
 };
-
-// Runs the calling thread's events until done() holds or the time is up; true when it held.
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
-// Runs the calling thread's events for a while.
-void pumpEvents(int milliseconds);
 
 }  // namespace testenv

@@ -2,13 +2,12 @@
 
 // The platform-peer helper (platform_peer.cpp) as a child process whose lines the test reads.
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QProcess>
 #include <QStringList>
-#include <QTimer>
 #include <functional>
+
+#include "tests/common/EventWait.h"
 
 class PeerProcess {
 public:
@@ -58,13 +57,5 @@ private:
 
 // Runs the event loop of the calling thread until `done` holds or the time is up.
 inline bool processEventsUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
+    return testenv::waitUntil(done, timeoutMs);
 }

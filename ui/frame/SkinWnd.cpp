@@ -22,6 +22,20 @@ constexpr COLORREF kMagenta = RGB(255, 0, 255);
 constexpr COLORREF kCaptionTextColour = RGB(255, 255, 255);
 // The styles a skinned window loses: caption, system menu and sizing border.
 constexpr DWORD kFrameStyleMask = 0xFF33FFFF;
+constexpr int kDragOpacity = 200;
+
+// The caption buttons in the order they are hit-tested: their piece, state and hit code.
+struct CaptionButton {
+    int part;
+    CSkinWnd::Button button;
+    int hitCode;
+};
+constexpr CaptionButton kCaptionButtons[] = {
+    {PART_SYSTEMMENU, CSkinWnd::BUTTON_SYSMENU, HTSYSMENU},
+    {PART_MINIMIZE, CSkinWnd::BUTTON_MINIMIZE, HTMINBUTTON},
+    {PART_MAXIMIZE, CSkinWnd::BUTTON_MAXIMIZE, HTMAXBUTTON},
+    {PART_CLOSE, CSkinWnd::BUTTON_CLOSE, HTCLOSE},
+};
 
 // A piece cut from the frame picture; what the piece's rectangle reaches outside the picture
 // is magenta, so it is never drawn.
@@ -292,22 +306,13 @@ LRESULT CSkinWnd::OnNcHitTest(WPARAM, LPARAM lParam) {
     const int gx = std::min(PartWidth(PART_LEFT), GetSystemMetrics(SM_CXFRAME));
     const int gy = std::min(PartHeight(PART_BOTTOM), GetSystemMetrics(SM_CYFRAME));
     ResetButtonStates();
-
-    const struct {
-        int number;
-        Button button;
-        int code;
-    } buttons[] = {{PART_SYSTEMMENU, BUTTON_SYSMENU, HTSYSMENU},
-                   {PART_MINIMIZE, BUTTON_MINIMIZE, HTMINBUTTON},
-                   {PART_MAXIMIZE, BUTTON_MAXIMIZE, HTMAXBUTTON},
-                   {PART_CLOSE, BUTTON_CLOSE, HTCLOSE}};
-    for (const auto& button : buttons) {
-        RECT area = ButtonArea(button.number, window.Width(), window.Height());
+    for (const CaptionButton& button : kCaptionButtons) {
+        RECT area = ButtonArea(button.part, window.Width(), window.Height());
         area.OffsetRect(window.left, window.top);
         if (area.PtInRect(cursor)) {
             m_buttonStates[button.button] = STATE_HOVER;
             RedrawFrame();
-            return button.code;
+            return button.hitCode;
         }
     }
     const int L = window.left;
@@ -351,32 +356,16 @@ LRESULT CSkinWnd::OnNcMouseLeave(WPARAM, LPARAM) {
 LRESULT CSkinWnd::OnNcLButtonDown(WPARAM hitCode, LPARAM) {
     ResetButtonStates();
     const int code = static_cast<std::int16_t>(hitCode & 0xFFFF);
-    switch (code) {
-        case HTCAPTION:
-            // A maximised window stays where it is.
-            if (!m_wnd->IsZoomed())
-                CallDefault();
-            break;
-        case HTSYSMENU:
-            m_buttonStates[BUTTON_SYSMENU] = STATE_PRESSED;
+    // A maximised window stays where it is.
+    if ((code == HTCAPTION && !m_wnd->IsZoomed()) || IsSizingHitCode(code)) {
+        CallDefault();
+        return 0;
+    }
+    for (const CaptionButton& button : kCaptionButtons) {
+        if (button.hitCode == code) {
+            m_buttonStates[button.button] = STATE_PRESSED;
             RedrawFrame();
-            break;
-        case HTMINBUTTON:
-            m_buttonStates[BUTTON_MINIMIZE] = STATE_PRESSED;
-            RedrawFrame();
-            break;
-        case HTMAXBUTTON:
-            m_buttonStates[BUTTON_MAXIMIZE] = STATE_PRESSED;
-            RedrawFrame();
-            break;
-        case HTCLOSE:
-            m_buttonStates[BUTTON_CLOSE] = STATE_PRESSED;
-            RedrawFrame();
-            break;
-        default:
-            if (IsSizingHitCode(code))
-                CallDefault();
-            break;
+        }
     }
     return 0;
 }
@@ -479,30 +468,31 @@ bool CSkinWnd::DragChangesOpacity() const {
     return CSystemInfo::Instance().IsWindowsXPOrLater() && !m_sizingCursor;
 }
 
+void CSkinWnd::ShowDragging(bool dragging) {
+    if (!DragChangesOpacity())
+        return;
+    if (dragging != m_translucent) {
+        if (dragging) {
+            m_wnd->ModifyStyleEx(0, WS_EX_LAYERED);
+            m_wnd->SetLayeredWindowAttributes(0, kDragOpacity, LWA_ALPHA);
+        } else {
+            m_wnd->ModifyStyleEx(WS_EX_LAYERED, 0);
+        }
+        m_wnd->RedrawWindow(RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    }
+    m_translucent = dragging;
+    m_tracking = false;
+}
+
 LRESULT CSkinWnd::OnEnterSizeMove(WPARAM, LPARAM) {
     const LRESULT result = CallDefault();
-    if (DragChangesOpacity()) {
-        if (!m_translucent) {
-            m_wnd->ModifyStyleEx(0, WS_EX_LAYERED);
-            m_wnd->SetLayeredWindowAttributes(0, 200, LWA_ALPHA);
-            m_wnd->RedrawWindow(RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        }
-        m_translucent = true;
-        m_tracking = false;
-    }
+    ShowDragging(true);
     return result;
 }
 
 LRESULT CSkinWnd::OnExitSizeMove(WPARAM, LPARAM) {
     const LRESULT result = CallDefault();
-    if (DragChangesOpacity()) {
-        if (m_translucent) {
-            m_wnd->ModifyStyleEx(WS_EX_LAYERED, 0);
-            m_wnd->RedrawWindow(RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        }
-        m_translucent = false;
-        m_tracking = false;
-    }
+    ShowDragging(false);
     return result;
 }
 

@@ -95,6 +95,8 @@ private:
     void ResetButtonStates();
     void RedrawFrame();
     bool DragChangesOpacity() const;
+    // Translucent while dragged by the caption, opaque again after.
+    void ShowDragging(bool dragging);
 
     QString m_skinFile;
     QString m_skinFolder;

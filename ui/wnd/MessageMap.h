@@ -10,16 +10,21 @@
 
 namespace Ux {
 
-// One line of a message table: a message, or a command or control notification (WM_COMMAND
-// with a notification code and an id), and the handler it reaches.
-template <class Receiver>
-struct MessageEntry {
+// What a line of a message table answers: a message, or a command or control notification
+// (WM_COMMAND with a notification code and an id).
+struct MessageKey {
     UINT message = 0;
     bool command = false;
     UINT code = 0;
     UINT id = 0;
     // For registered messages, whose numbers are known only at run time.
     UINT (*registered)() = nullptr;
+};
+
+// One line of a message table: the key and the handler it reaches.
+template <class Receiver>
+struct MessageEntry {
+    MessageKey key;
     std::function<LRESULT(Receiver&, WPARAM, LPARAM)> handler;
 };
 
@@ -32,10 +37,10 @@ public:
     MessageMap(const MessageMap* base, std::initializer_list<MessageEntry<Receiver>> entries)
         : m_base(base), m_entries(entries) {
         for (size_t i = 0; i < m_entries.size(); ++i) {
-            MessageEntry<Receiver>& entry = m_entries[i];
-            if (entry.registered)
-                entry.message = entry.registered();
-            m_index.emplace(entry.command ? CommandKey(entry.code, entry.id) : entry.message, i);
+            MessageKey& key = m_entries[i].key;
+            if (key.registered)
+                key.message = key.registered();
+            m_index.emplace(key.command ? CommandKey(key.code, key.id) : key.message, i);
         }
     }
 
@@ -77,21 +82,12 @@ private:
 // An entry for a handler of class T, usable in the table of any base class of T.
 template <class T>
 struct MessageEntryOf {
-    UINT message = 0;
-    bool command = false;
-    UINT code = 0;
-    UINT id = 0;
-    UINT (*registered)() = nullptr;
+    MessageKey key;
     std::function<LRESULT(T&, WPARAM, LPARAM)> handler;
 
     template <class Receiver>
     operator MessageEntry<Receiver>() const {
-        return {message,
-                command,
-                code,
-                id,
-                registered,
-                [handler = handler](Receiver& receiver, WPARAM wParam, LPARAM lParam) {
+        return {key, [handler = handler](Receiver& receiver, WPARAM wParam, LPARAM lParam) {
                     return handler(static_cast<T&>(receiver), wParam, lParam);
                 }};
     }
@@ -100,7 +96,7 @@ struct MessageEntryOf {
 // A message with its parameters and result.
 template <class T>
 MessageEntryOf<T> OnMessage(UINT message, LRESULT (T::*handler)(WPARAM, LPARAM)) {
-    return {message, false, 0, 0, nullptr, [handler](T& target, WPARAM wParam, LPARAM lParam) {
+    return {{message}, [handler](T& target, WPARAM wParam, LPARAM lParam) {
                 return (target.*handler)(wParam, lParam);
             }};
 }
@@ -109,14 +105,14 @@ MessageEntryOf<T> OnMessage(UINT message, LRESULT (T::*handler)(WPARAM, LPARAM))
 template <class T>
 MessageEntryOf<T> OnRegisteredMessage(UINT (*number)(), LRESULT (T::*handler)(WPARAM, LPARAM)) {
     MessageEntryOf<T> entry = OnMessage(0, handler);
-    entry.registered = number;
+    entry.key.registered = number;
     return entry;
 }
 
 // A control's notification (EN_CHANGE from an edit box, ...). Answers 0.
 template <class T>
 MessageEntryOf<T> OnNotify(UINT code, UINT id, void (T::*handler)()) {
-    return {WM_COMMAND, true, code, id, nullptr, [handler](T& target, WPARAM, LPARAM) {
+    return {{WM_COMMAND, true, code, id}, [handler](T& target, WPARAM, LPARAM) {
                 (target.*handler)();
                 return LRESULT{0};
             }};

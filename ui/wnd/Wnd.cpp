@@ -141,18 +141,17 @@ std::intptr_t CWnd::SetWindowLong(int index, std::intptr_t value) {
 }
 
 bool CWnd::ModifyStyle(DWORD remove, DWORD add) {
-    const DWORD style = (m_style & ~remove) | add;
-    if (style == m_style)
-        return false;
-    SetStyles(style, m_exStyle);
-    return true;
+    return ChangeStyles((m_style & ~remove) | add, m_exStyle);
 }
 
 bool CWnd::ModifyStyleEx(DWORD remove, DWORD add) {
-    const DWORD exStyle = (m_exStyle & ~remove) | add;
-    if (exStyle == m_exStyle)
+    return ChangeStyles(m_style, (m_exStyle & ~remove) | add);
+}
+
+bool CWnd::ChangeStyles(DWORD style, DWORD exStyle) {
+    if (style == m_style && exStyle == m_exStyle)
         return false;
-    SetStyles(m_style, exStyle);
+    SetStyles(style, exStyle);
     return true;
 }
 

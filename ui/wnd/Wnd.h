@@ -131,6 +131,8 @@ protected:
     void SetNonClientArea(NonClientArea* area) { m_nonClient = area; }
 
 private:
+    // False when they are the styles already.
+    bool ChangeStyles(DWORD style, DWORD exStyle);
     LRESULT OnWmTimer(WPARAM id, LPARAM);
     LRESULT OnWmDestroy(WPARAM, LPARAM);
 

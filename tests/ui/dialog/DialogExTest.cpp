@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "tests/common/X11Session.h"
+#include "tests/common/EventWait.h"
 #include "tests/ui/wnd/MessageLog.h"
 #include "ui/dialog/DialogEx.h"
 #include "ui/dialog/Static.h"

@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 
-#include "tests/common/X11Session.h"
+#include "tests/common/EventWait.h"
 #include "tests/ui/frame/ExampleSkin.h"
 #include "tests/ui/wnd/MessageLog.h"
 #include "ui/frame/SkinWnd.h"

@@ -88,6 +88,16 @@ protected:
             image.save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + name);
     }
 
+    // A sizable dialog in the example skin, on the screen.
+    bool ShowSizable(CDialogEx& dialog) {
+        m_skin.writePicture(QStringLiteral("Frame.png"), example::FramePicture());
+        m_skin.writeSkin(example::SkinXml());
+        if (!dialog.Create())
+            return false;
+        dialog.ShowWindow(SW_SHOW);
+        return ShownOnScreen(dialog);
+    }
+
     // _NET_WM_WINDOW_OPACITY of the window, 0xFFFFFFFF when it has none (opaque).
     static quint32 Opacity(QWidget& window) {
         const QString property =
@@ -171,12 +181,8 @@ TEST_F(SkinWndX11Test, CaptionDragMovesTheWindowAndIsTranslucentMeanwhile) {
 }
 
 TEST_F(SkinWndX11Test, BorderDragResizesASizableWindowWithoutTranslucency) {
-    m_skin.writePicture(QStringLiteral("Frame.png"), example::FramePicture());
-    m_skin.writeSkin(example::SkinXml());
     CDialogEx dialog(example::Template(true));
-    ASSERT_TRUE(dialog.Create());
-    dialog.ShowWindow(SW_SHOW);
-    ASSERT_TRUE(ShownOnScreen(dialog));
+    ASSERT_TRUE(ShowSizable(dialog));
     const QRect start = OnScreen(dialog);
     ASSERT_EQ(start.size(), QSize(950, 720));
 
@@ -200,12 +206,8 @@ TEST_F(SkinWndX11Test, BorderDragResizesASizableWindowWithoutTranslucency) {
 }
 
 TEST_F(SkinWndX11Test, CaptionDoubleClickMaximisesASizableWindowAndRestoresIt) {
-    m_skin.writePicture(QStringLiteral("Frame.png"), example::FramePicture());
-    m_skin.writeSkin(example::SkinXml());
     CDialogEx dialog(example::Template(true));
-    ASSERT_TRUE(dialog.Create());
-    dialog.ShowWindow(SW_SHOW);
-    ASSERT_TRUE(ShownOnScreen(dialog));
+    ASSERT_TRUE(ShowSizable(dialog));
     const QRect start = OnScreen(dialog);
     const auto doubleClick = [&] {
         const QPoint caption = OnScreen(dialog).topLeft() + QPoint(600, 15);

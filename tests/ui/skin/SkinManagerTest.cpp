@@ -8,7 +8,7 @@
 #include <QFile>
 
 #include "support/Helpers.h"
-#include "tests/common/X11Session.h"
+#include "tests/common/EventWait.h"
 #include "tests/ui/frame/ExampleSkin.h"
 #include "ui/frame/SkinWnd.h"
 #include "ui/wnd/SubclassWnd.h"

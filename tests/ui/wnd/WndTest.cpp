@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "platform/ipc/AtomTable.h"
-#include "tests/common/X11Session.h"
+#include "tests/common/EventWait.h"
 #include "tests/ui/wnd/MessageLog.h"
 
 namespace {
