@@ -15,6 +15,8 @@ namespace testenv {
 QString root();
 
 QByteArray readFile(const QString& path);
+// The process's resident memory in KiB (/proc/self/statm).
+long residentKiB();
 void writeFile(const QString& path, const QByteArray& bytes);
 
 }  // namespace testenv

@@ -273,6 +273,43 @@ TEST(DialogBase, DialogKeysAreTheDefaultButtonAndCancel) {
     }
 }
 
+// A dialog that is never shown, as the agent's main dialog keeps itself hidden.
+class HiddenDialog : public CDialogEx {
+public:
+    HiddenDialog() : CDialogEx(SmallTemplate()) {}
+
+protected:
+    LRESULT OnWindowPosChanging(WPARAM, LPARAM lParam) {
+        Default();
+        reinterpret_cast<WINDOWPOS*>(lParam)->flags &= ~SWP_SHOWWINDOW;
+        return 0;
+    }
+    const WndMessageMap* GetMessageMap() const override {
+        static const WndMessageMap map(
+            CDialogEx::GetMessageMap(),
+            {OnMessage(WM_WINDOWPOSCHANGING, &HiddenDialog::OnWindowPosChanging)});
+        return &map;
+    }
+    bool OnInitDialog() override {
+        CDialogEx::OnInitDialog();
+        QTimer::singleShot(50, this, [this] {
+            ShowWindow(SW_SHOW);
+            shownMeanwhile = isVisible();
+            EndDialog(IDOK);
+        });
+        return true;
+    }
+
+public:
+    bool shownMeanwhile = true;
+};
+
+TEST(DialogBase, WindowPosChangingCanKeepADialogHidden) {
+    HiddenDialog dialog;
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_FALSE(dialog.shownMeanwhile);
+}
+
 TEST(DialogBase, CloseRequestIsTheCancelCommand) {
     MessageLog log;
     TestDialog dialog(log);

@@ -11,6 +11,8 @@
 #include "tests/ui/frame/ExampleSkin.h"
 #include "ui/dialog/Static.h"
 #include "ui/frame/SkinWnd.h"
+#include "ui/wnd/SubclassWnd.h"
+#include "ui/wnd/SubclassWndMap.h"
 
 namespace {
 
@@ -273,6 +275,49 @@ TEST_F(SkinWndX11Test, SecondDialogOfTheClassIsSkinnedAgainWithTheEditedSkin) {
     // Still framed and shaped.
     EXPECT_EQ(At(screen, origin), At(screen, QPoint(5, 5)));
     EXPECT_GT(GetBValue(At(screen, origin + QPoint(200, 20))), 180);
+}
+
+TEST_F(SkinWndX11Test, ReopeningTheLoginWindowTwoHundredTimesLeavesNothingBehind) {
+    // The X server's top-level windows, as any client sees them.
+    const auto topLevelWindows = [] {
+        const QByteArray tree = x11().run(
+            {QStringLiteral("xwininfo"), QStringLiteral("-root"), QStringLiteral("-children")});
+        const qsizetype at = tree.indexOf(" children");
+        return at < 0 ? -1 : tree.left(at).split('\n').last().trimmed().toInt();
+    };
+    PictureLoginDialog reused(m_skin.folder());
+    const auto cycle = [&](CDialogEx& dialog) {
+        ASSERT_TRUE(dialog.Create());
+        dialog.ShowWindow(SW_SHOW);
+        ASSERT_TRUE(
+            waitUntil([&] { return dialog.windowHandle() && dialog.windowHandle()->isExposed(); }));
+        dialog.SendMessage(WM_SYSCOMMAND, SC_CLOSE);
+        dialog.DestroyWindow();
+    };
+    const auto both = [&] {
+        cycle(reused);
+        PictureLoginDialog fresh(m_skin.folder());
+        cycle(fresh);
+    };
+    for (int i = 0; i < 50; ++i)
+        both();
+    pumpEvents(300);
+    const int windows = topLevelWindows();
+    const long before = testenv::residentKiB();
+    for (int i = 0; i < 200; ++i)
+        both();
+    pumpEvents(300);
+    const long after = testenv::residentKiB();
+    EXPECT_EQ(m_manager.GetFrameCount(), 0);
+    EXPECT_EQ(CSubclassWndMap::Instance().GetCount(), 0);
+    EXPECT_EQ(CSubclassWnd::InstalledFilterCount(&reused), 0);
+    EXPECT_TRUE(waitUntil([&] { return topLevelWindows() == windows; }))
+        << topLevelWindows() << " vs " << windows;
+    std::printf("resident memory: %ld KiB after 50 warm-up cycles, %ld KiB after 200 more\n",
+                before, after);
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(after - before, 1024) << "KiB";
+#endif
 }
 
 }  // namespace

@@ -2,12 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <QApplication>
 #include <QFile>
 
-#include "support/Helpers.h"
 #include "tests/common/EventWait.h"
 #include "tests/ui/frame/ExampleSkin.h"
 #include "ui/frame/SkinWnd.h"
@@ -30,14 +27,6 @@ protected:
     SkinFolder m_folder;
     TestSkinManager m_manager{m_folder};
 };
-
-long ResidentKiB() {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLong() * (::sysconf(_SC_PAGESIZE) / 1024) : 0;
-}
 
 TEST(SkinManagerPlaces, SkinFolderAndFileLieBelowTheProgramsFolder) {
     SkinFolder folder(QStringLiteral("Default"));
@@ -171,11 +160,11 @@ TEST_F(SkinManagerTest, ClosingAndReopeningTwoHundredTimesLeavesNothingBehind) {
     // Qt's caches (glyphs, pixmaps, the allocator's arenas) fill during the first hundred.
     for (int i = 0; i < 100; ++i)
         both();
-    const long before = ResidentKiB();
+    const long before = testenv::residentKiB();
     const int topLevels = QApplication::topLevelWidgets().size();
     for (int i = 0; i < 200; ++i)
         both();
-    const long after = ResidentKiB();
+    const long after = testenv::residentKiB();
     EXPECT_EQ(m_manager.GetFrameCount(), 0);
     EXPECT_EQ(CSubclassWndMap::Instance().GetCount(), 0);
     EXPECT_EQ(CSubclassWnd::InstalledFilterCount(&reused), 0);
