@@ -161,6 +161,11 @@ bool X11Session::xdotool(const QStringList& arguments) const {
 }
 
 bool X11Session::mouseMove(const QPoint& position) const {
+    // --sync waits for the pointer to move, which it does not when it is there already.
+    const QByteArray here = run({QStringLiteral("xdotool"), QStringLiteral("getmouselocation")});
+    if (here.startsWith(
+            QStringLiteral("x:%1 y:%2 ").arg(position.x()).arg(position.y()).toLatin1()))
+        return true;
     return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
                     QString::number(position.x()), QString::number(position.y())});
 }

@@ -33,6 +33,8 @@ TEST(X11Session, RunsServerWindowManagerAndTrayHostAndEndsThemAll) {
         EXPECT_EQ(screen.size(), QSize(800, 600));
 
         ASSERT_TRUE(session.mouseMove(QPoint(123, 45)));
+        // Again where it is already.
+        ASSERT_TRUE(session.mouseMove(QPoint(123, 45)));
         EXPECT_TRUE(session.run({"xdotool", "getmouselocation"}).startsWith("x:123 y:45 "));
 
         session.stopTrayHost();

@@ -343,10 +343,14 @@ QWidget* CWnd::GetClientWidget() const {
 }
 
 void CWnd::SetWindowText(const QString& text) {
-    if (m_widget->isWindow())
+    if (m_widget->isWindow()) {
         m_widget->setWindowTitle(text);
-    else
+        // A frame the program draws may write the title.
+        if (m_nonClient)
+            m_nonClient->RedrawFrame();
+    } else {
         m_widget->setProperty("text", text);
+    }
 }
 
 QString CWnd::GetWindowText() const {

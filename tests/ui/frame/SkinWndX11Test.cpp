@@ -246,7 +246,13 @@ TEST_F(SkinWndX11Test, CloseButtonClosesTheWindow) {
     dialog.ShowWindow(SW_SHOW);
     ASSERT_TRUE(ShownOnScreen(dialog));
     const QRect window = OnScreen(dialog);
-    ASSERT_TRUE(x11().click(window.topLeft() + QPoint(window.width() - 38 + 15, 18)));
+    // Hovered, the close button shows its red cell.
+    const QPoint close = window.topLeft() + QPoint(window.width() - 38 + 15, 18);
+    ASSERT_TRUE(x11().mouseMove(close));
+    EXPECT_TRUE(waitUntil(
+        [&] { return At(x11().screenshot(), close + QPoint(-10, 0)) == RGB(0xE5, 0x48, 0x4D); }));
+    Save(x11().screenshot(), QStringLiteral("login-window-close-hover.png"));
+    ASSERT_TRUE(x11().click(close));
     EXPECT_TRUE(waitUntil([&] { return result == IDCANCEL; }));
     EXPECT_TRUE(waitUntil([&] { return !dialog.isVisible(); }));
 }
