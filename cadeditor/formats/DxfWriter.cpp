@@ -57,6 +57,7 @@ private:
     void writeEntity(const Entity& e);
     void writeLwPolyline(const PolylineEntity& e, const DL_Attributes& a);
     void writeHatch(const HatchEntity& e, const DL_Attributes& a);
+    void writeMText(const MTextEntity& e, const DL_Attributes& a);
     void writeDimension(const DimensionEntity& e, const DL_Attributes& a);
     void coord(int code, Point2 p) const { m_dw.coord(code, p.x, p.y, 0.0); }
 
@@ -250,17 +251,9 @@ void DrawingWriter::writeEntity(const Entity& entity) {
         m_dxf.writeText(m_dw, data, a);
         break;
     }
-    case EntityType::MText: {
-        const auto& e = static_cast<const MTextEntity&>(entity);
-        const double angle = degToRad(e.rotation);
-        DL_MTextData data(e.position.x, e.position.y, 0.0, std::cos(angle), std::sin(angle), 0.0, e.height,
-                          e.width, e.attachment, e.drawingDirection, e.lineSpacingStyle, e.lineSpacingFactor,
-                          text(e.text), text(e.style), angle);
-        if (data.style.empty())
-            data.style = "Standard";
-        m_dxf.writeMText(m_dw, data, a);
+    case EntityType::MText:
+        writeMText(static_cast<const MTextEntity&>(entity), a);
         break;
-    }
     case EntityType::Hatch:
         writeHatch(static_cast<const HatchEntity&>(entity), a);
         break;
@@ -319,6 +312,36 @@ void DrawingWriter::writeLwPolyline(const PolylineEntity& e, const DL_Attributes
         if (v.bulge != 0.0)
             m_dw.dxfReal(42, v.bulge);
     }
+}
+
+// dxflib's own MTEXT writer scales the rotation twice, so MTEXT is written here.
+void DrawingWriter::writeMText(const MTextEntity& e, const DL_Attributes& a) {
+    m_dw.entity("MTEXT");
+    m_dw.dxfString(100, "AcDbEntity");
+    m_dw.entityAttributes(a);
+    m_dw.dxfString(100, "AcDbMText");
+    coord(10, e.position);
+    m_dw.dxfReal(40, e.height);
+    m_dw.dxfReal(41, e.width);
+    m_dw.dxfInt(71, e.attachment);
+    m_dw.dxfInt(72, e.drawingDirection);
+    // Chunks of at most 250 bytes, cut between characters so no multibyte sequence is split.
+    std::string chunk;
+    for (int i = 0; i < e.text.size(); ++i) {
+        const int length = e.text[i].isHighSurrogate() && i + 1 < e.text.size() ? 2 : 1;
+        const std::string piece = text(e.text.mid(i, length));
+        i += length - 1;
+        if (chunk.size() + piece.size() > 250) {
+            m_dw.dxfString(3, chunk);
+            chunk.clear();
+        }
+        chunk += piece;
+    }
+    m_dw.dxfString(1, chunk);
+    m_dw.dxfString(7, e.style.isEmpty() ? std::string("Standard") : text(e.style));
+    m_dw.dxfReal(50, e.rotation);
+    m_dw.dxfInt(73, e.lineSpacingStyle);
+    m_dw.dxfReal(44, e.lineSpacingFactor);
 }
 
 void DrawingWriter::writeHatch(const HatchEntity& e, const DL_Attributes& a) {
