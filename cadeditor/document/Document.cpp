@@ -174,6 +174,29 @@ EntityList Document::takeEntities(const std::vector<uint32_t>& idsIn) {
     return taken;
 }
 
+void Document::takeContents(Document& other) {
+    std::swap(m_layers, other.m_layers);
+    std::swap(m_layerIndex, other.m_layerIndex);
+    std::swap(m_linetypes, other.m_linetypes);
+    std::swap(m_linetypeIndex, other.m_linetypeIndex);
+    std::swap(m_textStyles, other.m_textStyles);
+    std::swap(m_textStyleIndex, other.m_textStyleIndex);
+    std::swap(m_blocks, other.m_blocks);
+    std::swap(m_blockIndex, other.m_blockIndex);
+    std::swap(m_layouts, other.m_layouts);
+    std::swap(m_modelSpace, other.m_modelSpace);
+    std::swap(m_nextId, other.m_nextId);
+    std::swap(codePage, other.codePage);
+    std::swap(acadVersion, other.acadVersion);
+    std::swap(insUnits, other.insUnits);
+    std::swap(linetypeScale, other.linetypeScale);
+    m_extentsValid = false;
+    m_modified = other.m_modified;
+    emit contentsReplaced();
+    emit layersChanged();
+    emit modifiedChanged(m_modified);
+}
+
 void Document::setModified(bool modified) {
     if (m_modified == modified)
         return;

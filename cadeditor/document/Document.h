@@ -68,11 +68,15 @@ public:
     int insUnits = 0;
     double linetypeScale = 1.0;
 
+    // Replaces this drawing's contents by another's (the view and tools keep this object).
+    void takeContents(Document& other);
+
     // Set by the reader once a drawing is complete; cleared by every later change.
     bool modified() const { return m_modified; }
     void setModified(bool modified);
 
 signals:
+    void contentsReplaced();
     void entitiesAdded(const std::vector<Entity*>& entities);
     void entitiesAboutToBeRemoved(const std::vector<Entity*>& entities);
     void layersChanged();
