@@ -36,3 +36,20 @@ private:
 };
 
 }  // namespace cad
+
+namespace cad {
+
+class LayerVisibilityCommand : public QUndoCommand {
+public:
+    LayerVisibilityCommand(Document& document, int layer, bool on);
+    void redo() override;
+    void undo() override;
+
+private:
+    Document& m_document;
+    int m_layer;
+    bool m_on;
+    bool m_was;
+};
+
+}  // namespace cad

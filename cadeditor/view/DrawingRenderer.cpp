@@ -121,8 +121,8 @@ QPen DrawingRenderer::makePen(const Entity& e, const Inherited& inherited, const
     if (weight == Entity::kLineweightByLayer)
         weight = m_doc.layers()[layer].lineweight;
     double width = 0.0;  // one device pixel
-    if (m_options.pixelsPerMillimetre > 0 && weight > 0)
-        width = weight / 100.0 * m_options.pixelsPerMillimetre;
+    if (m_options.pixelsPerMillimetre > 0)
+        width = std::max(weight > 0 ? weight / 100.0 : 0.0, m_options.minimumLineweightMm) * m_options.pixelsPerMillimetre;
     else if (m_options.pixelsPerMillimetre == 0 && weight >= 50)
         width = std::min(6.0, weight / 50.0);
     pen.setWidthF(width);

@@ -17,6 +17,7 @@ struct RenderOptions {
     QColor background = Qt::black;
     // Device pixels per millimetre for line weights; 0 draws every line one pixel wide.
     double pixelsPerMillimetre = 0.0;
+    double minimumLineweightMm = 0.0;  // paper: the thinnest line that still prints
     bool levelOfDetail = true;
     const std::unordered_set<uint32_t>* selection = nullptr;
     QColor selectionColor = QColor(80, 160, 255);
