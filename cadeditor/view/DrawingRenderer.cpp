@@ -211,7 +211,10 @@ bool DrawingRenderer::isTiny(const Box& bounds, const QTransform& m, QPointF* ce
 bool DrawingRenderer::offScreen(const Box& bounds, const QTransform& m) const {
     if (bounds.isEmpty())
         return true;
-    return !mappedRect(bounds, m).intersects(m_deviceRect);
+    // By hand: QRectF::intersects takes a zero-height rectangle (a horizontal line) as empty.
+    const QRectF r = mappedRect(bounds, m);
+    return r.right() < m_deviceRect.left() || r.left() > m_deviceRect.right() || r.bottom() < m_deviceRect.top() ||
+           r.top() > m_deviceRect.bottom();
 }
 
 void DrawingRenderer::drawEntity(const Entity& e, const QTransform& m, const Inherited& inherited, int depth) {
