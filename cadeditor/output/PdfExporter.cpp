@@ -14,7 +14,7 @@ namespace cad {
 
 namespace {
 
-constexpr int kResolution = 600;          // device units per inch
+constexpr int kResolution = 72;           // device units per inch: one unit is one point
 constexpr double kMaxPagePoints = 14400;  // the largest page a PDF reader must take
 
 }  // namespace

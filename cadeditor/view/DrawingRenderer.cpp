@@ -359,10 +359,10 @@ void DrawingRenderer::strokePath(const QPainterPath& worldPath, const QTransform
 
 void DrawingRenderer::drawPolyline(const PolylineEntity& e, const QTransform& m) {
     bool arcs = false, widths = e.constantWidth > 0;
-    for (const PolylineVertex& v : e.vertices) {
+    for (const PolylineVertex& v : e.vertices)
         arcs = arcs || v.bulge != 0.0;
-        widths = widths || v.startWidth > 0 || v.endWidth > 0;
-    }
+    for (const auto& [start, end] : e.widths)
+        widths = widths || start > 0 || end > 0;
     const double s = linearScale(m);
     if (widths) {
         // Wide segments as filled outlines, so their width follows the zoom.
@@ -373,8 +373,7 @@ void DrawingRenderer::drawPolyline(const PolylineEntity& e, const QTransform& m)
         for (size_t i = 0; i < segments; ++i) {
             const PolylineVertex& a = e.vertices[i];
             const PolylineVertex& b = e.vertices[(i + 1) % n];
-            const double w0 = (a.startWidth > 0 || a.endWidth > 0) ? a.startWidth : e.constantWidth;
-            const double w1 = (a.startWidth > 0 || a.endWidth > 0) ? a.endWidth : e.constantWidth;
+            const double w0 = e.startWidth(i), w1 = e.endWidth(i);
             if (a.bulge != 0.0 || std::max(w0, w1) * s < 1.5) {
                 QPen pen = m_pen;
                 pen.setCosmetic(false);
