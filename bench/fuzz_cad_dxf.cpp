@@ -165,6 +165,8 @@ std::string mutate(const std::string& in, std::mt19937& random) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
     const double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
     const unsigned seed = argc > 2 ? static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)) : 1u;
     std::vector<std::string> corpus{kSeed};
@@ -173,11 +175,18 @@ int main(int argc, char** argv) {
         if (file.open(QIODevice::ReadOnly))
             corpus.push_back(file.readAll().toStdString());
     }
+    // Each input is kept in this file while it runs, so the one that crashes can be replayed.
+    const QByteArray last = qgetenv("FUZZ_CAD_LAST_INPUT");
     std::mt19937 random(seed);
     const auto start = std::chrono::steady_clock::now();
     long runs = 0, read = 0;
     while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds) {
         const std::string input = mutate(corpus[random() % corpus.size()], random);
+        if (!last.isEmpty()) {
+            QFile keep(QString::fromLocal8Bit(last));
+            if (keep.open(QIODevice::WriteOnly))
+                keep.write(input.data(), static_cast<qint64>(input.size()));
+        }
         QString error;
         ensureApplication();
         if (auto document = cad::DxfReader::readBytes(input, QStringLiteral("fuzz.dxf"), &error)) {
@@ -192,6 +201,7 @@ int main(int argc, char** argv) {
         ++runs;
     }
     std::printf("fuzz_cad_dxf: %ld inputs in %.0f s (seed %u), %ld read, no crash\n", runs, seconds, seed, read);
+    std::fflush(stdout);
     return 0;
 }
 

@@ -119,8 +119,8 @@ struct PolylineEntity : EntityOf<PolylineEntity, EntityType::Polyline> {
     double startWidth(size_t i) const { return widths.empty() ? constantWidth : widths[i].first; }
     double endWidth(size_t i) const { return widths.empty() ? constantWidth : widths[i].second; }
     void setWidths(size_t i, double start, double end) {
-        if (widths.empty())
-            widths.assign(vertices.size(), {constantWidth, constantWidth});
+        if (widths.size() < vertices.size())
+            widths.resize(vertices.size(), {constantWidth, constantWidth});
         widths[i] = {start, end};
     }
 };

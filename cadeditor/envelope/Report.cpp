@@ -13,7 +13,9 @@ QString Report::toXml() const {
     for (const Item& item : m_items) {
         printer.OpenElement("Result");
         printer.PushAttribute("Instruction", item.instruction.toUtf8().constData());
-        printer.OpenElement(item.element.toUtf8().constData());
+        // The printer keeps the element's name until it closes it.
+        const QByteArray element = item.element.toUtf8();
+        printer.OpenElement(element.constData());
         for (const auto& [name, value] : item.attributes)
             printer.PushAttribute(name.toUtf8().constData(), value.toUtf8().constData());
         for (const auto& child : item.children) {

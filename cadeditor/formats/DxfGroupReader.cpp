@@ -114,6 +114,10 @@ bool DxfGroupReader::next() {
         if (stop == s || *stop != '\0' || !std::isfinite(v) || (errno == ERANGE && std::abs(v) > 1))
             return fail(QStringLiteral("%1번째 줄: 그룹 코드 %2의 값 '%3'은(는) 숫자가 아닙니다")
                             .arg(m_line).arg(m_code).arg(QString::fromLatin1(m_value.c_str()).left(40)));
+        // No drawing measures beyond this, and the writer's number buffer holds no more.
+        if (std::abs(v) > kMaxReal)
+            return fail(QStringLiteral("%1번째 줄: 그룹 코드 %2의 값 '%3'은(는) 너무 큽니다")
+                            .arg(m_line).arg(m_code).arg(QString::fromLatin1(m_value.c_str()).left(40)));
         return true;
     }
     const long long v = std::strtoll(s, &stop, 10);

@@ -25,6 +25,7 @@ public:
     bool atEnd() const { return m_pos >= m_size; }
 
     static constexpr size_t kMaxValueLength = 1024;  // what dxflib reads of a line
+    static constexpr double kMaxReal = 1e99;
 
 private:
     bool readLine(const char*& begin, const char*& end);

@@ -130,7 +130,7 @@ QPen DrawingRenderer::makePen(const Entity& e, const Inherited& inherited, const
         width = std::max(weight > 0 ? weight / 100.0 : 0.0, m_options.minimumLineweightMm) * m_options.pixelsPerMillimetre;
     else if (m_options.pixelsPerMillimetre == 0 && weight >= 50)
         width = std::min(6.0, weight / 50.0);
-    pen.setWidthF(width);
+    pen.setWidthF(std::min(width, 1000.0));
     int linetype = e.linetype;
     if (linetype == Entity::kLinetypeByBlock)
         linetype = inherited.linetype;
@@ -420,7 +420,7 @@ void DrawingRenderer::drawPolyline(const PolylineEntity& e, const QTransform& m)
             if (a.bulge != 0.0 || std::max(w0, w1) * s < 1.5) {
                 QPen pen = m_pen;
                 pen.setCosmetic(false);
-                pen.setWidthF(std::max((w0 + w1) / 2, 1.0 / s));
+                pen.setWidthF(std::clamp((w0 + w1) / 2, 1.0 / s, 1e6 / s));
                 m_painter.setPen(pen);
                 m_penSet = false;
                 QPainterPath path;
