@@ -163,6 +163,10 @@ bool EditorChrome::panelOn(const QString& name) const {
 void EditorChrome::setPanel(const QString& name, bool on) {
     m_panelOn[name.toLower()] = on;
     apply();
+    // A panel sharing its place with another comes to the front when switched on.
+    auto dock = m_docks.find(name.toLower());
+    if (on && dock != m_docks.end())
+        dock->second->raise();
 }
 
 bool EditorChrome::chromeHidden(const QString& name) const {

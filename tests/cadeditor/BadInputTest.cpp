@@ -51,6 +51,16 @@ TEST(BadInput, TruncatedAtTwentyPointsFailsWithTheLine) {
     }
 }
 
+TEST(BadInput, NumbersOutOfRangeStopAtTheirLine) {
+    for (const char* value : {"1e300", "nan", "inf", "12abc", ""}) {
+        const std::string bytes = groups({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {8, "0"}, {10, value}, {20, "0"},
+                                          {0, "ENDSEC"}, {0, "EOF"}});
+        QString error;
+        EXPECT_FALSE(cad::DxfReader::readBytes(bytes, QStringLiteral("big.dxf"), &error)) << value;
+        EXPECT_TRUE(error.contains(QStringLiteral("10번째 줄"))) << error.toStdString();
+    }
+}
+
 TEST(BadInput, SeededByteFlipsNeverCrash) {
     const std::string good = goodDrawing();
     std::mt19937 random(20241221);

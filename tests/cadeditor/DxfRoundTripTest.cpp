@@ -51,7 +51,8 @@ std::vector<RoundTripCase> cases() {
                      entity("LWPOLYLINE", {{8, "0"}, {90, "2"}, {70, "0"}, {43, "0.75"}, {10, "0"}, {20, "20"}, {10, "30"}, {20, "20"}}) +
                      entity("POLYLINE", {{8, "0"}, {66, "1"}, {10, "0"}, {20, "0"}, {70, "0"}}) +
                      entity("VERTEX", {{8, "0"}, {10, "1"}, {20, "1"}, {42, "0.5"}}) +
-                     entity("VERTEX", {{8, "0"}, {10, "5"}, {20, "1"}}) + entity("SEQEND", {{8, "0"}});
+                     entity("VERTEX", {{8, "0"}, {10, "5"}, {20, "1"}, {40, "0.25"}, {41, "0.5"}}) +
+                     entity("VERTEX", {{8, "0"}, {10, "9"}, {20, "3"}}) + entity("SEQEND", {{8, "0"}});
         list.push_back({"polylines_bulges_widths", d, 3});
     }
     {
