@@ -25,16 +25,19 @@ namespace {
 
 const QString kDxfFilter = QStringLiteral("DXF 도면 (*.dxf *.DXF);;모든 파일 (*)");
 
-QString onOff(bool on) { return on ? QStringLiteral("on") : QStringLiteral("off"); }
+QString onOff(bool on) {
+    return on ? QStringLiteral("on") : QStringLiteral("off");
+}
 
-std::vector<std::vector<std::pair<QString, QString>>> describe(const Document& document,
-                                                              const std::vector<Entity*>& entities) {
+std::vector<std::vector<std::pair<QString, QString>>> describe(
+    const Document& document, const std::vector<Entity*>& entities) {
     std::vector<std::vector<std::pair<QString, QString>>> children;
     children.reserve(entities.size());
     for (const Entity* e : entities)
-        children.push_back({{QStringLiteral("Id"), QString::number(e->id)},
-                            {QStringLiteral("Type"), QString::fromLatin1(entityTypeName(e->type()))},
-                            {QStringLiteral("Layer"), document.layers()[e->layer].name}});
+        children.push_back(
+            {{QStringLiteral("Id"), QString::number(e->id)},
+             {QStringLiteral("Type"), QString::fromLatin1(entityTypeName(e->type()))},
+             {QStringLiteral("Layer"), document.layers()[e->layer].name}});
     return children;
 }
 
@@ -43,56 +46,79 @@ std::vector<std::vector<std::pair<QString, QString>>> describe(const Document& d
 class CadEditor::Handler : public EnvelopeHandler {
 public:
     explicit Handler(CadEditor& editor) : m_editor(editor) {}
-    CommandResult command(const CommandCall& call) override { return m_editor.m_commands->run(call); }
+    CommandResult command(const CommandCall& call) override {
+        return m_editor.m_commands->run(call);
+    }
     CommandResult load(const QString& fileName) override { return m_editor.load(fileName); }
-    CommandResult save(const QString& fileName, const std::optional<ExportParams>& params) override {
+    CommandResult save(const QString& fileName,
+                       const std::optional<ExportParams>& params) override {
         return m_editor.save(fileName, params ? &*params : nullptr);
     }
-    CommandResult signToEvent(const QString& event, bool enabled) override { return m_editor.signToEvent(event, enabled); }
+    CommandResult signToEvent(const QString& event, bool enabled) override {
+        return m_editor.signToEvent(event, enabled);
+    }
 
 private:
     CadEditor& m_editor;
 };
 
 CadEditor::CadEditor(QWidget* parent)
-    : QWidget(parent), m_document(std::make_unique<Document>()), m_selection(std::make_unique<Selection>()),
-      m_undoStack(std::make_unique<QUndoStack>()), m_snaps(std::make_unique<SnapSettings>()),
+    : QWidget(parent),
+      m_document(std::make_unique<Document>()),
+      m_selection(std::make_unique<Selection>()),
+      m_undoStack(std::make_unique<QUndoStack>()),
+      m_snaps(std::make_unique<SnapSettings>()),
       m_commands(std::make_unique<CommandRegistry>()) {
     m_view = new CadView(*m_document, *m_selection, this);
     m_chrome = std::make_unique<EditorChrome>(this, m_view, *m_document, *m_selection, *m_undoStack,
                                               [this](const QString& text) { runCommand(text); });
-    ToolContext context{*m_view, *m_document, *m_selection, *m_undoStack, *m_snaps,
-                        [this](const QString& text) { m_chrome->commandLine().setPrompt(text); }};
+    ToolContext context{
+        *m_view,      *m_document,
+        *m_selection, *m_undoStack,
+        *m_snaps,     [this](const QString& text) { m_chrome->commandLine().setPrompt(text); }};
     m_tools = std::make_unique<ToolManager>(context);
     m_view->setToolManager(m_tools.get());
     m_chooseFile = [this](bool save) {
-        return save ? QFileDialog::getSaveFileName(this, QStringLiteral("다른 이름으로 저장"), m_fileName, kDxfFilter)
-                    : QFileDialog::getOpenFileName(this, QStringLiteral("도면 열기"), QFileInfo(m_fileName).absolutePath(), kDxfFilter);
+        return save
+                   ? QFileDialog::getSaveFileName(this, QStringLiteral("다른 이름으로 저장"),
+                                                  m_fileName, kDxfFilter)
+                   : QFileDialog::getOpenFileName(this, QStringLiteral("도면 열기"),
+                                                  QFileInfo(m_fileName).absolutePath(), kDxfFilter);
     };
     m_askToSave = [this](const QString& text) {
         return QMessageBox::question(this, QStringLiteral("미르캐드"), text,
-                                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+                                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                     QMessageBox::Save);
     };
 
-    connect(m_view, &CadView::cursorMoved, this, [this](double x, double y) { m_chrome->showCursor(x, y); });
-    connect(m_view, &CadView::deleteRequested, this, [this] { runCommand(QStringLiteral("Delete")); });
-    connect(m_view, &CadView::selectAllRequested, this, [this] { runCommand(QStringLiteral("Selectall")); });
+    connect(m_view, &CadView::cursorMoved, this,
+            [this](double x, double y) { m_chrome->showCursor(x, y); });
+    connect(m_view, &CadView::deleteRequested, this,
+            [this] { runCommand(QStringLiteral("Delete")); });
+    connect(m_view, &CadView::selectAllRequested, this,
+            [this] { runCommand(QStringLiteral("Selectall")); });
     connect(m_selection.get(), &Selection::changed, this, [this](int count) {
         m_chrome->showSelection(count);
         if (m_reportSelection)
-            report(QStringLiteral("OnSelectEntity"), QStringLiteral("Selection"), {{QStringLiteral("SelectedCount"), QString::number(count)}});
+            report(QStringLiteral("OnSelectEntity"), QStringLiteral("Selection"),
+                   {{QStringLiteral("SelectedCount"), QString::number(count)}});
     });
-    connect(m_document.get(), &Document::entitiesAdded, this, [this](const std::vector<Entity*>& added) {
-        if (m_reportCreate)
-            report(QStringLiteral("OnCreateEntities"), QStringLiteral("Entities"),
-                   {{QStringLiteral("Count"), QString::number(added.size())}}, describe(*m_document, added));
-    });
-    connect(m_document.get(), &Document::entitiesAboutToBeRemoved, this, [this](const std::vector<Entity*>& removed) {
-        if (m_reportDelete)
-            report(QStringLiteral("OnDeleteEntities"), QStringLiteral("Entities"),
-                   {{QStringLiteral("Count"), QString::number(removed.size())}}, describe(*m_document, removed));
-    });
-    connect(m_undoStack.get(), &QUndoStack::cleanChanged, this, [this](bool clean) { m_document->setModified(!clean); });
+    connect(m_document.get(), &Document::entitiesAdded, this,
+            [this](const std::vector<Entity*>& added) {
+                if (m_reportCreate)
+                    report(QStringLiteral("OnCreateEntities"), QStringLiteral("Entities"),
+                           {{QStringLiteral("Count"), QString::number(added.size())}},
+                           describe(*m_document, added));
+            });
+    connect(m_document.get(), &Document::entitiesAboutToBeRemoved, this,
+            [this](const std::vector<Entity*>& removed) {
+                if (m_reportDelete)
+                    report(QStringLiteral("OnDeleteEntities"), QStringLiteral("Entities"),
+                           {{QStringLiteral("Count"), QString::number(removed.size())}},
+                           describe(*m_document, removed));
+            });
+    connect(m_undoStack.get(), &QUndoStack::cleanChanged, this,
+            [this](bool clean) { m_document->setModified(!clean); });
     registerCommands();
 }
 
@@ -104,10 +130,16 @@ CadEditor::~CadEditor() {
     m_undoStack.reset();
 }
 
-CommandLinePanel& CadEditor::commandLine() { return m_chrome->commandLine(); }
+CommandLinePanel& CadEditor::commandLine() {
+    return m_chrome->commandLine();
+}
 
-bool CadEditor::isPanelOn(const QString& name) const { return m_chrome->panelOn(name); }
-bool CadEditor::isChromeHidden(const QString& name) const { return m_chrome->chromeHidden(name); }
+bool CadEditor::isPanelOn(const QString& name) const {
+    return m_chrome->panelOn(name);
+}
+bool CadEditor::isChromeHidden(const QString& name) const {
+    return m_chrome->chromeHidden(name);
+}
 
 QString CadEditor::ProcessXML(const QString& input) {
     Handler handler(*this);
@@ -143,16 +175,21 @@ void CadEditor::report(const QString& instruction, const QString& element,
 }
 
 QStringList CadEditor::interactiveToolWords() {
-    return {QStringLiteral("Line"),      QStringLiteral("Polyline"),     QStringLiteral("Arc"),
-            QStringLiteral("Rectangle"), QStringLiteral("Circle"),       QStringLiteral("Ellipse"),
-            QStringLiteral("Spline"),    QStringLiteral("Point"),        QStringLiteral("Hatch"),
-            QStringLiteral("Pen"),       QStringLiteral("Image"),        QStringLiteral("Table"),
-            QStringLiteral("MultilineText"), QStringLiteral("MatchProperties"), QStringLiteral("CopyObject"),
-            QStringLiteral("Mirror"),    QStringLiteral("Move"),         QStringLiteral("Rotate"),
-            QStringLiteral("Scale"),     QStringLiteral("Extend"),       QStringLiteral("Explode"),
-            QStringLiteral("Trim"),      QStringLiteral("Break"),        QStringLiteral("Fillet"),
-            QStringLiteral("Dimension"), QStringLiteral("Distance"),     QStringLiteral("Area"),
-            QStringLiteral("PolylineLength"), QStringLiteral("Cut"),     QStringLiteral("Copy"),
+    return {QStringLiteral("Line"),          QStringLiteral("Polyline"),
+            QStringLiteral("Arc"),           QStringLiteral("Rectangle"),
+            QStringLiteral("Circle"),        QStringLiteral("Ellipse"),
+            QStringLiteral("Spline"),        QStringLiteral("Point"),
+            QStringLiteral("Hatch"),         QStringLiteral("Pen"),
+            QStringLiteral("Image"),         QStringLiteral("Table"),
+            QStringLiteral("MultilineText"), QStringLiteral("MatchProperties"),
+            QStringLiteral("CopyObject"),    QStringLiteral("Mirror"),
+            QStringLiteral("Move"),          QStringLiteral("Rotate"),
+            QStringLiteral("Scale"),         QStringLiteral("Extend"),
+            QStringLiteral("Explode"),       QStringLiteral("Trim"),
+            QStringLiteral("Break"),         QStringLiteral("Fillet"),
+            QStringLiteral("Dimension"),     QStringLiteral("Distance"),
+            QStringLiteral("Area"),          QStringLiteral("PolylineLength"),
+            QStringLiteral("Cut"),           QStringLiteral("Copy"),
             QStringLiteral("Paste")};
 }
 
@@ -164,51 +201,61 @@ void CadEditor::registerCommands() {
         m_view->setBlackBackground(call.state.value_or(!m_view->isBlackBackground()));
         return ok();
     });
-    for (const QString& part : {QStringLiteral("SysButtons"), QStringLiteral("LayoutPanel"), QStringLiteral("MenuButtons"),
-                                QStringLiteral("QuickAccess"), QStringLiteral("Interface")})
+    for (const QString& part : {QStringLiteral("SysButtons"), QStringLiteral("LayoutPanel"),
+                                QStringLiteral("MenuButtons"), QStringLiteral("QuickAccess"),
+                                QStringLiteral("Interface")})
         c.add(QStringLiteral("Hide") + part, [this, part, ok](const CommandCall& call) {
             m_chrome->setChromeHidden(part, call.state.value_or(true));
             return ok();
         });
-    for (const QString& panel : {QStringLiteral("Explorer"), QStringLiteral("Commandline"), QStringLiteral("Layers"),
-                                 QStringLiteral("Properties"), QStringLiteral("Favorites")})
+    for (const QString& panel :
+         {QStringLiteral("Explorer"), QStringLiteral("Commandline"), QStringLiteral("Layers"),
+          QStringLiteral("Properties"), QStringLiteral("Favorites")})
         c.add(panel, [this, panel, ok](const CommandCall& call) {
             m_chrome->setPanel(panel, call.state.value_or(!m_chrome->panelOn(panel)));
             return ok();
         });
-    for (const QString& snap : {QStringLiteral("Endpoint"), QStringLiteral("Intersection"), QStringLiteral("Midpoint"),
-                                QStringLiteral("Nearest"), QStringLiteral("Normal")})
+    for (const QString& snap :
+         {QStringLiteral("Endpoint"), QStringLiteral("Intersection"), QStringLiteral("Midpoint"),
+          QStringLiteral("Nearest"), QStringLiteral("Normal")})
         c.add(snap, [this, snap, ok](const CommandCall& call) {
             bool* flag = m_snaps->flag(snap);
             *flag = call.state.value_or(!*flag);
             return ok();
         });
-    c.add(QStringLiteral("GetCommandStatus"), [this](const CommandCall& call) { return getStatus(call); });
+    c.add(QStringLiteral("GetCommandStatus"),
+          [this](const CommandCall& call) { return getStatus(call); });
 
     c.add(QStringLiteral("New"), [this](const CommandCall&) { return newDrawing(); });
     c.add(QStringLiteral("Close"), [this](const CommandCall&) { return newDrawing(); });
     c.add(QStringLiteral("Open"), [this](const CommandCall& call) {
         if (!maySave())
             return CommandResult::success(QStringLiteral("cancelled"));
-        const QString file = call.arguments.isEmpty() ? m_chooseFile(false) : call.arguments.join(QLatin1Char(' '));
+        const QString file =
+            call.arguments.isEmpty() ? m_chooseFile(false) : call.arguments.join(QLatin1Char(' '));
         if (file.isEmpty())
             return CommandResult::success(QStringLiteral("cancelled"));
         return load(file);
     });
     c.add(QStringLiteral("Save"), [this](const CommandCall&) { return save(QString(), nullptr); });
     c.add(QStringLiteral("SaveAs"), [this](const CommandCall& call) {
-        QString file = call.arguments.isEmpty() ? m_chooseFile(true) : call.arguments.join(QLatin1Char(' '));
+        QString file =
+            call.arguments.isEmpty() ? m_chooseFile(true) : call.arguments.join(QLatin1Char(' '));
         if (file.isEmpty())
             return CommandResult::success(QStringLiteral("cancelled"));
         if (QFileInfo(file).suffix().isEmpty())
             file += QStringLiteral(".dxf");
         return saveDxf(file);
     });
-    c.add(QStringLiteral("Print"), [this](const CommandCall&) { return PrintService::print(this, *m_document, m_view->space()); });
-    c.add(QStringLiteral("PrintPreview"),
-          [this](const CommandCall&) { return PrintService::preview(this, *m_document, m_view->space()); });
-    c.add(QStringLiteral("MultipagePrinting"),
-          [this](const CommandCall&) { return PrintService::multipage(this, *m_document, m_view->space()); });
+    c.add(QStringLiteral("Print"), [this](const CommandCall&) {
+        return PrintService::print(this, *m_document, m_view->space());
+    });
+    c.add(QStringLiteral("PrintPreview"), [this](const CommandCall&) {
+        return PrintService::preview(this, *m_document, m_view->space());
+    });
+    c.add(QStringLiteral("MultipagePrinting"), [this](const CommandCall&) {
+        return PrintService::multipage(this, *m_document, m_view->space());
+    });
 
     c.add(QStringLiteral("Undo"), [this, ok](const CommandCall&) {
         m_tools->cancel();
@@ -249,36 +296,41 @@ void CadEditor::registerCommands() {
     });
     for (const QString& word : interactiveToolWords())
         c.add(word, [word](const CommandCall&) {
-            return CommandResult::failure(QStringLiteral("'%1' 명령은 이 편집기에서 아직 쓸 수 없습니다").arg(word));
+            return CommandResult::failure(
+                QStringLiteral("'%1' 명령은 이 편집기에서 아직 쓸 수 없습니다").arg(word));
         });
 }
 
 CommandResult CadEditor::getStatus(const CommandCall& call) {
     if (call.arguments.isEmpty())
-        return CommandResult::failure(QStringLiteral("GetCommandStatus: 상태를 물을 명령이 없습니다"));
+        return CommandResult::failure(
+            QStringLiteral("GetCommandStatus: 상태를 물을 명령이 없습니다"));
     const QString name = call.arguments.first();
     if (bool* flag = m_snaps->flag(name))
         return CommandResult::success(onOff(*flag));
     if (EditorChrome::isPanel(name))
         return CommandResult::success(onOff(m_chrome->panelOn(name)));
-    if (name.startsWith(QLatin1String("Hide"), Qt::CaseInsensitive) && EditorChrome::isChrome(name.mid(4)))
+    if (name.startsWith(QLatin1String("Hide"), Qt::CaseInsensitive) &&
+        EditorChrome::isChrome(name.mid(4)))
         return CommandResult::success(onOff(m_chrome->chromeHidden(name.mid(4))));
     if (name.compare(QLatin1String("Blackbackground"), Qt::CaseInsensitive) == 0)
         return CommandResult::success(onOff(m_view->isBlackBackground()));
-    return CommandResult::failure(QStringLiteral("GetCommandStatus: '%1'에는 켜고 끄는 상태가 없습니다").arg(name));
+    return CommandResult::failure(
+        QStringLiteral("GetCommandStatus: '%1'에는 켜고 끄는 상태가 없습니다").arg(name));
 }
 
 bool CadEditor::maySave() {
     if (!m_document->modified())
         return true;
-    const QString name = m_fileName.isEmpty() ? QStringLiteral("새 도면") : QFileInfo(m_fileName).fileName();
+    const QString name =
+        m_fileName.isEmpty() ? QStringLiteral("새 도면") : QFileInfo(m_fileName).fileName();
     switch (m_askToSave(QStringLiteral("'%1'의 바뀐 내용을 저장하시겠습니까?").arg(name))) {
-    case QMessageBox::Save:
-        return save(QString(), nullptr).ok && !m_document->modified();
-    case QMessageBox::Discard:
-        return true;
-    default:
-        return false;
+        case QMessageBox::Save:
+            return save(QString(), nullptr).ok && !m_document->modified();
+        case QMessageBox::Discard:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -315,7 +367,8 @@ CommandResult CadEditor::load(const QString& fileName) {
     m_undoStack->clear();
     m_document->setModified(false);
     if (m_reportSelection)
-        report(QStringLiteral("OnSelectEntity"), QStringLiteral("Selection"), {{QStringLiteral("SelectedCount"), QStringLiteral("0")}});
+        report(QStringLiteral("OnSelectEntity"), QStringLiteral("Selection"),
+               {{QStringLiteral("SelectedCount"), QStringLiteral("0")}});
     return CommandResult::success();
 }
 
@@ -331,8 +384,10 @@ CommandResult CadEditor::saveDxf(const QString& fileName) {
 
 CommandResult CadEditor::save(const QString& fileName, const ExportParams* params) {
     if (params) {
-        const QString format = params->format.isEmpty() ? QStringLiteral(".") + QFileInfo(params->fileName).suffix().toLower()
-                                                        : params->format;
+        const QString format =
+            params->format.isEmpty()
+                ? QStringLiteral(".") + QFileInfo(params->fileName).suffix().toLower()
+                : params->format;
         if (format == QLatin1String(".pdf") || format == QLatin1String("pdf")) {
             QString error;
             if (!PdfExporter::exportFile(*m_document, *params, m_view->space(), &error))
@@ -341,11 +396,14 @@ CommandResult CadEditor::save(const QString& fileName, const ExportParams* param
         }
         if (format == QLatin1String(".dxf") || format == QLatin1String("dxf"))
             return saveDxf(params->fileName);
-        return CommandResult::failure(QStringLiteral("'%1' 형식으로는 내보낼 수 없습니다 (.pdf, .dxf만 됩니다)").arg(params->format));
+        return CommandResult::failure(
+            QStringLiteral("'%1' 형식으로는 내보낼 수 없습니다 (.pdf, .dxf만 됩니다)")
+                .arg(params->format));
     }
     if (!fileName.isEmpty())
         return saveDxf(fileName);
-    if (m_fileName.isEmpty() || QFileInfo(m_fileName).suffix().compare(QLatin1String("dxf"), Qt::CaseInsensitive) != 0)
+    if (m_fileName.isEmpty() ||
+        QFileInfo(m_fileName).suffix().compare(QLatin1String("dxf"), Qt::CaseInsensitive) != 0)
         return m_commands->run(CommandRegistry::parse(QStringLiteral("SaveAs")));
     return saveDxf(m_fileName);
 }

@@ -19,8 +19,7 @@ BulgeArc bulgeArc(Point2 a, Point2 b, double bulge) {
     return arc;
 }
 
-void arcToPath(QPainterPath& path, Point2 center, double radius, double startAngle,
-               double sweep) {
+void arcToPath(QPainterPath& path, Point2 center, double radius, double startAngle, double sweep) {
     // QPainterPath measures angles clockwise in y-up coordinates; the world is y-up.
     const QRectF rect(center.x - radius, center.y - radius, 2 * radius, 2 * radius);
     path.arcTo(rect, -startAngle * 180.0 / kPi, -sweep * 180.0 / kPi);
@@ -149,8 +148,8 @@ std::vector<Point2> bsplinePoints(int degree, const std::vector<double>& knotsIn
         if (b <= a)
             continue;
         for (int s = 0; s < segmentsPerSpan; ++s)
-            out.push_back(deBoor(degree, knots, cps, weights, span,
-                                 a + (b - a) * s / segmentsPerSpan));
+            out.push_back(
+                deBoor(degree, knots, cps, weights, span, a + (b - a) * s / segmentsPerSpan));
     }
     // The curve's end: evaluate just inside the last non-empty span.
     for (size_t span = last; span >= static_cast<size_t>(degree); --span) {
@@ -201,43 +200,45 @@ QPainterPath hatchBoundary(const HatchEntity& hatch) {
         };
         for (const HatchEdge& edge : loop.edges) {
             switch (edge.type) {
-            case HatchEdge::Polyline:
-                loopPath.addPath(polylinePath(edge.vertices, true));
-                break;
-            case HatchEdge::Line:
-                lineTo(edge.p1);
-                loopPath.lineTo(edge.p2.x, edge.p2.y);
-                break;
-            case HatchEdge::Arc: {
-                double sweep = arcSweepDegrees(edge.startAngle, edge.endAngle);
-                double start = edge.ccw ? edge.startAngle : -edge.startAngle;
-                if (!edge.ccw)
-                    sweep = -sweep;
-                const double a = degToRad(start);
-                lineTo({edge.p1.x + edge.radius * std::cos(a), edge.p1.y + edge.radius * std::sin(a)});
-                arcToPath(loopPath, edge.p1, edge.radius, a, degToRad(sweep));
-                break;
-            }
-            case HatchEdge::EllipseArc: {
-                double t0 = degToRad(edge.startAngle), t1 = degToRad(edge.endAngle);
-                if (!edge.ccw) {
-                    t0 = -t0;
-                    t1 = -t1;
-                    std::swap(t0, t1);
+                case HatchEdge::Polyline:
+                    loopPath.addPath(polylinePath(edge.vertices, true));
+                    break;
+                case HatchEdge::Line:
+                    lineTo(edge.p1);
+                    loopPath.lineTo(edge.p2.x, edge.p2.y);
+                    break;
+                case HatchEdge::Arc: {
+                    double sweep = arcSweepDegrees(edge.startAngle, edge.endAngle);
+                    double start = edge.ccw ? edge.startAngle : -edge.startAngle;
+                    if (!edge.ccw)
+                        sweep = -sweep;
+                    const double a = degToRad(start);
+                    lineTo({edge.p1.x + edge.radius * std::cos(a),
+                            edge.p1.y + edge.radius * std::sin(a)});
+                    arcToPath(loopPath, edge.p1, edge.radius, a, degToRad(sweep));
+                    break;
                 }
-                const QPainterPath e = ellipsePath(edge.p1, edge.p2, edge.radius, t0, t1);
-                if (e.elementCount() > 0) {
-                    const QPointF first = e.elementAt(0);
-                    lineTo({first.x(), first.y()});
-                    loopPath.connectPath(e);
+                case HatchEdge::EllipseArc: {
+                    double t0 = degToRad(edge.startAngle), t1 = degToRad(edge.endAngle);
+                    if (!edge.ccw) {
+                        t0 = -t0;
+                        t1 = -t1;
+                        std::swap(t0, t1);
+                    }
+                    const QPainterPath e = ellipsePath(edge.p1, edge.p2, edge.radius, t0, t1);
+                    if (e.elementCount() > 0) {
+                        const QPointF first = e.elementAt(0);
+                        lineTo({first.x(), first.y()});
+                        loopPath.connectPath(e);
+                    }
+                    break;
                 }
-                break;
-            }
-            case HatchEdge::Spline: {
-                for (const Point2& p : bsplinePoints(edge.degree, edge.knots, edge.controlPoints, {}, 8))
-                    lineTo(p);
-                break;
-            }
+                case HatchEdge::Spline: {
+                    for (const Point2& p :
+                         bsplinePoints(edge.degree, edge.knots, edge.controlPoints, {}, 8))
+                        lineTo(p);
+                    break;
+                }
             }
         }
         loopPath.closeSubpath();

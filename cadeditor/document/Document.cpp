@@ -12,20 +12,34 @@ namespace cad {
 
 const char* entityTypeName(EntityType type) {
     switch (type) {
-    case EntityType::Line: return "LINE";
-    case EntityType::Point: return "POINT";
-    case EntityType::Circle: return "CIRCLE";
-    case EntityType::Arc: return "ARC";
-    case EntityType::Ellipse: return "ELLIPSE";
-    case EntityType::Polyline: return "LWPOLYLINE";
-    case EntityType::Spline: return "SPLINE";
-    case EntityType::Text: return "TEXT";
-    case EntityType::MText: return "MTEXT";
-    case EntityType::Hatch: return "HATCH";
-    case EntityType::Solid: return "SOLID";
-    case EntityType::Insert: return "INSERT";
-    case EntityType::Dimension: return "DIMENSION";
-    case EntityType::Image: return "IMAGE";
+        case EntityType::Line:
+            return "LINE";
+        case EntityType::Point:
+            return "POINT";
+        case EntityType::Circle:
+            return "CIRCLE";
+        case EntityType::Arc:
+            return "ARC";
+        case EntityType::Ellipse:
+            return "ELLIPSE";
+        case EntityType::Polyline:
+            return "LWPOLYLINE";
+        case EntityType::Spline:
+            return "SPLINE";
+        case EntityType::Text:
+            return "TEXT";
+        case EntityType::MText:
+            return "MTEXT";
+        case EntityType::Hatch:
+            return "HATCH";
+        case EntityType::Solid:
+            return "SOLID";
+        case EntityType::Insert:
+            return "INSERT";
+        case EntityType::Dimension:
+            return "DIMENSION";
+        case EntityType::Image:
+            return "IMAGE";
     }
     return "";
 }
@@ -115,8 +129,9 @@ int Document::ensureBlock(const QString& name) {
 }
 
 Entity* Document::findEntity(uint32_t id) const {
-    auto it = std::lower_bound(m_modelSpace.begin(), m_modelSpace.end(), id,
-                               [](const std::unique_ptr<Entity>& e, uint32_t v) { return e->id < v; });
+    auto it =
+        std::lower_bound(m_modelSpace.begin(), m_modelSpace.end(), id,
+                         [](const std::unique_ptr<Entity>& e, uint32_t v) { return e->id < v; });
     return it != m_modelSpace.end() && (*it)->id == id ? it->get() : nullptr;
 }
 
@@ -256,112 +271,113 @@ QTransform insertTransform(const InsertEntity& insert, const Block& block, int c
 void Document::updateBounds(Entity& entity) const {
     Box box;
     switch (entity.type()) {
-    case EntityType::Line: {
-        const auto& e = static_cast<const LineEntity&>(entity);
-        box.add(e.start);
-        box.add(e.end);
-        break;
-    }
-    case EntityType::Point:
-        box.add(static_cast<const PointEntity&>(entity).position);
-        break;
-    case EntityType::Circle: {
-        const auto& e = static_cast<const CircleEntity&>(entity);
-        box = Box::around(e.center, std::abs(e.radius));
-        break;
-    }
-    case EntityType::Arc: {
-        const auto& e = static_cast<const ArcEntity&>(entity);
-        addArcBounds(box, e.center, std::abs(e.radius), e.startAngle,
-                     arcSweepDegrees(e.startAngle, e.endAngle));
-        break;
-    }
-    case EntityType::Ellipse: {
-        const auto& e = static_cast<const EllipseEntity&>(entity);
-        addPathBounds(box, ellipsePath(e.center, e.majorAxis, e.ratio, e.startParam, e.endParam));
-        break;
-    }
-    case EntityType::Polyline: {
-        const auto& e = static_cast<const PolylineEntity&>(entity);
-        bool arcs = false;
-        double width = e.constantWidth;
-        for (const PolylineVertex& v : e.vertices) {
-            box.add(v.p);
-            arcs = arcs || v.bulge != 0.0;
-        }
-        for (const auto& [start, end] : e.widths)
-            width = std::max({width, start, end});
-        if (arcs)
-            addPathBounds(box, polylinePath(e.vertices, e.closed));
-        if (width > 0 && !box.isEmpty()) {
-            box.minX -= width / 2;
-            box.minY -= width / 2;
-            box.maxX += width / 2;
-            box.maxY += width / 2;
-        }
-        break;
-    }
-    case EntityType::Spline: {
-        const auto& e = static_cast<const SplineEntity&>(entity);
-        for (const Point2& p : e.controlPoints)
-            box.add(p);
-        for (const Point2& p : e.fitPoints)
-            box.add(p);
-        break;
-    }
-    case EntityType::Text: {
-        const auto& e = static_cast<const TextEntity&>(entity);
-        for (const Point2& p : textOutline(e))
-            box.add(p);
-        break;
-    }
-    case EntityType::MText: {
-        const auto& e = static_cast<const MTextEntity&>(entity);
-        for (const Point2& p : mtextOutline(e))
-            box.add(p);
-        break;
-    }
-    case EntityType::Hatch:
-        addPathBounds(box, hatchBoundary(static_cast<const HatchEntity&>(entity)));
-        break;
-    case EntityType::Solid: {
-        const auto& e = static_cast<const SolidEntity&>(entity);
-        for (const Point2& p : e.corners)
-            box.add(p);
-        break;
-    }
-    case EntityType::Insert: {
-        const auto& e = static_cast<const InsertEntity&>(entity);
-        if (e.block < 0 || e.block >= static_cast<int>(m_blocks.size()))
+        case EntityType::Line: {
+            const auto& e = static_cast<const LineEntity&>(entity);
+            box.add(e.start);
+            box.add(e.end);
             break;
-        const Box inner = blockExtents(e.block);
-        const Block& block = *m_blocks[e.block];
-        const int columns = std::clamp(e.columns, 1, 4096), rows = std::clamp(e.rows, 1, 4096);
-        addTransformedBox(box, inner, insertTransform(e, block, 0, 0));
-        addTransformedBox(box, inner, insertTransform(e, block, columns - 1, rows - 1));
-        addTransformedBox(box, inner, insertTransform(e, block, columns - 1, 0));
-        addTransformedBox(box, inner, insertTransform(e, block, 0, rows - 1));
-        break;
-    }
-    case EntityType::Dimension: {
-        const auto& e = static_cast<const DimensionEntity&>(entity);
-        if (e.block >= 0 && e.block < static_cast<int>(m_blocks.size()))
-            box.addBox(blockExtents(e.block));
-        if (box.isEmpty()) {
-            box.add(e.definitionPoint);
-            box.add(e.textMidpoint);
         }
-        break;
-    }
-    case EntityType::Image: {
-        const auto& e = static_cast<const ImageEntity&>(entity);
-        const Point2 u = e.u * e.pixelWidth, v = e.v * e.pixelHeight;
-        box.add(e.position);
-        box.add(e.position + u);
-        box.add(e.position + v);
-        box.add(e.position + u + v);
-        break;
-    }
+        case EntityType::Point:
+            box.add(static_cast<const PointEntity&>(entity).position);
+            break;
+        case EntityType::Circle: {
+            const auto& e = static_cast<const CircleEntity&>(entity);
+            box = Box::around(e.center, std::abs(e.radius));
+            break;
+        }
+        case EntityType::Arc: {
+            const auto& e = static_cast<const ArcEntity&>(entity);
+            addArcBounds(box, e.center, std::abs(e.radius), e.startAngle,
+                         arcSweepDegrees(e.startAngle, e.endAngle));
+            break;
+        }
+        case EntityType::Ellipse: {
+            const auto& e = static_cast<const EllipseEntity&>(entity);
+            addPathBounds(box,
+                          ellipsePath(e.center, e.majorAxis, e.ratio, e.startParam, e.endParam));
+            break;
+        }
+        case EntityType::Polyline: {
+            const auto& e = static_cast<const PolylineEntity&>(entity);
+            bool arcs = false;
+            double width = e.constantWidth;
+            for (const PolylineVertex& v : e.vertices) {
+                box.add(v.p);
+                arcs = arcs || v.bulge != 0.0;
+            }
+            for (const auto& [start, end] : e.widths)
+                width = std::max({width, start, end});
+            if (arcs)
+                addPathBounds(box, polylinePath(e.vertices, e.closed));
+            if (width > 0 && !box.isEmpty()) {
+                box.minX -= width / 2;
+                box.minY -= width / 2;
+                box.maxX += width / 2;
+                box.maxY += width / 2;
+            }
+            break;
+        }
+        case EntityType::Spline: {
+            const auto& e = static_cast<const SplineEntity&>(entity);
+            for (const Point2& p : e.controlPoints)
+                box.add(p);
+            for (const Point2& p : e.fitPoints)
+                box.add(p);
+            break;
+        }
+        case EntityType::Text: {
+            const auto& e = static_cast<const TextEntity&>(entity);
+            for (const Point2& p : textOutline(e))
+                box.add(p);
+            break;
+        }
+        case EntityType::MText: {
+            const auto& e = static_cast<const MTextEntity&>(entity);
+            for (const Point2& p : mtextOutline(e))
+                box.add(p);
+            break;
+        }
+        case EntityType::Hatch:
+            addPathBounds(box, hatchBoundary(static_cast<const HatchEntity&>(entity)));
+            break;
+        case EntityType::Solid: {
+            const auto& e = static_cast<const SolidEntity&>(entity);
+            for (const Point2& p : e.corners)
+                box.add(p);
+            break;
+        }
+        case EntityType::Insert: {
+            const auto& e = static_cast<const InsertEntity&>(entity);
+            if (e.block < 0 || e.block >= static_cast<int>(m_blocks.size()))
+                break;
+            const Box inner = blockExtents(e.block);
+            const Block& block = *m_blocks[e.block];
+            const int columns = std::clamp(e.columns, 1, 4096), rows = std::clamp(e.rows, 1, 4096);
+            addTransformedBox(box, inner, insertTransform(e, block, 0, 0));
+            addTransformedBox(box, inner, insertTransform(e, block, columns - 1, rows - 1));
+            addTransformedBox(box, inner, insertTransform(e, block, columns - 1, 0));
+            addTransformedBox(box, inner, insertTransform(e, block, 0, rows - 1));
+            break;
+        }
+        case EntityType::Dimension: {
+            const auto& e = static_cast<const DimensionEntity&>(entity);
+            if (e.block >= 0 && e.block < static_cast<int>(m_blocks.size()))
+                box.addBox(blockExtents(e.block));
+            if (box.isEmpty()) {
+                box.add(e.definitionPoint);
+                box.add(e.textMidpoint);
+            }
+            break;
+        }
+        case EntityType::Image: {
+            const auto& e = static_cast<const ImageEntity&>(entity);
+            const Point2 u = e.u * e.pixelWidth, v = e.v * e.pixelHeight;
+            box.add(e.position);
+            box.add(e.position + u);
+            box.add(e.position + v);
+            box.add(e.position + u + v);
+            break;
+        }
     }
     entity.bounds = box;
 }
@@ -375,7 +391,8 @@ Box Document::blockExtents(int index) const {
     block.extentsCache = Box();
     Box box;
     for (const auto& e : block.entities) {
-        if (e->type() == EntityType::Insert || e->type() == EntityType::Dimension || e->bounds.isEmpty())
+        if (e->type() == EntityType::Insert || e->type() == EntityType::Dimension ||
+            e->bounds.isEmpty())
             updateBounds(*e);
         box.addBox(e->bounds);
     }

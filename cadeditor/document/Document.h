@@ -63,7 +63,8 @@ public:
     Box layoutExtents(const Layout& layout) const;
 
     // Header values that the writer keeps.
-    QString codePage = QStringLiteral("ANSI_949");  // new drawings: Korean names and texts as they are
+    QString codePage =
+        QStringLiteral("ANSI_949");  // new drawings: Korean names and texts as they are
     QString acadVersion = QStringLiteral("AC1015");
     int insUnits = 0;
     double linetypeScale = 1.0;

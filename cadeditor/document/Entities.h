@@ -48,8 +48,8 @@ public:
 
     EntityType type() const { return m_type; }
 
-    uint32_t id = 0;       // draw order inside its container; unique in the document
-    int32_t layer = 0;     // index into the document's layers
+    uint32_t id = 0;                      // draw order inside its container; unique in the document
+    int32_t layer = 0;                    // index into the document's layers
     int32_t linetype = kLinetypeByLayer;  // index into the document's line types, or By*
     EntityColor color;
     int16_t lineweight = kLineweightByLayer;  // 1/100 mm, or By*/default
@@ -135,8 +135,8 @@ struct SplineEntity : EntityOf<SplineEntity, EntityType::Spline> {
 };
 
 struct TextEntity : EntityOf<TextEntity, EntityType::Text> {
-    Point2 position;     // first alignment point
-    Point2 alignPoint;   // second alignment point (used unless left/baseline)
+    Point2 position;    // first alignment point
+    Point2 alignPoint;  // second alignment point (used unless left/baseline)
     double height = 1.0;
     double rotation = 0.0;  // degrees
     double widthFactor = 1.0;
@@ -164,9 +164,9 @@ struct MTextEntity : EntityOf<MTextEntity, EntityType::MText> {
 struct HatchEdge {
     enum Type : uint8_t { Line = 1, Arc = 2, EllipseArc = 3, Spline = 4, Polyline = 0 };
     Type type = Line;
-    Point2 p1, p2;             // line start/end; arc or ellipse centre in p1, major end in p2
-    double radius = 0.0;       // arc radius; ellipse minor/major ratio
-    double startAngle = 0.0;   // degrees
+    Point2 p1, p2;            // line start/end; arc or ellipse centre in p1, major end in p2
+    double radius = 0.0;      // arc radius; ellipse minor/major ratio
+    double startAngle = 0.0;  // degrees
     double endAngle = 0.0;
     bool ccw = true;
     std::vector<PolylineVertex> vertices;  // polyline loops
@@ -212,7 +212,7 @@ struct DimensionEntity : EntityOf<DimensionEntity, EntityType::Dimension> {
     Point2 definitionPoint;  // 10
     Point2 textMidpoint;     // 11
     Point2 point13, point14, point15, point16;
-    double angle = 0.0;       // 50, linear rotation
+    double angle = 0.0;         // 50, linear rotation
     double leaderLength = 0.0;  // 40
     int attachment = 5;
     QString text;
@@ -220,9 +220,9 @@ struct DimensionEntity : EntityOf<DimensionEntity, EntityType::Dimension> {
 };
 
 struct ImageEntity : EntityOf<ImageEntity, EntityType::Image> {
-    QString path;      // as referenced by the drawing
-    Point2 position;   // lower-left corner
-    Point2 u, v;       // one pixel's vectors along the bottom and the left side
+    QString path;     // as referenced by the drawing
+    Point2 position;  // lower-left corner
+    Point2 u, v;      // one pixel's vectors along the bottom and the left side
     int pixelWidth = 0, pixelHeight = 0;
     int brightness = 50, contrast = 50, fade = 0;
 };

@@ -9,9 +9,9 @@ namespace {
 
 std::array<QRgb, 256> buildPalette() {
     std::array<QRgb, 256> palette{};
-    const QRgb basic[10] = {qRgb(0, 0, 0),       qRgb(255, 0, 0),   qRgb(255, 255, 0),
-                            qRgb(0, 255, 0),     qRgb(0, 255, 255), qRgb(0, 0, 255),
-                            qRgb(255, 0, 255),   qRgb(255, 255, 255), qRgb(128, 128, 128),
+    const QRgb basic[10] = {qRgb(0, 0, 0),      qRgb(255, 0, 0),     qRgb(255, 255, 0),
+                            qRgb(0, 255, 0),    qRgb(0, 255, 255),   qRgb(0, 0, 255),
+                            qRgb(255, 0, 255),  qRgb(255, 255, 255), qRgb(128, 128, 128),
                             qRgb(192, 192, 192)};
     for (int i = 0; i < 10; ++i)
         palette[i] = basic[i];
@@ -47,7 +47,8 @@ int nearestAci(QRgb rgb) {
     int bestDistance = std::numeric_limits<int>::max();
     for (int i = 1; i < 256; ++i) {
         const QRgb c = palette()[i];
-        const int dr = qRed(c) - qRed(rgb), dg = qGreen(c) - qGreen(rgb), db = qBlue(c) - qBlue(rgb);
+        const int dr = qRed(c) - qRed(rgb), dg = qGreen(c) - qGreen(rgb),
+                  db = qBlue(c) - qBlue(rgb);
         const int d = dr * dr + dg * dg + db * db;
         if (d < bestDistance) {
             bestDistance = d;

@@ -16,7 +16,9 @@ struct Point2 {
     friend bool operator==(Point2 a, Point2 b) = default;
 };
 
-inline double distance(Point2 a, Point2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+inline double distance(Point2 a, Point2 b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
 
 // An axis-aligned box that, unlike QRectF, keeps degenerate (zero-width) extents: a vertical
 // line still has bounds.
@@ -101,6 +103,8 @@ struct CompactBox {
 };
 
 constexpr double kPi = 3.14159265358979323846;
-inline double degToRad(double d) { return d * kPi / 180.0; }
+inline double degToRad(double d) {
+    return d * kPi / 180.0;
+}
 
 }  // namespace cad

@@ -26,14 +26,16 @@ std::vector<HatchPatternLine> unitPattern(const QString& upper) {
     if (upper == QLatin1String("NET"))
         return {L{0, {0, 0}, {0, 3.175}, {}}, L{90, {0, 0}, {0, 3.175}, {}}};
     if (upper == QLatin1String("NET3"))
-        return {L{0, {0, 0}, {0, 3.175}, {}}, L{60, {0, 0}, {0, 3.175}, {}}, L{120, {0, 0}, {0, 3.175}, {}}};
+        return {L{0, {0, 0}, {0, 3.175}, {}}, L{60, {0, 0}, {0, 3.175}, {}},
+                L{120, {0, 0}, {0, 3.175}, {}}};
     if (upper == QLatin1String("DASH"))
         return {L{0, {0, 0}, {3.175, 3.175}, {3.175, -3.175}}};
     if (upper == QLatin1String("BRICK"))
         return {L{0, {0, 0}, {0, 6.35}, {}}, L{90, {0, 0}, {6.35, 6.35}, {6.35, -6.35}},
                 L{90, {6.35, 0}, {6.35, 6.35}, {-6.35, 6.35}}};
     if (upper == QLatin1String("CROSS"))
-        return {L{0, {0, 0}, {6.35, 6.35}, {3.175, -9.525}}, L{90, {1.5875, -1.5875}, {-6.35, 6.35}, {3.175, -9.525}}};
+        return {L{0, {0, 0}, {6.35, 6.35}, {3.175, -9.525}},
+                L{90, {1.5875, -1.5875}, {-6.35, 6.35}, {3.175, -9.525}}};
     if (upper == QLatin1String("DOTS"))
         return {L{0, {0, 0}, {0.79375, 1.5875}, {0, -1.5875}}};
     return {L{45, {0, 0}, {0, 3.175}, {}}};
@@ -48,7 +50,8 @@ std::vector<HatchPatternLine> hatchPatternLines(const QString& name, double scal
     const double a = degToRad(angle), c = std::cos(a), s = std::sin(a);
     for (HatchPatternLine& line : lines) {
         line.angle += angle;
-        line.origin = {(line.origin.x * c - line.origin.y * s) * scale, (line.origin.x * s + line.origin.y * c) * scale};
+        line.origin = {(line.origin.x * c - line.origin.y * s) * scale,
+                       (line.origin.x * s + line.origin.y * c) * scale};
         // The offset is given in the line's own direction, so only the scale applies.
         line.offset = line.offset * scale;
         for (double& d : line.dashes)

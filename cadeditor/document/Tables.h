@@ -50,8 +50,12 @@ struct Block {
     mutable Box extentsCache;
     mutable bool extentsValid = false;
 
-    bool isPaperSpace() const { return name.startsWith(QLatin1String("*Paper_Space"), Qt::CaseInsensitive); }
-    bool isModelSpace() const { return name.compare(QLatin1String("*Model_Space"), Qt::CaseInsensitive) == 0; }
+    bool isPaperSpace() const {
+        return name.startsWith(QLatin1String("*Paper_Space"), Qt::CaseInsensitive);
+    }
+    bool isModelSpace() const {
+        return name.compare(QLatin1String("*Model_Space"), Qt::CaseInsensitive) == 0;
+    }
 };
 
 // A paper layout: a named sheet whose entities live in its block ("*Paper_Space", ...).

@@ -54,39 +54,58 @@ QStringList mtextLines(const QString& raw) {
         }
         const QChar code = raw[++i];
         switch (code.unicode()) {
-        case 'P':
-        case 'X':
-            lines << line;
-            line.clear();
-            break;
-        case '~':
-            line += QChar(0x00A0);
-            break;
-        case '\\':
-        case '{':
-        case '}':
-            line += code;
-            break;
-        case 'L': case 'l': case 'O': case 'o': case 'K': case 'k':
-            break;
-        case 'S': {  // stacked fraction up to ';': a^b, a/b or a#b shown as a/b
-            const int end = raw.indexOf(QLatin1Char(';'), i + 1);
-            const QString stack = raw.mid(i + 1, (end < 0 ? n : end) - i - 1);
-            QString shown = stack;
-            shown.replace(QLatin1Char('^'), QLatin1Char('/')).replace(QLatin1Char('#'), QLatin1Char('/'));
-            line += shown;
-            i = end < 0 ? n : end;
-            break;
-        }
-        case 'f': case 'F': case 'H': case 'h': case 'C': case 'c': case 'T': case 't':
-        case 'Q': case 'q': case 'W': case 'w': case 'A': case 'a': case 'p': {
-            const int end = raw.indexOf(QLatin1Char(';'), i + 1);
-            i = end < 0 ? n : end;
-            break;
-        }
-        default:
-            line += QLatin1Char('\\');
-            line += code;
+            case 'P':
+            case 'X':
+                lines << line;
+                line.clear();
+                break;
+            case '~':
+                line += QChar(0x00A0);
+                break;
+            case '\\':
+            case '{':
+            case '}':
+                line += code;
+                break;
+            case 'L':
+            case 'l':
+            case 'O':
+            case 'o':
+            case 'K':
+            case 'k':
+                break;
+            case 'S': {  // stacked fraction up to ';': a^b, a/b or a#b shown as a/b
+                const int end = raw.indexOf(QLatin1Char(';'), i + 1);
+                const QString stack = raw.mid(i + 1, (end < 0 ? n : end) - i - 1);
+                QString shown = stack;
+                shown.replace(QLatin1Char('^'), QLatin1Char('/'))
+                    .replace(QLatin1Char('#'), QLatin1Char('/'));
+                line += shown;
+                i = end < 0 ? n : end;
+                break;
+            }
+            case 'f':
+            case 'F':
+            case 'H':
+            case 'h':
+            case 'C':
+            case 'c':
+            case 'T':
+            case 't':
+            case 'Q':
+            case 'q':
+            case 'W':
+            case 'w':
+            case 'A':
+            case 'a':
+            case 'p': {
+                const int end = raw.indexOf(QLatin1Char(';'), i + 1);
+                i = end < 0 ? n : end;
+                break;
+            }
+            default:
+                line += QLatin1Char('\\');
+                line += code;
         }
     }
     lines << line;
@@ -103,18 +122,31 @@ double estimatedTextWidth(const QString& text, double height, double widthFactor
 Point2 textBaselineOffset(int hJustify, int vJustify, double width, double height) {
     double x = 0.0, y = 0.0;
     switch (hJustify) {
-    case 1: case 4: x = -width / 2; break;
-    case 2: x = -width; break;
-    default: break;
+        case 1:
+        case 4:
+            x = -width / 2;
+            break;
+        case 2:
+            x = -width;
+            break;
+        default:
+            break;
     }
     if (hJustify == 4) {
         y = -height / 2;
     } else {
         switch (vJustify) {
-        case 1: y = 0.3 * height; break;
-        case 2: y = -height / 2; break;
-        case 3: y = -height; break;
-        default: break;
+            case 1:
+                y = 0.3 * height;
+                break;
+            case 2:
+                y = -height / 2;
+                break;
+            case 3:
+                y = -height;
+                break;
+            default:
+                break;
         }
     }
     return {x, y};
@@ -153,8 +185,9 @@ std::array<Point2, 4> textOutline(const TextEntity& text) {
     double rotation = text.rotation;
     if (text.hJustify == 3 || text.hJustify == 5) {
         width = distance(text.position, text.alignPoint);
-        rotation = std::atan2(text.alignPoint.y - text.position.y,
-                              text.alignPoint.x - text.position.x) * 180.0 / kPi;
+        rotation =
+            std::atan2(text.alignPoint.y - text.position.y, text.alignPoint.x - text.position.x) *
+            180.0 / kPi;
     }
     const Point2 offset = textBaselineOffset(text.hJustify, text.vJustify, width, text.height);
     return placeRect(textAnchor(text), offset, width, text.height, -0.3 * text.height, rotation);
@@ -170,7 +203,8 @@ std::array<Point2, 4> mtextOutline(const MTextEntity& text) {
     const double pitch = text.height * 5.0 / 3.0 * text.lineSpacingFactor;
     const double blockHeight = text.height + pitch * (lines.size() - 1) + 0.3 * text.height;
     const Point2 topLeft = mtextTopLeftOffset(text.attachment, width, blockHeight);
-    return placeRect(text.position, {topLeft.x, topLeft.y}, width, 0.0, -blockHeight, text.rotation);
+    return placeRect(text.position, {topLeft.x, topLeft.y}, width, 0.0, -blockHeight,
+                     text.rotation);
 }
 
 }  // namespace cad

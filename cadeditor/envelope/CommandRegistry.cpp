@@ -10,9 +10,13 @@ void CommandRegistry::add(const QString& word, Handler handler) {
     m_handlers.insert(word.toLower(), std::move(handler));
 }
 
-bool CommandRegistry::contains(const QString& word) const { return m_handlers.contains(word.toLower()); }
+bool CommandRegistry::contains(const QString& word) const {
+    return m_handlers.contains(word.toLower());
+}
 
-QStringList CommandRegistry::words() const { return m_words; }
+QStringList CommandRegistry::words() const {
+    return m_words;
+}
 
 CommandResult CommandRegistry::run(const CommandCall& call) const {
     auto it = m_handlers.constFind(call.word.toLower());
@@ -23,7 +27,8 @@ CommandResult CommandRegistry::run(const CommandCall& call) const {
 
 CommandCall CommandRegistry::parse(const QString& text) {
     CommandCall call;
-    QStringList words = text.split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts);
+    QStringList words =
+        text.split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts);
     if (words.isEmpty())
         return call;
     call.word = words.takeFirst();

@@ -11,8 +11,12 @@ struct CommandResult {
     QString value = QStringLiteral("ok");
     QString error;  // for the member, naming what failed and why
 
-    static CommandResult success(const QString& value = QStringLiteral("ok")) { return {true, value, {}}; }
-    static CommandResult failure(const QString& error) { return {false, QStringLiteral("failed"), error}; }
+    static CommandResult success(const QString& value = QStringLiteral("ok")) {
+        return {true, value, {}};
+    }
+    static CommandResult failure(const QString& error) {
+        return {false, QStringLiteral("failed"), error};
+    }
 };
 
 }  // namespace cad

@@ -28,7 +28,8 @@ public:
     virtual CommandResult load(const QString& fileName) = 0;
     // <save/> saves where the drawing came from; <save file=".."/> saves a DXF there;
     // <save><ExportParams .../></save> exports.
-    virtual CommandResult save(const QString& fileName, const std::optional<ExportParams>& params) = 0;
+    virtual CommandResult save(const QString& fileName,
+                               const std::optional<ExportParams>& params) = 0;
     virtual CommandResult signToEvent(const QString& event, bool enabled) = 0;
 };
 

@@ -21,8 +21,12 @@ namespace cad {
 
 namespace {
 
-double toReal(const std::string& v) { return std::strtod(v.c_str(), nullptr); }
-long toInt(const std::string& v) { return std::strtol(v.c_str(), nullptr, 10); }
+double toReal(const std::string& v) {
+    return std::strtod(v.c_str(), nullptr);
+}
+long toInt(const std::string& v) {
+    return std::strtol(v.c_str(), nullptr, 10);
+}
 
 // Attributes of an entity that this reader parses itself.
 struct OwnAttributes {
@@ -34,15 +38,28 @@ struct OwnAttributes {
 
     bool take(int code, const std::string& v) {
         switch (code) {
-        case 8: layer = v; return true;
-        case 6: linetype = v; return true;
-        case 62: color = static_cast<int>(toInt(v)); return true;
-        case 420: color24 = static_cast<int>(toInt(v)); return true;
-        case 370: lineweight = static_cast<int>(toInt(v)); return true;
-        default: return false;
+            case 8:
+                layer = v;
+                return true;
+            case 6:
+                linetype = v;
+                return true;
+            case 62:
+                color = static_cast<int>(toInt(v));
+                return true;
+            case 420:
+                color24 = static_cast<int>(toInt(v));
+                return true;
+            case 370:
+                lineweight = static_cast<int>(toInt(v));
+                return true;
+            default:
+                return false;
         }
     }
-    DL_Attributes attributes() const { return DL_Attributes(layer, color, color24, lineweight, linetype); }
+    DL_Attributes attributes() const {
+        return DL_Attributes(layer, color, color24, lineweight, linetype);
+    }
 };
 
 // Entities whose data dxflib passes on incompletely (widths, boundary paths, dimension blocks)
@@ -51,7 +68,8 @@ enum class OwnKind { None, LwPolyline, Hatch, Dimension, Spline };
 
 class DrawingBuilder : public DL_CreationAdapter {
 public:
-    explicit DrawingBuilder(Document& document) : m_doc(document), m_codec(std::make_unique<TextCodec>()) {}
+    explicit DrawingBuilder(Document& document)
+        : m_doc(document), m_codec(std::make_unique<TextCodec>()) {}
 
     bool run(DxfGroupReader& groups, QString* error);
 
@@ -91,7 +109,9 @@ private:
     template <typename T>
     T* add(std::unique_ptr<T> entity, const DL_Attributes& attributes);
     template <typename T>
-    T* add(std::unique_ptr<T> entity) { return add(std::move(entity), getAttributes()); }
+    T* add(std::unique_ptr<T> entity) {
+        return add(std::move(entity), getAttributes());
+    }
     void applyAttributes(Entity& e, const DL_Attributes& a);
     QString decode(const std::string& s) const { return m_codec->decode(s); }
     // Style names repeat on every text: one shared string for each.
@@ -163,7 +183,8 @@ T* DrawingBuilder::add(std::unique_ptr<T> entity, const DL_Attributes& attribute
     if (m_block >= 0 && !(m_doc.block(m_block).isModelSpace())) {
         m_doc.block(m_block).entities.push_back(std::move(entity));
     } else if (m_paperSpace) {
-        m_doc.block(m_doc.ensureBlock(QStringLiteral("*Paper_Space"))).entities.push_back(std::move(entity));
+        m_doc.block(m_doc.ensureBlock(QStringLiteral("*Paper_Space")))
+            .entities.push_back(std::move(entity));
     } else {
         m_model.push_back(std::move(entity));
     }
@@ -224,7 +245,8 @@ void DrawingBuilder::addLayer(const DL_LayerData& data) {
     layer.locked = (data.flags & 4) != 0;
     layer.plot = m_layerPlot;
     const int width = a.getWidth();
-    layer.lineweight = static_cast<int16_t>(width >= 0 && width <= 211 ? width : Entity::kLineweightDefault);
+    layer.lineweight =
+        static_cast<int16_t>(width >= 0 && width <= 211 ? width : Entity::kLineweightDefault);
     const QString lt = decode(a.getLinetype());
     layer.linetype = lt.isEmpty() ? -1 : m_doc.linetypeIndex(lt);
     if (!lt.isEmpty() && layer.linetype < 0)
@@ -233,7 +255,8 @@ void DrawingBuilder::addLayer(const DL_LayerData& data) {
 }
 
 void DrawingBuilder::addLinetype(const DL_LinetypeData& data) {
-    const int index = m_doc.addLinetype({decode(data.name), decode(data.description), {}, data.patternLength});
+    const int index =
+        m_doc.addLinetype({decode(data.name), decode(data.description), {}, data.patternLength});
     m_linetype = const_cast<Linetype*>(&m_doc.linetypes()[index]);
 }
 
@@ -256,7 +279,9 @@ void DrawingBuilder::addBlock(const DL_BlockData& data) {
     block.flags = data.flags;
 }
 
-void DrawingBuilder::endBlock() { m_block = -1; }
+void DrawingBuilder::endBlock() {
+    m_block = -1;
+}
 
 void DrawingBuilder::addPoint(const DL_PointData& data) {
     auto e = std::make_unique<PointEntity>();
@@ -322,7 +347,9 @@ void DrawingBuilder::addVertex(const DL_VertexData& data) {
         m_polyline->setWidths(m_polyline->vertices.size() - 1, m_startWidth, m_endWidth);
 }
 
-void DrawingBuilder::endSequence() { m_polyline = nullptr; }
+void DrawingBuilder::endSequence() {
+    m_polyline = nullptr;
+}
 
 void DrawingBuilder::addInsert(const DL_InsertData& data) {
     if (data.name.empty())
@@ -386,7 +413,8 @@ void DrawingBuilder::addMText(const DL_MTextData& data) {
 void DrawingBuilder::addText(const DL_TextData& data) {
     auto e = std::make_unique<TextEntity>();
     e->position = {data.ipx, data.ipy};
-    e->alignPoint = std::isfinite(data.apx) && std::isfinite(data.apy) ? Point2{data.apx, data.apy} : e->position;
+    e->alignPoint = std::isfinite(data.apx) && std::isfinite(data.apy) ? Point2{data.apx, data.apy}
+                                                                       : e->position;
     e->height = data.height;
     e->widthFactor = data.xScaleFactor > 0 ? data.xScaleFactor : 1.0;
     e->generationFlags = static_cast<int16_t>(data.textGenerationFlags);
@@ -451,16 +479,40 @@ void DrawingBuilder::observe(int code, const std::string& value) {
         return;
     }
     switch (code) {
-    case 67: m_paperSpace = toInt(value) == 1; break;
-    case 230: m_extrusionZ = toReal(value); break;
-    case 51: m_oblique = toReal(value); break;
-    case 11: if (m_entityType == "MTEXT") m_direction.x = toReal(value), m_hasDirection = true; break;
-    case 21: if (m_entityType == "MTEXT") m_direction.y = toReal(value); break;
-    case 70: m_entityFlags = static_cast<int>(toInt(value)); break;
-    case 40: if (m_entityType == "VERTEX") m_startWidth = toReal(value); break;
-    case 41: if (m_entityType == "VERTEX") m_endWidth = toReal(value); break;
-    case 290: if (m_entityType == "LAYER") m_layerPlot = toInt(value) != 0; break;
-    default: break;
+        case 67:
+            m_paperSpace = toInt(value) == 1;
+            break;
+        case 230:
+            m_extrusionZ = toReal(value);
+            break;
+        case 51:
+            m_oblique = toReal(value);
+            break;
+        case 11:
+            if (m_entityType == "MTEXT")
+                m_direction.x = toReal(value), m_hasDirection = true;
+            break;
+        case 21:
+            if (m_entityType == "MTEXT")
+                m_direction.y = toReal(value);
+            break;
+        case 70:
+            m_entityFlags = static_cast<int>(toInt(value));
+            break;
+        case 40:
+            if (m_entityType == "VERTEX")
+                m_startWidth = toReal(value);
+            break;
+        case 41:
+            if (m_entityType == "VERTEX")
+                m_endWidth = toReal(value);
+            break;
+        case 290:
+            if (m_entityType == "LAYER")
+                m_layerPlot = toInt(value) != 0;
+            break;
+        default:
+            break;
     }
     if (m_entityType == "BLOCK_RECORD") {
         if (code == 5)
@@ -512,60 +564,142 @@ void DrawingBuilder::ownGroup(int code, const std::string& value) {
     if (m_own == OwnKind::LwPolyline) {
         PolylineEntity& p = *m_ownPolyline;
         switch (code) {
-        case 70: p.closed = (toInt(value) & 1) != 0; break;
-        case 43: p.constantWidth = toReal(value); break;
-        case 10:
-            if (p.vertices.size() < 10'000'000)
-            {
-                p.vertices.push_back({{toReal(value), 0.0}, 0.0});
-                if (!p.widths.empty())
-                    p.widths.emplace_back(p.constantWidth, p.constantWidth);
-            }
-            break;
-        case 20: if (!p.vertices.empty()) p.vertices.back().p.y = toReal(value); break;
-        case 40: if (!p.vertices.empty()) p.setWidths(p.vertices.size() - 1, toReal(value), p.endWidth(p.vertices.size() - 1)); break;
-        case 41: if (!p.vertices.empty()) p.setWidths(p.vertices.size() - 1, p.startWidth(p.vertices.size() - 1), toReal(value)); break;
-        case 42: if (!p.vertices.empty()) p.vertices.back().bulge = toReal(value); break;
-        default: break;
+            case 70:
+                p.closed = (toInt(value) & 1) != 0;
+                break;
+            case 43:
+                p.constantWidth = toReal(value);
+                break;
+            case 10:
+                if (p.vertices.size() < 10'000'000) {
+                    p.vertices.push_back({{toReal(value), 0.0}, 0.0});
+                    if (!p.widths.empty())
+                        p.widths.emplace_back(p.constantWidth, p.constantWidth);
+                }
+                break;
+            case 20:
+                if (!p.vertices.empty())
+                    p.vertices.back().p.y = toReal(value);
+                break;
+            case 40:
+                if (!p.vertices.empty())
+                    p.setWidths(p.vertices.size() - 1, toReal(value),
+                                p.endWidth(p.vertices.size() - 1));
+                break;
+            case 41:
+                if (!p.vertices.empty())
+                    p.setWidths(p.vertices.size() - 1, p.startWidth(p.vertices.size() - 1),
+                                toReal(value));
+                break;
+            case 42:
+                if (!p.vertices.empty())
+                    p.vertices.back().bulge = toReal(value);
+                break;
+            default:
+                break;
         }
     } else if (m_own == OwnKind::Spline) {
         SplineEntity& sp = *m_ownSpline;
-        const bool room = sp.controlPoints.size() + sp.fitPoints.size() + sp.knots.size() < 10'000'000;
+        const bool room =
+            sp.controlPoints.size() + sp.fitPoints.size() + sp.knots.size() < 10'000'000;
         switch (code) {
-        case 70: sp.flags = static_cast<int>(toInt(value)); break;
-        case 71: sp.degree = static_cast<int>(toInt(value)); break;
-        case 40: if (room) sp.knots.push_back(toReal(value)); break;
-        case 41: if (room) sp.weights.push_back(toReal(value)); break;
-        case 10: if (room) sp.controlPoints.push_back({toReal(value), 0.0}); break;
-        case 20: if (!sp.controlPoints.empty()) sp.controlPoints.back().y = toReal(value); break;
-        case 11: if (room) sp.fitPoints.push_back({toReal(value), 0.0}); break;
-        case 21: if (!sp.fitPoints.empty()) sp.fitPoints.back().y = toReal(value); break;
-        default: break;
+            case 70:
+                sp.flags = static_cast<int>(toInt(value));
+                break;
+            case 71:
+                sp.degree = static_cast<int>(toInt(value));
+                break;
+            case 40:
+                if (room)
+                    sp.knots.push_back(toReal(value));
+                break;
+            case 41:
+                if (room)
+                    sp.weights.push_back(toReal(value));
+                break;
+            case 10:
+                if (room)
+                    sp.controlPoints.push_back({toReal(value), 0.0});
+                break;
+            case 20:
+                if (!sp.controlPoints.empty())
+                    sp.controlPoints.back().y = toReal(value);
+                break;
+            case 11:
+                if (room)
+                    sp.fitPoints.push_back({toReal(value), 0.0});
+                break;
+            case 21:
+                if (!sp.fitPoints.empty())
+                    sp.fitPoints.back().y = toReal(value);
+                break;
+            default:
+                break;
         }
     } else if (m_own == OwnKind::Dimension) {
         DimensionEntity& d = *m_ownDimension;
         const double r = code >= 10 && code <= 59 ? toReal(value) : 0.0;
         switch (code) {
-        case 2: m_dimensionBlock = value; break;
-        case 3: d.style = decode(value); break;
-        case 1: d.text = decode(value); break;
-        case 70: d.dimType = static_cast<int>(toInt(value)) & 0x0F; d.flags = static_cast<int>(toInt(value)) & ~0x0F; break;
-        case 71: d.attachment = static_cast<int>(toInt(value)); break;
-        case 10: d.definitionPoint.x = r; break;
-        case 20: d.definitionPoint.y = r; break;
-        case 11: d.textMidpoint.x = r; break;
-        case 21: d.textMidpoint.y = r; break;
-        case 13: d.point13.x = r; break;
-        case 23: d.point13.y = r; break;
-        case 14: d.point14.x = r; break;
-        case 24: d.point14.y = r; break;
-        case 15: d.point15.x = r; break;
-        case 25: d.point15.y = r; break;
-        case 16: d.point16.x = r; break;
-        case 26: d.point16.y = r; break;
-        case 40: d.leaderLength = r; break;
-        case 50: d.angle = r; break;
-        default: break;
+            case 2:
+                m_dimensionBlock = value;
+                break;
+            case 3:
+                d.style = decode(value);
+                break;
+            case 1:
+                d.text = decode(value);
+                break;
+            case 70:
+                d.dimType = static_cast<int>(toInt(value)) & 0x0F;
+                d.flags = static_cast<int>(toInt(value)) & ~0x0F;
+                break;
+            case 71:
+                d.attachment = static_cast<int>(toInt(value));
+                break;
+            case 10:
+                d.definitionPoint.x = r;
+                break;
+            case 20:
+                d.definitionPoint.y = r;
+                break;
+            case 11:
+                d.textMidpoint.x = r;
+                break;
+            case 21:
+                d.textMidpoint.y = r;
+                break;
+            case 13:
+                d.point13.x = r;
+                break;
+            case 23:
+                d.point13.y = r;
+                break;
+            case 14:
+                d.point14.x = r;
+                break;
+            case 24:
+                d.point14.y = r;
+                break;
+            case 15:
+                d.point15.x = r;
+                break;
+            case 25:
+                d.point15.y = r;
+                break;
+            case 16:
+                d.point16.x = r;
+                break;
+            case 26:
+                d.point16.y = r;
+                break;
+            case 40:
+                d.leaderLength = r;
+                break;
+            case 50:
+                d.angle = r;
+                break;
+            default:
+                break;
         }
     } else if (m_own == OwnKind::Hatch) {
         if (m_hatchPhase != HatchPhase::Loops && m_ownAttributes.take(code, value))
@@ -577,22 +711,22 @@ void DrawingBuilder::ownGroup(int code, const std::string& value) {
 void DrawingBuilder::hatchGroup(int code, const std::string& value) {
     HatchEntity& h = *m_ownHatch;
     switch (m_hatchPhase) {
-    case HatchPhase::Head:
-        if (code == 2)
-            h.pattern = decode(value);
-        else if (code == 70)
-            h.solid = toInt(value) == 1;
-        else if (code == 91)
-            m_hatchPhase = toInt(value) > 0 ? HatchPhase::Loops : HatchPhase::Tail;
-        return;
-    case HatchPhase::Tail:
-        if (code == 52)
-            h.patternAngle = toReal(value);
-        else if (code == 41)
-            h.patternScale = toReal(value);
-        return;
-    case HatchPhase::Loops:
-        break;
+        case HatchPhase::Head:
+            if (code == 2)
+                h.pattern = decode(value);
+            else if (code == 70)
+                h.solid = toInt(value) == 1;
+            else if (code == 91)
+                m_hatchPhase = toInt(value) > 0 ? HatchPhase::Loops : HatchPhase::Tail;
+            return;
+        case HatchPhase::Tail:
+            if (code == 52)
+                h.patternAngle = toReal(value);
+            else if (code == 41)
+                h.patternScale = toReal(value);
+            return;
+        case HatchPhase::Loops:
+            break;
     }
     if (code == 75) {
         m_hatchPhase = HatchPhase::Tail;
@@ -616,14 +750,23 @@ void DrawingBuilder::hatchGroup(int code, const std::string& value) {
     if (m_hatchPolyLoop) {
         HatchEdge& edge = edges.back();
         switch (code) {
-        case 73: edge.closed = toInt(value) != 0; break;
-        case 10:
-            if (edge.vertices.size() < 10'000'000)
-                edge.vertices.push_back({{toReal(value), 0.0}, 0.0});
-            break;
-        case 20: if (!edge.vertices.empty()) edge.vertices.back().p.y = toReal(value); break;
-        case 42: if (!edge.vertices.empty()) edge.vertices.back().bulge = toReal(value); break;
-        default: break;
+            case 73:
+                edge.closed = toInt(value) != 0;
+                break;
+            case 10:
+                if (edge.vertices.size() < 10'000'000)
+                    edge.vertices.push_back({{toReal(value), 0.0}, 0.0});
+                break;
+            case 20:
+                if (!edge.vertices.empty())
+                    edge.vertices.back().p.y = toReal(value);
+                break;
+            case 42:
+                if (!edge.vertices.empty())
+                    edge.vertices.back().bulge = toReal(value);
+                break;
+            default:
+                break;
         }
         return;
     }
@@ -641,62 +784,78 @@ void DrawingBuilder::hatchGroup(int code, const std::string& value) {
     HatchEdge& edge = edges.back();
     const double r = toReal(value);
     switch (code) {
-    case 10:
-        if (edge.type == HatchEdge::Spline)
-            edge.controlPoints.push_back({r, 0.0});
-        else
-            edge.p1.x = r;
-        break;
-    case 20:
-        if (edge.type == HatchEdge::Spline) {
-            if (!edge.controlPoints.empty())
-                edge.controlPoints.back().y = r;
-        } else {
-            edge.p1.y = r;
-        }
-        break;
-    case 11: if (edge.type != HatchEdge::Spline) edge.p2.x = r; break;
-    case 21: if (edge.type != HatchEdge::Spline) edge.p2.y = r; break;
-    case 40:
-        if (edge.type == HatchEdge::Spline)
-            edge.knots.push_back(r);
-        else
-            edge.radius = r;
-        break;
-    case 50: edge.startAngle = r; break;
-    case 51: edge.endAngle = r; break;
-    case 73: if (edge.type != HatchEdge::Spline) edge.ccw = toInt(value) != 0; break;
-    case 94: edge.degree = static_cast<int>(toInt(value)); break;
-    default: break;
+        case 10:
+            if (edge.type == HatchEdge::Spline)
+                edge.controlPoints.push_back({r, 0.0});
+            else
+                edge.p1.x = r;
+            break;
+        case 20:
+            if (edge.type == HatchEdge::Spline) {
+                if (!edge.controlPoints.empty())
+                    edge.controlPoints.back().y = r;
+            } else {
+                edge.p1.y = r;
+            }
+            break;
+        case 11:
+            if (edge.type != HatchEdge::Spline)
+                edge.p2.x = r;
+            break;
+        case 21:
+            if (edge.type != HatchEdge::Spline)
+                edge.p2.y = r;
+            break;
+        case 40:
+            if (edge.type == HatchEdge::Spline)
+                edge.knots.push_back(r);
+            else
+                edge.radius = r;
+            break;
+        case 50:
+            edge.startAngle = r;
+            break;
+        case 51:
+            edge.endAngle = r;
+            break;
+        case 73:
+            if (edge.type != HatchEdge::Spline)
+                edge.ccw = toInt(value) != 0;
+            break;
+        case 94:
+            edge.degree = static_cast<int>(toInt(value));
+            break;
+        default:
+            break;
     }
 }
 
 void DrawingBuilder::finishOwnEntity() {
     const DL_Attributes attributes = m_ownAttributes.attributes();
     switch (m_own) {
-    case OwnKind::None:
-        return;
-    case OwnKind::LwPolyline:
-        if (mirrored())
-            for (PolylineVertex& v : m_ownPolyline->vertices) {
-                v.p.x = -v.p.x;
-                v.bulge = -v.bulge;
-            }
-        add(std::move(m_ownPolyline), attributes);
-        break;
-    case OwnKind::Hatch:
-        add(std::move(m_ownHatch), attributes);
-        break;
-    case OwnKind::Spline:
-        if (m_ownSpline->weights.size() != m_ownSpline->controlPoints.size())
-            m_ownSpline->weights.clear();
-        add(std::move(m_ownSpline), attributes);
-        break;
-    case OwnKind::Dimension:
-        if (!m_dimensionBlock.empty())
-            m_ownDimension->block = m_doc.ensureBlock(decode(m_dimensionBlock));
-        add(std::move(m_ownDimension), attributes);
-        break;
+        case OwnKind::None:
+            return;
+        case OwnKind::LwPolyline:
+            if (mirrored())
+                for (PolylineVertex& v : m_ownPolyline->vertices) {
+                    v.p.x = -v.p.x;
+                    v.bulge = -v.bulge;
+                }
+            add(std::move(m_ownPolyline), attributes);
+            break;
+        case OwnKind::Hatch:
+            add(std::move(m_ownHatch), attributes);
+            break;
+        case OwnKind::Spline:
+            if (m_ownSpline->weights.size() != m_ownSpline->controlPoints.size())
+                m_ownSpline->weights.clear();
+            add(std::move(m_ownSpline), attributes);
+            break;
+        case OwnKind::Dimension:
+            if (!m_dimensionBlock.empty())
+                m_ownDimension->block = m_doc.ensureBlock(decode(m_dimensionBlock));
+            add(std::move(m_ownDimension), attributes);
+            break;
     }
     m_own = OwnKind::None;
 }
@@ -751,8 +910,10 @@ bool DrawingBuilder::run(DxfGroupReader& groups, QString* error) {
         return false;
     }
     if (!sawEof) {
-        *error = QStringLiteral("%1번째 줄에서 파일이 끝나지만 끝 표시(EOF)가 없습니다: 잘렸거나 손상된 파일입니다")
-                     .arg(std::max(1, groups.currentLine()));
+        *error =
+            QStringLiteral(
+                "%1번째 줄에서 파일이 끝나지만 끝 표시(EOF)가 없습니다: 잘렸거나 손상된 파일입니다")
+                .arg(std::max(1, groups.currentLine()));
         return false;
     }
     finishDrawing();
@@ -764,7 +925,8 @@ void DrawingBuilder::finishDrawing() {
     // Layouts: from the LAYOUT objects where the file has them, otherwise one per paper block.
     std::vector<Layout> layouts;
     for (const PendingLayout& pending : m_layouts) {
-        if (pending.name.empty() || QString::fromStdString(pending.name).compare("Model", Qt::CaseInsensitive) == 0)
+        if (pending.name.empty() ||
+            QString::fromStdString(pending.name).compare("Model", Qt::CaseInsensitive) == 0)
             continue;
         auto record = m_blockRecords.find(pending.blockRecord);
         if (record == m_blockRecords.end())
@@ -777,9 +939,12 @@ void DrawingBuilder::finishDrawing() {
         int number = 1;
         for (size_t i = 0; i < m_doc.blocks().size(); ++i)
             if (m_doc.blocks()[i]->isPaperSpace())
-                layouts.push_back({QStringLiteral("Layout%1").arg(number), static_cast<int>(i), number}), ++number;
+                layouts.push_back(
+                    {QStringLiteral("Layout%1").arg(number), static_cast<int>(i), number}),
+                    ++number;
     }
-    std::sort(layouts.begin(), layouts.end(), [](const Layout& a, const Layout& b) { return a.tabOrder < b.tabOrder; });
+    std::sort(layouts.begin(), layouts.end(),
+              [](const Layout& a, const Layout& b) { return a.tabOrder < b.tabOrder; });
     m_doc.setLayouts(std::move(layouts));
     for (const auto& block : m_doc.blocks())
         for (const auto& e : block->entities)
@@ -802,12 +967,19 @@ QString failure(const QString& fileName, const QString& reason) {
 
 QString reasonOf(int error) {
     switch (error) {
-    case ENOENT: return QStringLiteral("파일이 없습니다");
-    case EACCES: case EPERM: return QStringLiteral("파일을 읽을 권한이 없습니다");
-    case EISDIR: return QStringLiteral("파일이 아니라 폴더입니다");
-    case ENAMETOOLONG: return QStringLiteral("파일 이름이 너무 깁니다");
-    case ENOTDIR: return QStringLiteral("경로 중간에 폴더가 아닌 것이 있습니다");
-    default: return QString::fromLocal8Bit(std::strerror(error));
+        case ENOENT:
+            return QStringLiteral("파일이 없습니다");
+        case EACCES:
+        case EPERM:
+            return QStringLiteral("파일을 읽을 권한이 없습니다");
+        case EISDIR:
+            return QStringLiteral("파일이 아니라 폴더입니다");
+        case ENAMETOOLONG:
+            return QStringLiteral("파일 이름이 너무 깁니다");
+        case ENOTDIR:
+            return QStringLiteral("경로 중간에 폴더가 아닌 것이 있습니다");
+        default:
+            return QString::fromLocal8Bit(std::strerror(error));
     }
 }
 
@@ -819,21 +991,26 @@ std::unique_ptr<Document> DxfReader::readBytes(const std::string& bytes, const Q
     if (!error)
         error = &ignored;
     switch (sniffFileKind(bytes.data(), bytes.size())) {
-    case FileKind::Empty:
-        *error = failure(fileName, QStringLiteral("빈 파일입니다"));
-        return nullptr;
-    case FileKind::Dwg:
-        *error = failure(fileName, QStringLiteral("DWG 형식(%1)의 도면은 열 수 없습니다. DXF로 저장해서 여십시오")
-                                       .arg(QString::fromLatin1(bytes.data(), 6)));
-        return nullptr;
-    case FileKind::BinaryDxf:
-        *error = failure(fileName, QStringLiteral("이진(binary) DXF는 읽을 수 없습니다. ASCII DXF로 저장해서 여십시오"));
-        return nullptr;
-    case FileKind::Unknown:
-        *error = failure(fileName, QStringLiteral("DXF 도면이 아닌 알 수 없는 형식입니다"));
-        return nullptr;
-    case FileKind::AsciiDxf:
-        break;
+        case FileKind::Empty:
+            *error = failure(fileName, QStringLiteral("빈 파일입니다"));
+            return nullptr;
+        case FileKind::Dwg:
+            *error = failure(
+                fileName,
+                QStringLiteral("DWG 형식(%1)의 도면은 열 수 없습니다. DXF로 저장해서 여십시오")
+                    .arg(QString::fromLatin1(bytes.data(), 6)));
+            return nullptr;
+        case FileKind::BinaryDxf:
+            *error =
+                failure(fileName,
+                        QStringLiteral(
+                            "이진(binary) DXF는 읽을 수 없습니다. ASCII DXF로 저장해서 여십시오"));
+            return nullptr;
+        case FileKind::Unknown:
+            *error = failure(fileName, QStringLiteral("DXF 도면이 아닌 알 수 없는 형식입니다"));
+            return nullptr;
+        case FileKind::AsciiDxf:
+            break;
     }
     auto document = std::make_unique<Document>();
     DrawingBuilder builder(*document);
@@ -845,7 +1022,9 @@ std::unique_ptr<Document> DxfReader::readBytes(const std::string& bytes, const Q
             return nullptr;
         }
     } catch (const std::exception& e) {
-        *error = failure(fileName, QStringLiteral("%1번째 줄에서 읽기를 멈췄습니다 (%2)").arg(groups.line()).arg(e.what()));
+        *error = failure(fileName, QStringLiteral("%1번째 줄에서 읽기를 멈췄습니다 (%2)")
+                                       .arg(groups.line())
+                                       .arg(e.what()));
         return nullptr;
     }
     return document;

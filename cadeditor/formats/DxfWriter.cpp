@@ -69,14 +69,16 @@ private:
 };
 
 DL_Attributes DrawingWriter::attributes(const Entity& e) const {
-    const int layer = e.layer >= 0 && e.layer < static_cast<int>(m_doc.layers().size()) ? e.layer : 0;
+    const int layer =
+        e.layer >= 0 && e.layer < static_cast<int>(m_doc.layers().size()) ? e.layer : 0;
     std::string linetype = "BYLAYER";
     if (e.linetype == Entity::kLinetypeByBlock)
         linetype = "BYBLOCK";
     else if (e.linetype >= 0 && e.linetype < static_cast<int>(m_doc.linetypes().size()))
         linetype = text(m_doc.linetypes()[e.linetype].name);
     DL_Attributes a(text(m_doc.layers()[layer].name), e.color.index,
-                    e.color.hasTrueColor ? static_cast<int>(e.color.rgb) : -1, e.lineweight, linetype);
+                    e.color.hasTrueColor ? static_cast<int>(e.color.rgb) : -1, e.lineweight,
+                    linetype);
     return a;
 }
 
@@ -104,9 +106,9 @@ void DrawingWriter::write() {
     m_dw.sectionEnd();
     m_dxf.writeObjects(m_dw);
     for (const auto& [handle, image] : m_images) {
-        DL_ImageData data(std::string(), image->position.x, image->position.y, 0.0, image->u.x, image->u.y,
-                          0.0, image->v.x, image->v.y, 0.0, image->pixelWidth, image->pixelHeight,
-                          image->brightness, image->contrast, image->fade);
+        DL_ImageData data(std::string(), image->position.x, image->position.y, 0.0, image->u.x,
+                          image->u.y, 0.0, image->v.x, image->v.y, 0.0, image->pixelWidth,
+                          image->pixelHeight, image->brightness, image->contrast, image->fade);
         data.ref = text(image->path);
         m_dxf.writeImageDef(m_dw, static_cast<int>(handle), data);
     }
@@ -120,7 +122,8 @@ void DrawingWriter::writeTables() {
     std::vector<const Linetype*> linetypes;
     for (const Linetype& lt : m_doc.linetypes()) {
         const QString upper = lt.name.toUpper();
-        if (upper != QLatin1String("BYLAYER") && upper != QLatin1String("BYBLOCK") && upper != QLatin1String("CONTINUOUS"))
+        if (upper != QLatin1String("BYLAYER") && upper != QLatin1String("BYBLOCK") &&
+            upper != QLatin1String("CONTINUOUS"))
             linetypes.push_back(&lt);
     }
     m_dw.tableLinetypes(static_cast<int>(linetypes.size()) + 3);
@@ -145,7 +148,8 @@ void DrawingWriter::writeTables() {
         int flags = (layer.frozen ? 1 : 0) | (layer.locked ? 4 : 0);
         DL_LayerData data(text(layer.name), flags, !layer.on);
         // dxflib writes a layer that is off with a negative colour.
-        DL_Attributes a("", layer.color.index, layer.color.hasTrueColor ? static_cast<int>(layer.color.rgb) : -1,
+        DL_Attributes a("", layer.color.index,
+                        layer.color.hasTrueColor ? static_cast<int>(layer.color.rgb) : -1,
                         layer.lineweight, linetype);
         m_dxf.writeLayer(m_dw, data, a);
     }
@@ -165,7 +169,8 @@ void DrawingWriter::writeTables() {
     m_dxf.writeDimStyle(m_dw, 2.5, 0.625, 0.625, 0.625, 2.5);
     m_dxf.writeBlockRecord(m_dw);
     for (const auto& block : m_doc.blocks()) {
-        if (block->isModelSpace() || block->name.compare(QLatin1String("*Paper_Space"), Qt::CaseInsensitive) == 0)
+        if (block->isModelSpace() ||
+            block->name.compare(QLatin1String("*Paper_Space"), Qt::CaseInsensitive) == 0)
             continue;
         m_dxf.writeBlockRecord(m_dw, text(block->name));
     }
@@ -184,10 +189,12 @@ void DrawingWriter::writeBlocks() {
             writeEntity(*e);
     m_dxf.writeEndBlock(m_dw, "*Paper_Space");
     for (const auto& block : m_doc.blocks()) {
-        if (block->isModelSpace() || block->name.compare(QLatin1String("*Paper_Space"), Qt::CaseInsensitive) == 0)
+        if (block->isModelSpace() ||
+            block->name.compare(QLatin1String("*Paper_Space"), Qt::CaseInsensitive) == 0)
             continue;
         const std::string name = text(block->name);
-        m_dxf.writeBlock(m_dw, DL_BlockData(name, block->flags & ~4, block->base.x, block->base.y, 0.0));
+        m_dxf.writeBlock(m_dw,
+                         DL_BlockData(name, block->flags & ~4, block->base.x, block->base.y, 0.0));
         for (const auto& e : block->entities)
             writeEntity(*e);
         m_dxf.writeEndBlock(m_dw, name);
@@ -198,95 +205,111 @@ void DrawingWriter::writeBlocks() {
 void DrawingWriter::writeEntity(const Entity& entity) {
     const DL_Attributes a = attributes(entity);
     switch (entity.type()) {
-    case EntityType::Line: {
-        const auto& e = static_cast<const LineEntity&>(entity);
-        m_dxf.writeLine(m_dw, DL_LineData(e.start.x, e.start.y, 0.0, e.end.x, e.end.y, 0.0), a);
-        break;
-    }
-    case EntityType::Point: {
-        const auto& e = static_cast<const PointEntity&>(entity);
-        m_dxf.writePoint(m_dw, DL_PointData(e.position.x, e.position.y, 0.0), a);
-        break;
-    }
-    case EntityType::Circle: {
-        const auto& e = static_cast<const CircleEntity&>(entity);
-        m_dxf.writeCircle(m_dw, DL_CircleData(e.center.x, e.center.y, 0.0, e.radius), a);
-        break;
-    }
-    case EntityType::Arc: {
-        const auto& e = static_cast<const ArcEntity&>(entity);
-        m_dxf.writeArc(m_dw, DL_ArcData(e.center.x, e.center.y, 0.0, e.radius, e.startAngle, e.endAngle), a);
-        break;
-    }
-    case EntityType::Ellipse: {
-        const auto& e = static_cast<const EllipseEntity&>(entity);
-        m_dxf.writeEllipse(m_dw, DL_EllipseData(e.center.x, e.center.y, 0.0, e.majorAxis.x, e.majorAxis.y, 0.0,
-                                                e.ratio, e.startParam, e.endParam), a);
-        break;
-    }
-    case EntityType::Polyline:
-        writeLwPolyline(static_cast<const PolylineEntity&>(entity), a);
-        break;
-    case EntityType::Spline: {
-        const auto& e = static_cast<const SplineEntity&>(entity);
-        m_dxf.writeSpline(m_dw, DL_SplineData(e.degree, static_cast<int>(e.knots.size()),
-                                              static_cast<int>(e.controlPoints.size()),
-                                              static_cast<int>(e.fitPoints.size()), e.flags), a);
-        for (double k : e.knots)
-            m_dxf.writeKnot(m_dw, DL_KnotData(k));
-        for (size_t i = 0; i < e.controlPoints.size(); ++i)
-            m_dxf.writeControlPoint(m_dw, DL_ControlPointData(e.controlPoints[i].x, e.controlPoints[i].y, 0.0,
-                                                              i < e.weights.size() ? e.weights[i] : 1.0));
-        for (const Point2& p : e.fitPoints)
-            m_dxf.writeFitPoint(m_dw, DL_FitPointData(p.x, p.y, 0.0));
-        break;
-    }
-    case EntityType::Text: {
-        const auto& e = static_cast<const TextEntity&>(entity);
-        DL_TextData data(e.position.x, e.position.y, 0.0, e.alignPoint.x, e.alignPoint.y, 0.0, e.height,
-                         e.widthFactor, e.generationFlags, e.hJustify, e.vJustify, text(e.text), text(e.style),
-                         degToRad(e.rotation));
-        if (data.style.empty())
-            data.style = "Standard";
-        m_dxf.writeText(m_dw, data, a);
-        break;
-    }
-    case EntityType::MText:
-        writeMText(static_cast<const MTextEntity&>(entity), a);
-        break;
-    case EntityType::Hatch:
-        writeHatch(static_cast<const HatchEntity&>(entity), a);
-        break;
-    case EntityType::Solid: {
-        const auto& e = static_cast<const SolidEntity&>(entity);
-        const Point2* c = e.corners;
-        if (e.trace) {
-            m_dxf.writeTrace(m_dw, DL_TraceData(c[0].x, c[0].y, 0, c[1].x, c[1].y, 0, c[2].x, c[2].y, 0, c[3].x, c[3].y, 0), a);
-        } else {
-            m_dxf.writeSolid(m_dw, DL_SolidData(c[0].x, c[0].y, 0, c[1].x, c[1].y, 0, c[2].x, c[2].y, 0, c[3].x, c[3].y, 0), a);
-        }
-        break;
-    }
-    case EntityType::Insert: {
-        const auto& e = static_cast<const InsertEntity&>(entity);
-        if (e.block < 0 || e.block >= static_cast<int>(m_doc.blocks().size()))
+        case EntityType::Line: {
+            const auto& e = static_cast<const LineEntity&>(entity);
+            m_dxf.writeLine(m_dw, DL_LineData(e.start.x, e.start.y, 0.0, e.end.x, e.end.y, 0.0), a);
             break;
-        DL_InsertData data(text(m_doc.block(e.block).name), e.position.x, e.position.y, 0.0, e.scaleX, e.scaleY,
-                           1.0, e.rotation, e.columns, e.rows, e.columnSpacing, e.rowSpacing);
-        m_dxf.writeInsert(m_dw, data, a);
-        break;
-    }
-    case EntityType::Dimension:
-        writeDimension(static_cast<const DimensionEntity&>(entity), a);
-        break;
-    case EntityType::Image: {
-        const auto& e = static_cast<const ImageEntity&>(entity);
-        DL_ImageData data(std::string(), e.position.x, e.position.y, 0.0, e.u.x, e.u.y, 0.0, e.v.x, e.v.y, 0.0,
-                          e.pixelWidth, e.pixelHeight, e.brightness, e.contrast, e.fade);
-        const unsigned long handle = m_dxf.writeImage(m_dw, data, a);
-        m_images.emplace_back(handle, &e);
-        break;
-    }
+        }
+        case EntityType::Point: {
+            const auto& e = static_cast<const PointEntity&>(entity);
+            m_dxf.writePoint(m_dw, DL_PointData(e.position.x, e.position.y, 0.0), a);
+            break;
+        }
+        case EntityType::Circle: {
+            const auto& e = static_cast<const CircleEntity&>(entity);
+            m_dxf.writeCircle(m_dw, DL_CircleData(e.center.x, e.center.y, 0.0, e.radius), a);
+            break;
+        }
+        case EntityType::Arc: {
+            const auto& e = static_cast<const ArcEntity&>(entity);
+            m_dxf.writeArc(
+                m_dw, DL_ArcData(e.center.x, e.center.y, 0.0, e.radius, e.startAngle, e.endAngle),
+                a);
+            break;
+        }
+        case EntityType::Ellipse: {
+            const auto& e = static_cast<const EllipseEntity&>(entity);
+            m_dxf.writeEllipse(
+                m_dw,
+                DL_EllipseData(e.center.x, e.center.y, 0.0, e.majorAxis.x, e.majorAxis.y, 0.0,
+                               e.ratio, e.startParam, e.endParam),
+                a);
+            break;
+        }
+        case EntityType::Polyline:
+            writeLwPolyline(static_cast<const PolylineEntity&>(entity), a);
+            break;
+        case EntityType::Spline: {
+            const auto& e = static_cast<const SplineEntity&>(entity);
+            m_dxf.writeSpline(m_dw,
+                              DL_SplineData(e.degree, static_cast<int>(e.knots.size()),
+                                            static_cast<int>(e.controlPoints.size()),
+                                            static_cast<int>(e.fitPoints.size()), e.flags),
+                              a);
+            for (double k : e.knots)
+                m_dxf.writeKnot(m_dw, DL_KnotData(k));
+            for (size_t i = 0; i < e.controlPoints.size(); ++i)
+                m_dxf.writeControlPoint(
+                    m_dw, DL_ControlPointData(e.controlPoints[i].x, e.controlPoints[i].y, 0.0,
+                                              i < e.weights.size() ? e.weights[i] : 1.0));
+            for (const Point2& p : e.fitPoints)
+                m_dxf.writeFitPoint(m_dw, DL_FitPointData(p.x, p.y, 0.0));
+            break;
+        }
+        case EntityType::Text: {
+            const auto& e = static_cast<const TextEntity&>(entity);
+            DL_TextData data(e.position.x, e.position.y, 0.0, e.alignPoint.x, e.alignPoint.y, 0.0,
+                             e.height, e.widthFactor, e.generationFlags, e.hJustify, e.vJustify,
+                             text(e.text), text(e.style), degToRad(e.rotation));
+            if (data.style.empty())
+                data.style = "Standard";
+            m_dxf.writeText(m_dw, data, a);
+            break;
+        }
+        case EntityType::MText:
+            writeMText(static_cast<const MTextEntity&>(entity), a);
+            break;
+        case EntityType::Hatch:
+            writeHatch(static_cast<const HatchEntity&>(entity), a);
+            break;
+        case EntityType::Solid: {
+            const auto& e = static_cast<const SolidEntity&>(entity);
+            const Point2* c = e.corners;
+            if (e.trace) {
+                m_dxf.writeTrace(m_dw,
+                                 DL_TraceData(c[0].x, c[0].y, 0, c[1].x, c[1].y, 0, c[2].x, c[2].y,
+                                              0, c[3].x, c[3].y, 0),
+                                 a);
+            } else {
+                m_dxf.writeSolid(m_dw,
+                                 DL_SolidData(c[0].x, c[0].y, 0, c[1].x, c[1].y, 0, c[2].x, c[2].y,
+                                              0, c[3].x, c[3].y, 0),
+                                 a);
+            }
+            break;
+        }
+        case EntityType::Insert: {
+            const auto& e = static_cast<const InsertEntity&>(entity);
+            if (e.block < 0 || e.block >= static_cast<int>(m_doc.blocks().size()))
+                break;
+            DL_InsertData data(text(m_doc.block(e.block).name), e.position.x, e.position.y, 0.0,
+                               e.scaleX, e.scaleY, 1.0, e.rotation, e.columns, e.rows,
+                               e.columnSpacing, e.rowSpacing);
+            m_dxf.writeInsert(m_dw, data, a);
+            break;
+        }
+        case EntityType::Dimension:
+            writeDimension(static_cast<const DimensionEntity&>(entity), a);
+            break;
+        case EntityType::Image: {
+            const auto& e = static_cast<const ImageEntity&>(entity);
+            DL_ImageData data(std::string(), e.position.x, e.position.y, 0.0, e.u.x, e.u.y, 0.0,
+                              e.v.x, e.v.y, 0.0, e.pixelWidth, e.pixelHeight, e.brightness,
+                              e.contrast, e.fade);
+            const unsigned long handle = m_dxf.writeImage(m_dw, data, a);
+            m_images.emplace_back(handle, &e);
+            break;
+        }
     }
 }
 
@@ -299,7 +322,8 @@ void DrawingWriter::writeLwPolyline(const PolylineEntity& e, const DL_Attributes
     m_dw.dxfInt(70, e.closed ? 1 : 0);
     bool varying = false;
     for (size_t i = 0; i < e.widths.size(); ++i)
-        varying = varying || e.widths[i].first != e.constantWidth || e.widths[i].second != e.constantWidth;
+        varying = varying || e.widths[i].first != e.constantWidth ||
+                  e.widths[i].second != e.constantWidth;
     if (!varying)
         m_dw.dxfReal(43, e.constantWidth);
     for (size_t i = 0; i < e.vertices.size(); ++i) {
@@ -386,45 +410,45 @@ void DrawingWriter::writeHatch(const HatchEntity& e, const DL_Attributes& a) {
                     continue;
                 m_dw.dxfInt(72, edge.type);
                 switch (edge.type) {
-                case HatchEdge::Line:
-                    m_dw.dxfReal(10, edge.p1.x);
-                    m_dw.dxfReal(20, edge.p1.y);
-                    m_dw.dxfReal(11, edge.p2.x);
-                    m_dw.dxfReal(21, edge.p2.y);
-                    break;
-                case HatchEdge::Arc:
-                    m_dw.dxfReal(10, edge.p1.x);
-                    m_dw.dxfReal(20, edge.p1.y);
-                    m_dw.dxfReal(40, edge.radius);
-                    m_dw.dxfReal(50, edge.startAngle);
-                    m_dw.dxfReal(51, edge.endAngle);
-                    m_dw.dxfInt(73, edge.ccw ? 1 : 0);
-                    break;
-                case HatchEdge::EllipseArc:
-                    m_dw.dxfReal(10, edge.p1.x);
-                    m_dw.dxfReal(20, edge.p1.y);
-                    m_dw.dxfReal(11, edge.p2.x);
-                    m_dw.dxfReal(21, edge.p2.y);
-                    m_dw.dxfReal(40, edge.radius);
-                    m_dw.dxfReal(50, edge.startAngle);
-                    m_dw.dxfReal(51, edge.endAngle);
-                    m_dw.dxfInt(73, edge.ccw ? 1 : 0);
-                    break;
-                case HatchEdge::Spline:
-                    m_dw.dxfInt(94, edge.degree);
-                    m_dw.dxfInt(73, 0);
-                    m_dw.dxfInt(74, 0);
-                    m_dw.dxfInt(95, static_cast<int>(edge.knots.size()));
-                    m_dw.dxfInt(96, static_cast<int>(edge.controlPoints.size()));
-                    for (double k : edge.knots)
-                        m_dw.dxfReal(40, k);
-                    for (const Point2& p : edge.controlPoints) {
-                        m_dw.dxfReal(10, p.x);
-                        m_dw.dxfReal(20, p.y);
-                    }
-                    break;
-                case HatchEdge::Polyline:
-                    break;
+                    case HatchEdge::Line:
+                        m_dw.dxfReal(10, edge.p1.x);
+                        m_dw.dxfReal(20, edge.p1.y);
+                        m_dw.dxfReal(11, edge.p2.x);
+                        m_dw.dxfReal(21, edge.p2.y);
+                        break;
+                    case HatchEdge::Arc:
+                        m_dw.dxfReal(10, edge.p1.x);
+                        m_dw.dxfReal(20, edge.p1.y);
+                        m_dw.dxfReal(40, edge.radius);
+                        m_dw.dxfReal(50, edge.startAngle);
+                        m_dw.dxfReal(51, edge.endAngle);
+                        m_dw.dxfInt(73, edge.ccw ? 1 : 0);
+                        break;
+                    case HatchEdge::EllipseArc:
+                        m_dw.dxfReal(10, edge.p1.x);
+                        m_dw.dxfReal(20, edge.p1.y);
+                        m_dw.dxfReal(11, edge.p2.x);
+                        m_dw.dxfReal(21, edge.p2.y);
+                        m_dw.dxfReal(40, edge.radius);
+                        m_dw.dxfReal(50, edge.startAngle);
+                        m_dw.dxfReal(51, edge.endAngle);
+                        m_dw.dxfInt(73, edge.ccw ? 1 : 0);
+                        break;
+                    case HatchEdge::Spline:
+                        m_dw.dxfInt(94, edge.degree);
+                        m_dw.dxfInt(73, 0);
+                        m_dw.dxfInt(74, 0);
+                        m_dw.dxfInt(95, static_cast<int>(edge.knots.size()));
+                        m_dw.dxfInt(96, static_cast<int>(edge.controlPoints.size()));
+                        for (double k : edge.knots)
+                            m_dw.dxfReal(40, k);
+                        for (const Point2& p : edge.controlPoints) {
+                            m_dw.dxfReal(10, p.x);
+                            m_dw.dxfReal(20, p.y);
+                        }
+                        break;
+                    case HatchEdge::Polyline:
+                        break;
                 }
             }
         }
@@ -436,7 +460,8 @@ void DrawingWriter::writeHatch(const HatchEntity& e, const DL_Attributes& a) {
         m_dw.dxfReal(52, e.patternAngle);
         m_dw.dxfReal(41, e.patternScale);
         m_dw.dxfInt(77, 0);
-        const std::vector<HatchPatternLine> lines = hatchPatternLines(e.pattern, e.patternScale, e.patternAngle);
+        const std::vector<HatchPatternLine> lines =
+            hatchPatternLines(e.pattern, e.patternScale, e.patternAngle);
         m_dw.dxfInt(78, static_cast<int>(lines.size()));
         for (const HatchPatternLine& line : lines) {
             m_dw.dxfReal(53, line.angle);
@@ -466,42 +491,42 @@ void DrawingWriter::writeDimension(const DimensionEntity& e, const DL_Attributes
     m_dw.dxfString(1, text(e.text));
     m_dw.dxfString(3, text(e.style));
     switch (e.dimType) {
-    case 0:
-    case 1:
-        m_dw.dxfString(100, "AcDbAlignedDimension");
-        coord(13, e.point13);
-        coord(14, e.point14);
-        if (e.dimType == 0) {
-            m_dw.dxfReal(50, e.angle);
-            m_dw.dxfString(100, "AcDbRotatedDimension");
-        }
-        break;
-    case 2:
-        m_dw.dxfString(100, "AcDb2LineAngularDimension");
-        coord(13, e.point13);
-        coord(14, e.point14);
-        coord(15, e.point15);
-        coord(16, e.point16);
-        break;
-    case 3:
-    case 4:
-        m_dw.dxfString(100, e.dimType == 3 ? "AcDbDiametricDimension" : "AcDbRadialDimension");
-        coord(15, e.point15);
-        m_dw.dxfReal(40, e.leaderLength);
-        break;
-    case 5:
-        m_dw.dxfString(100, "AcDb3PointAngularDimension");
-        coord(13, e.point13);
-        coord(14, e.point14);
-        coord(15, e.point15);
-        break;
-    case 6:
-        m_dw.dxfString(100, "AcDbOrdinateDimension");
-        coord(13, e.point13);
-        coord(14, e.point14);
-        break;
-    default:
-        break;
+        case 0:
+        case 1:
+            m_dw.dxfString(100, "AcDbAlignedDimension");
+            coord(13, e.point13);
+            coord(14, e.point14);
+            if (e.dimType == 0) {
+                m_dw.dxfReal(50, e.angle);
+                m_dw.dxfString(100, "AcDbRotatedDimension");
+            }
+            break;
+        case 2:
+            m_dw.dxfString(100, "AcDb2LineAngularDimension");
+            coord(13, e.point13);
+            coord(14, e.point14);
+            coord(15, e.point15);
+            coord(16, e.point16);
+            break;
+        case 3:
+        case 4:
+            m_dw.dxfString(100, e.dimType == 3 ? "AcDbDiametricDimension" : "AcDbRadialDimension");
+            coord(15, e.point15);
+            m_dw.dxfReal(40, e.leaderLength);
+            break;
+        case 5:
+            m_dw.dxfString(100, "AcDb3PointAngularDimension");
+            coord(13, e.point13);
+            coord(14, e.point14);
+            coord(15, e.point15);
+            break;
+        case 6:
+            m_dw.dxfString(100, "AcDbOrdinateDimension");
+            coord(13, e.point13);
+            coord(14, e.point14);
+            break;
+        default:
+            break;
     }
 }
 
@@ -520,9 +545,12 @@ bool DxfWriter::writeFile(const Document& document, const QString& path, QString
     const QString temporary = path + QStringLiteral(".saving");
     {
         DL_Dxf dxf;
-        std::unique_ptr<DL_WriterA> dw(dxf.out(temporary.toLocal8Bit().constData(), DL_VERSION_2000));
+        std::unique_ptr<DL_WriterA> dw(
+            dxf.out(temporary.toLocal8Bit().constData(), DL_VERSION_2000));
         if (!dw || dw->openFailed()) {
-            *error = QStringLiteral("'%1' 도면을 저장할 수 없습니다: 그 폴더에 파일을 만들 수 없습니다").arg(name);
+            *error =
+                QStringLiteral("'%1' 도면을 저장할 수 없습니다: 그 폴더에 파일을 만들 수 없습니다")
+                    .arg(name);
             return false;
         }
         DrawingWriter writer(document, dxf, *dw);
@@ -537,7 +565,8 @@ bool DxfWriter::writeFile(const Document& document, const QString& path, QString
     }
     if (std::rename(temporary.toLocal8Bit().constData(), path.toLocal8Bit().constData()) != 0) {
         written.remove();
-        *error = QStringLiteral("'%1' 도면을 저장할 수 없습니다: 파일을 바꿀 수 없습니다").arg(name);
+        *error =
+            QStringLiteral("'%1' 도면을 저장할 수 없습니다: 파일을 바꿀 수 없습니다").arg(name);
         return false;
     }
     return true;

@@ -12,8 +12,10 @@ FileKind sniffFileKind(const char* data, size_t size) {
     if (size >= sizeof binary - 1 && std::memcmp(data, binary, sizeof binary - 1) == 0)
         return FileKind::BinaryDxf;
     // DWG starts with its version, "AC1012" .. "AC1032".
-    if (size >= 6 && std::memcmp(data, "AC", 2) == 0 && std::isdigit(static_cast<unsigned char>(data[2])) &&
-        std::isdigit(static_cast<unsigned char>(data[3])) && std::isdigit(static_cast<unsigned char>(data[4])) &&
+    if (size >= 6 && std::memcmp(data, "AC", 2) == 0 &&
+        std::isdigit(static_cast<unsigned char>(data[2])) &&
+        std::isdigit(static_cast<unsigned char>(data[3])) &&
+        std::isdigit(static_cast<unsigned char>(data[4])) &&
         std::isdigit(static_cast<unsigned char>(data[5])))
         return FileKind::Dwg;
     // An ASCII DXF starts with a group code line: blanks and digits (0 or 999), possibly after

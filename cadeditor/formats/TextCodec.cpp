@@ -52,12 +52,18 @@ QString convert(iconv_t cd, std::string_view bytes, bool& ok) {
 // The code pages that \M+n names.
 const char* multibyteCodePage(int n) {
     switch (n) {
-    case 1: return "CP932";
-    case 2: return "CP950";
-    case 3: return "CP949";
-    case 4: return "JOHAB";
-    case 5: return "CP936";
-    default: return nullptr;
+        case 1:
+            return "CP932";
+        case 2:
+            return "CP950";
+        case 3:
+            return "CP949";
+        case 4:
+            return "JOHAB";
+        case 5:
+            return "CP936";
+        default:
+            return nullptr;
     }
 }
 
@@ -158,7 +164,8 @@ QString TextCodec::decodeEscapes(const QString& text) const {
                     value = value * 16 + h;
                 }
                 if (ok) {
-                    const char bytes[2] = {static_cast<char>(value >> 8), static_cast<char>(value & 0xFF)};
+                    const char bytes[2] = {static_cast<char>(value >> 8),
+                                           static_cast<char>(value & 0xFF)};
                     iconv_t cd = iconv_open("UTF-8", multibyteCodePage(page));
                     bool converted = false;
                     const QString c = convert(cd, std::string_view(bytes, 2), converted);
@@ -210,7 +217,8 @@ std::string TextCodec::encode(const QString& text) const {
             size_t outLeft = sizeof buffer;
             iconv_t cd = static_cast<iconv_t>(m_encoder);
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1) && inLeft == 0) {
+            if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1) &&
+                inLeft == 0) {
                 out.append(buffer, outPtr - buffer);
                 written = true;
             }

@@ -8,7 +8,8 @@ std::vector<Box> tilePages(const Box& extents, double unitsPerMm, QSizeF printab
     std::vector<Box> pages;
     if (extents.isEmpty() || !(unitsPerMm > 0) || printableMm.isEmpty())
         return pages;
-    const double pageW = printableMm.width() * unitsPerMm, pageH = printableMm.height() * unitsPerMm;
+    const double pageW = printableMm.width() * unitsPerMm,
+                 pageH = printableMm.height() * unitsPerMm;
     const int columns = std::max(1, static_cast<int>(std::ceil(extents.width() / pageW - 1e-9)));
     const int rows = std::max(1, static_cast<int>(std::ceil(extents.height() / pageH - 1e-9)));
     if (static_cast<long>(columns) * rows > 1000)

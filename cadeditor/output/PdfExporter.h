@@ -17,7 +17,8 @@ class PdfExporter {
 public:
     static bool exportFile(const Document& document, const ExportParams& params, int currentSpace,
                            QString* error);
-    static std::vector<int> pagesFor(const Document& document, int layoutExportMode, int currentSpace);
+    static std::vector<int> pagesFor(const Document& document, int layoutExportMode,
+                                     int currentSpace);
 };
 
 }  // namespace cad

@@ -22,7 +22,9 @@ QString folderOf(const Document& document) {
     return QFileInfo(document.property("fileName").toString()).absolutePath();
 }
 
-double pixelsPerMm(const QPrinter& printer) { return printer.resolution() / 25.4; }
+double pixelsPerMm(const QPrinter& printer) {
+    return printer.resolution() / 25.4;
+}
 
 QSizeF printableMm(QPrinter& printer) {
     const QRectF r = printer.pageLayout().paintRect(QPageLayout::Millimeter);
@@ -35,23 +37,31 @@ void PrintService::printFitted(QPrinter& printer, const Document& document, int 
     QPainter painter;
     if (!painter.begin(&printer))
         return;
-    const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution()).translated(
-        -printer.pageLayout().paintRectPixels(printer.resolution()).topLeft());
-    paintSheet(painter, document, {space, sheetExtents(document, space), page}, pixelsPerMm(printer), folderOf(document));
+    const QRectF page =
+        printer.pageLayout()
+            .paintRectPixels(printer.resolution())
+            .translated(-printer.pageLayout().paintRectPixels(printer.resolution()).topLeft());
+    paintSheet(painter, document, {space, sheetExtents(document, space), page},
+               pixelsPerMm(printer), folderOf(document));
     painter.end();
 }
 
-void PrintService::printTiled(QPrinter& printer, const Document& document, int space, double unitsPerMm) {
-    const std::vector<Box> tiles = tilePages(sheetExtents(document, space), unitsPerMm, printableMm(printer));
+void PrintService::printTiled(QPrinter& printer, const Document& document, int space,
+                              double unitsPerMm) {
+    const std::vector<Box> tiles =
+        tilePages(sheetExtents(document, space), unitsPerMm, printableMm(printer));
     QPainter painter;
     if (tiles.empty() || !painter.begin(&printer))
         return;
-    const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution()).translated(
-        -printer.pageLayout().paintRectPixels(printer.resolution()).topLeft());
+    const QRectF page =
+        printer.pageLayout()
+            .paintRectPixels(printer.resolution())
+            .translated(-printer.pageLayout().paintRectPixels(printer.resolution()).topLeft());
     for (size_t i = 0; i < tiles.size(); ++i) {
         if (i > 0)
             printer.newPage();
-        paintSheet(painter, document, {space, tiles[i], page}, pixelsPerMm(printer), folderOf(document));
+        paintSheet(painter, document, {space, tiles[i], page}, pixelsPerMm(printer),
+                   folderOf(document));
     }
     painter.end();
 }
@@ -85,13 +95,16 @@ CommandResult PrintService::multipage(QWidget* parent, const Document& document,
     auto* scale = new QDoubleSpinBox(&dialog);
     scale->setRange(0.001, 1e7);
     scale->setDecimals(3);
-    const double fitting = extents.isEmpty() ? 1.0 : std::max(extents.width() / printableMm(printer).width(),
-                                                              extents.height() / printableMm(printer).height());
+    const double fitting = extents.isEmpty()
+                               ? 1.0
+                               : std::max(extents.width() / printableMm(printer).width(),
+                                          extents.height() / printableMm(printer).height());
     scale->setValue(std::max(0.001, fitting / 2));
     auto* pages = new QLabel(&dialog);
     auto update = [&] {
         const size_t count = tilePages(extents, scale->value(), printableMm(printer)).size();
-        pages->setText(count ? QStringLiteral("%1쪽").arg(count) : QStringLiteral("너무 많은 쪽입니다 (1000쪽까지)"));
+        pages->setText(count ? QStringLiteral("%1쪽").arg(count)
+                             : QStringLiteral("너무 많은 쪽입니다 (1000쪽까지)"));
     };
     QObject::connect(scale, &QDoubleSpinBox::valueChanged, &dialog, update);
     update();

@@ -17,7 +17,8 @@ public:
     static CommandResult multipage(QWidget* parent, const Document& document, int space);
 
     static void printFitted(QPrinter& printer, const Document& document, int space);
-    static void printTiled(QPrinter& printer, const Document& document, int space, double unitsPerMm);
+    static void printTiled(QPrinter& printer, const Document& document, int space,
+                           double unitsPerMm);
 };
 
 }  // namespace cad

@@ -5,7 +5,8 @@
 namespace cad {
 
 const EntityList& sheetEntities(const Document& document, int layout) {
-    if (layout >= 0 && layout < static_cast<int>(document.layouts().size()) && document.layouts()[layout].block >= 0)
+    if (layout >= 0 && layout < static_cast<int>(document.layouts().size()) &&
+        document.layouts()[layout].block >= 0)
         return document.block(document.layouts()[layout].block).entities;
     return document.modelSpace();
 }
@@ -30,7 +31,8 @@ void paintSheet(QPainter& painter, const Document& document, const Sheet& sheet,
     if (sheet.world.isEmpty())
         return;
     const QRectF area = fittedRect(sheet.world, sheet.target);
-    const double w = std::max(sheet.world.width(), 1e-12), h = std::max(sheet.world.height(), 1e-12);
+    const double w = std::max(sheet.world.width(), 1e-12),
+                 h = std::max(sheet.world.height(), 1e-12);
     const double scale = std::min(area.width() / w, area.height() / h);
     // World y goes up, the page's down.
     const QTransform toDevice(scale, 0, 0, -scale, area.left() - sheet.world.minX * scale,

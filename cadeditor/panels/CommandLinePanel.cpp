@@ -9,7 +9,9 @@
 namespace cad {
 
 CommandLinePanel::CommandLinePanel(QWidget* parent)
-    : QWidget(parent), m_log(new QPlainTextEdit(this)), m_prompt(new QLabel(QStringLiteral("명령:"), this)),
+    : QWidget(parent),
+      m_log(new QPlainTextEdit(this)),
+      m_prompt(new QLabel(QStringLiteral("명령:"), this)),
       m_input(new QLineEdit(this)) {
     m_log->setReadOnly(true);
     m_log->setMaximumBlockCount(1000);
@@ -35,11 +37,17 @@ CommandLinePanel::CommandLinePanel(QWidget* parent)
     });
 }
 
-void CommandLinePanel::appendMessage(const QString& text) { m_log->appendPlainText(text); }
+void CommandLinePanel::appendMessage(const QString& text) {
+    m_log->appendPlainText(text);
+}
 
-void CommandLinePanel::setPrompt(const QString& prompt) { m_prompt->setText(prompt.isEmpty() ? QStringLiteral("명령:") : prompt); }
+void CommandLinePanel::setPrompt(const QString& prompt) {
+    m_prompt->setText(prompt.isEmpty() ? QStringLiteral("명령:") : prompt);
+}
 
-QString CommandLinePanel::history() const { return m_log->toPlainText(); }
+QString CommandLinePanel::history() const {
+    return m_log->toPlainText();
+}
 
 bool CommandLinePanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_input && event->type() == QEvent::KeyPress && !m_history.isEmpty()) {
@@ -47,7 +55,8 @@ bool CommandLinePanel::eventFilter(QObject* watched, QEvent* event) {
         if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
             m_historyIndex = std::clamp(m_historyIndex + (key->key() == Qt::Key_Up ? -1 : 1), 0,
                                         static_cast<int>(m_history.size()));
-            m_input->setText(m_historyIndex < m_history.size() ? m_history[m_historyIndex] : QString());
+            m_input->setText(m_historyIndex < m_history.size() ? m_history[m_historyIndex]
+                                                               : QString());
             return true;
         }
     }

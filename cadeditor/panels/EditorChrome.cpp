@@ -24,15 +24,21 @@ namespace cad {
 
 namespace {
 
-const QStringList kPanels = {QStringLiteral("explorer"), QStringLiteral("commandline"), QStringLiteral("layers"),
-                             QStringLiteral("properties"), QStringLiteral("favorites")};
-const QStringList kChrome = {QStringLiteral("sysbuttons"), QStringLiteral("layoutpanel"), QStringLiteral("menubuttons"),
-                             QStringLiteral("quickaccess"), QStringLiteral("interface")};
+const QStringList kPanels = {QStringLiteral("explorer"), QStringLiteral("commandline"),
+                             QStringLiteral("layers"), QStringLiteral("properties"),
+                             QStringLiteral("favorites")};
+const QStringList kChrome = {QStringLiteral("sysbuttons"), QStringLiteral("layoutpanel"),
+                             QStringLiteral("menubuttons"), QStringLiteral("quickaccess"),
+                             QStringLiteral("interface")};
 
 }  // namespace
 
-bool EditorChrome::isPanel(const QString& name) { return kPanels.contains(name.toLower()); }
-bool EditorChrome::isChrome(const QString& name) { return kChrome.contains(name.toLower()); }
+bool EditorChrome::isPanel(const QString& name) {
+    return kPanels.contains(name.toLower());
+}
+bool EditorChrome::isChrome(const QString& name) {
+    return kChrome.contains(name.toLower());
+}
 
 EditorChrome::EditorChrome(QWidget* host, CadView* view, Document& document, Selection& selection,
                            QUndoStack& undoStack, std::function<void(const QString&)> run)
@@ -61,7 +67,8 @@ EditorChrome::EditorChrome(QWidget* host, CadView* view, Document& document, Sel
     });
 
     QStyle* style = m_window->style();
-    auto action = [&](QToolBar* bar, QStyle::StandardPixmap icon, const QString& text, const QString& command) {
+    auto action = [&](QToolBar* bar, QStyle::StandardPixmap icon, const QString& text,
+                      const QString& command) {
         QAction* a = bar->addAction(style->standardIcon(icon), text);
         a->setToolTip(text);
         QObject::connect(a, &QAction::triggered, m_window, [run, command] { run(command); });
@@ -71,29 +78,42 @@ EditorChrome::EditorChrome(QWidget* host, CadView* view, Document& document, Sel
     menuButton->setText(QStringLiteral("파일"));
     menuButton->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(menuButton);
-    const std::pair<const char*, const char*> items[] = {
-        {"새로 만들기", "New"}, {"열기...", "Open"}, {"저장", "Save"}, {"다른 이름으로 저장...", "SaveAs"},
-        {"닫기", "Close"}, {"인쇄...", "Print"}, {"인쇄 미리보기...", "PrintPreview"}, {"여러 쪽 인쇄...", "MultipagePrinting"}};
+    const std::pair<const char*, const char*> items[] = {{"새로 만들기", "New"},
+                                                         {"열기...", "Open"},
+                                                         {"저장", "Save"},
+                                                         {"다른 이름으로 저장...", "SaveAs"},
+                                                         {"닫기", "Close"},
+                                                         {"인쇄...", "Print"},
+                                                         {"인쇄 미리보기...", "PrintPreview"},
+                                                         {"여러 쪽 인쇄...", "MultipagePrinting"}};
     for (const auto& [text, command] : items) {
         const QString word = QString::fromLatin1(command);
-        QObject::connect(menu->addAction(QString::fromUtf8(text)), &QAction::triggered, m_window, [run, word] { run(word); });
+        QObject::connect(menu->addAction(QString::fromUtf8(text)), &QAction::triggered, m_window,
+                         [run, word] { run(word); });
     }
     menuButton->setMenu(menu);
     m_menuBar->addWidget(menuButton);
 
     m_quickAccess = m_window->addToolBar(QStringLiteral("빠른 실행"));
-    action(m_quickAccess, QStyle::SP_FileIcon, QStringLiteral("새로 만들기"), QStringLiteral("New"));
-    action(m_quickAccess, QStyle::SP_DialogOpenButton, QStringLiteral("열기"), QStringLiteral("Open"));
-    action(m_quickAccess, QStyle::SP_DialogSaveButton, QStringLiteral("저장"), QStringLiteral("Save"));
+    action(m_quickAccess, QStyle::SP_FileIcon, QStringLiteral("새로 만들기"),
+           QStringLiteral("New"));
+    action(m_quickAccess, QStyle::SP_DialogOpenButton, QStringLiteral("열기"),
+           QStringLiteral("Open"));
+    action(m_quickAccess, QStyle::SP_DialogSaveButton, QStringLiteral("저장"),
+           QStringLiteral("Save"));
     action(m_quickAccess, QStyle::SP_ArrowBack, QStringLiteral("명령취소"), QStringLiteral("Undo"));
-    action(m_quickAccess, QStyle::SP_ArrowForward, QStringLiteral("명령복구"), QStringLiteral("Redo"));
+    action(m_quickAccess, QStyle::SP_ArrowForward, QStringLiteral("명령복구"),
+           QStringLiteral("Redo"));
 
     m_sysButtons = m_window->addToolBar(QStringLiteral("보기"));
-    action(m_sysButtons, QStyle::SP_TitleBarMaxButton, QStringLiteral("전체 보기"), QStringLiteral("ZoomExtents"));
+    action(m_sysButtons, QStyle::SP_TitleBarMaxButton, QStringLiteral("전체 보기"),
+           QStringLiteral("ZoomExtents"));
     action(m_sysButtons, QStyle::SP_ArrowUp, QStringLiteral("확대"), QStringLiteral("ZoomIn"));
     action(m_sysButtons, QStyle::SP_ArrowDown, QStringLiteral("축소"), QStringLiteral("ZoomOut"));
-    action(m_sysButtons, QStyle::SP_DesktopIcon, QStringLiteral("배경 바꾸기"), QStringLiteral("Blackbackground"));
-    action(m_sysButtons, QStyle::SP_DialogCloseButton, QStringLiteral("도면 닫기"), QStringLiteral("Close"));
+    action(m_sysButtons, QStyle::SP_DesktopIcon, QStringLiteral("배경 바꾸기"),
+           QStringLiteral("Blackbackground"));
+    action(m_sysButtons, QStyle::SP_DialogCloseButton, QStringLiteral("도면 닫기"),
+           QStringLiteral("Close"));
     for (QToolBar* bar : {m_menuBar, m_quickAccess, m_sysButtons}) {
         bar->setMovable(false);
         bar->setFloatable(false);
@@ -110,12 +130,18 @@ EditorChrome::EditorChrome(QWidget* host, CadView* view, Document& document, Sel
     showCursor(0, 0);
 
     m_commandLine = new CommandLinePanel(m_window);
-    QObject::connect(m_commandLine, &CommandLinePanel::commandEntered, m_window, [run](const QString& text) { run(text); });
-    addDock(QStringLiteral("explorer"), QStringLiteral("탐색창"), new ExplorerPanel(document, *view, m_window), Qt::LeftDockWidgetArea);
-    addDock(QStringLiteral("layers"), QStringLiteral("레이어"), new LayersPanel(document, undoStack, m_window), Qt::LeftDockWidgetArea);
-    addDock(QStringLiteral("properties"), QStringLiteral("특성"), new PropertiesPanel(document, selection, m_window), Qt::RightDockWidgetArea);
-    addDock(QStringLiteral("favorites"), QStringLiteral("즐겨찾기"), new FavoritesPanel(run, m_window), Qt::RightDockWidgetArea);
-    addDock(QStringLiteral("commandline"), QStringLiteral("명령창"), m_commandLine, Qt::BottomDockWidgetArea);
+    QObject::connect(m_commandLine, &CommandLinePanel::commandEntered, m_window,
+                     [run](const QString& text) { run(text); });
+    addDock(QStringLiteral("explorer"), QStringLiteral("탐색창"),
+            new ExplorerPanel(document, *view, m_window), Qt::LeftDockWidgetArea);
+    addDock(QStringLiteral("layers"), QStringLiteral("레이어"),
+            new LayersPanel(document, undoStack, m_window), Qt::LeftDockWidgetArea);
+    addDock(QStringLiteral("properties"), QStringLiteral("특성"),
+            new PropertiesPanel(document, selection, m_window), Qt::RightDockWidgetArea);
+    addDock(QStringLiteral("favorites"), QStringLiteral("즐겨찾기"),
+            new FavoritesPanel(run, m_window), Qt::RightDockWidgetArea);
+    addDock(QStringLiteral("commandline"), QStringLiteral("명령창"), m_commandLine,
+            Qt::BottomDockWidgetArea);
     m_window->tabifyDockWidget(m_docks["explorer"], m_docks["layers"]);
     m_window->tabifyDockWidget(m_docks["properties"], m_docks["favorites"]);
     m_docks["explorer"]->raise();
@@ -127,7 +153,8 @@ EditorChrome::EditorChrome(QWidget* host, CadView* view, Document& document, Sel
         m_panelOn[panel] = panel != QLatin1String("layers");
     for (const QString& part : kChrome)
         m_hidden[part] = false;
-    QObject::connect(&m_document, &Document::contentsReplaced, m_window, [this] { refreshLayouts(); });
+    QObject::connect(&m_document, &Document::contentsReplaced, m_window,
+                     [this] { refreshLayouts(); });
     refreshLayouts();
     apply();
     m_window->show();
@@ -138,7 +165,8 @@ EditorChrome::~EditorChrome() {
     delete m_window;
 }
 
-QDockWidget* EditorChrome::addDock(const QString& name, const QString& title, QWidget* panel, int area) {
+QDockWidget* EditorChrome::addDock(const QString& name, const QString& title, QWidget* panel,
+                                   int area) {
     auto* dock = new QDockWidget(title, m_window);
     dock->setObjectName(name);
     dock->setWidget(panel);
@@ -147,10 +175,11 @@ QDockWidget* EditorChrome::addDock(const QString& name, const QString& title, QW
         panel->setMinimumWidth(190);
     m_window->addDockWidget(static_cast<Qt::DockWidgetArea>(area), dock);
     // Closed by its own button: the panel is off, as its command would have it.
-    QObject::connect(dock->toggleViewAction(), &QAction::toggled, m_window, [this, name](bool visible) {
-        if (!m_applying && !visible && m_window->isVisible())
-            m_panelOn[name] = false;
-    });
+    QObject::connect(dock->toggleViewAction(), &QAction::toggled, m_window,
+                     [this, name](bool visible) {
+                         if (!m_applying && !visible && m_window->isVisible())
+                             m_panelOn[name] = false;
+                     });
     m_docks[name] = dock;
     return dock;
 }
@@ -185,7 +214,8 @@ void EditorChrome::apply() {
     m_quickAccess->setVisible(interfaceShown && !m_hidden["quickaccess"]);
     m_menuBar->setVisible(interfaceShown && !m_hidden["menubuttons"]);
     m_sysButtons->setVisible(interfaceShown && !m_hidden["sysbuttons"]);
-    m_layoutTabs->setVisible(interfaceShown && !m_hidden["layoutpanel"] && m_layoutTabs->count() > 1);
+    m_layoutTabs->setVisible(interfaceShown && !m_hidden["layoutpanel"] &&
+                             m_layoutTabs->count() > 1);
     m_window->statusBar()->setVisible(interfaceShown);
     for (const auto& [name, dock] : m_docks)
         dock->setVisible(m_panelOn[name]);

@@ -19,14 +19,16 @@ ExplorerPanel::ExplorerPanel(Document& document, CadView& view, QWidget* parent)
         if (space.isValid())
             m_view.setSpace(space.toInt());
     });
-    connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { emit itemActivated(item, 0); });
+    connect(this, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { emit itemActivated(item, 0); });
     refresh();
 }
 
 void ExplorerPanel::refresh() {
     clear();
     const QString file = m_document.property("fileName").toString();
-    auto* root = new QTreeWidgetItem(this, {file.isEmpty() ? QStringLiteral("새 도면") : QFileInfo(file).fileName()});
+    auto* root = new QTreeWidgetItem(
+        this, {file.isEmpty() ? QStringLiteral("새 도면") : QFileInfo(file).fileName()});
     auto* spaces = new QTreeWidgetItem(root, {QStringLiteral("공간")});
     auto* model = new QTreeWidgetItem(spaces, {QStringLiteral("모델")});
     model->setData(0, Qt::UserRole, -1);
@@ -34,7 +36,8 @@ void ExplorerPanel::refresh() {
         auto* item = new QTreeWidgetItem(spaces, {m_document.layouts()[i].name});
         item->setData(0, Qt::UserRole, static_cast<int>(i));
     }
-    auto* layers = new QTreeWidgetItem(root, {QStringLiteral("레이어 (%1)").arg(m_document.layers().size())});
+    auto* layers =
+        new QTreeWidgetItem(root, {QStringLiteral("레이어 (%1)").arg(m_document.layers().size())});
     for (const Layer& layer : m_document.layers())
         new QTreeWidgetItem(layers, {layer.name});
     int named = 0;
@@ -48,7 +51,8 @@ void ExplorerPanel::refresh() {
     std::map<QString, int> counts;
     for (const auto& e : m_document.modelSpace())
         ++counts[QString::fromLatin1(entityTypeName(e->type()))];
-    auto* entities = new QTreeWidgetItem(root, {QStringLiteral("개체 (%1)").arg(m_document.modelSpace().size())});
+    auto* entities = new QTreeWidgetItem(
+        root, {QStringLiteral("개체 (%1)").arg(m_document.modelSpace().size())});
     for (const auto& [type, count] : counts)
         new QTreeWidgetItem(entities, {QStringLiteral("%1: %2").arg(type).arg(count)});
     root->setExpanded(true);

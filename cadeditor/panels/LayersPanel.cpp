@@ -12,7 +12,8 @@ namespace {
 
 QIcon swatch(const Layer& layer) {
     QPixmap pixmap(12, 12);
-    pixmap.fill(layer.color.hasTrueColor ? QColor(QRgb(layer.color.rgb)) : QColor(aciToRgb(layer.color.index)));
+    pixmap.fill(layer.color.hasTrueColor ? QColor(QRgb(layer.color.rgb))
+                                         : QColor(aciToRgb(layer.color.index)));
     QPainter painter(&pixmap);
     painter.setPen(Qt::darkGray);
     painter.drawRect(0, 0, 11, 11);

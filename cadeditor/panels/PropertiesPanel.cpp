@@ -11,12 +11,19 @@ namespace cad {
 
 namespace {
 
-QString number(double v) { return QString::number(v, 'f', 4); }
-QString point(Point2 p) { return QStringLiteral("%1, %2").arg(number(p.x), number(p.y)); }
+QString number(double v) {
+    return QString::number(v, 'f', 4);
+}
+QString point(Point2 p) {
+    return QStringLiteral("%1, %2").arg(number(p.x), number(p.y));
+}
 
 QString colorText(const EntityColor& c) {
     if (c.hasTrueColor)
-        return QStringLiteral("RGB %1,%2,%3").arg(c.rgb >> 16 & 0xFF).arg(c.rgb >> 8 & 0xFF).arg(c.rgb & 0xFF);
+        return QStringLiteral("RGB %1,%2,%3")
+            .arg(c.rgb >> 16 & 0xFF)
+            .arg(c.rgb >> 8 & 0xFF)
+            .arg(c.rgb & 0xFF);
     if (c.isByLayer())
         return QStringLiteral("도면층별 (BYLAYER)");
     if (c.isByBlock())
@@ -39,7 +46,9 @@ PropertiesPanel::PropertiesPanel(Document& document, Selection& selection, QWidg
 
 void PropertiesPanel::refresh() {
     clear();
-    auto row = [this](const QString& name, const QString& value) { new QTreeWidgetItem(this, {name, value}); };
+    auto row = [this](const QString& name, const QString& value) {
+        new QTreeWidgetItem(this, {name, value});
+    };
     const std::vector<uint32_t> ids = m_selection.sortedIds();
     row(QStringLiteral("선택"), QStringLiteral("%1개").arg(ids.size()));
     if (ids.empty())
@@ -57,7 +66,9 @@ void PropertiesPanel::refresh() {
         return;
     row(QStringLiteral("레이어"), m_document.layers()[e->layer].name);
     row(QStringLiteral("색"), colorText(e->color));
-    row(QStringLiteral("선 굵기"), e->lineweight >= 0 ? QStringLiteral("%1 mm").arg(e->lineweight / 100.0) : QStringLiteral("기본"));
+    row(QStringLiteral("선 굵기"), e->lineweight >= 0
+                                       ? QStringLiteral("%1 mm").arg(e->lineweight / 100.0)
+                                       : QStringLiteral("기본"));
     if (auto* l = entityCast<LineEntity>(e)) {
         row(QStringLiteral("시작점"), point(l->start));
         row(QStringLiteral("끝점"), point(l->end));
@@ -85,7 +96,9 @@ void PropertiesPanel::refresh() {
         row(QStringLiteral("삽입점"), point(i->position));
         row(QStringLiteral("회전"), number(i->rotation));
     }
-    row(QStringLiteral("범위"), QStringLiteral("%1 – %2").arg(point({e->bounds.minX, e->bounds.minY}), point({e->bounds.maxX, e->bounds.maxY})));
+    row(QStringLiteral("범위"),
+        QStringLiteral("%1 – %2").arg(point({e->bounds.minX, e->bounds.minY}),
+                                      point({e->bounds.maxX, e->bounds.maxY})));
 }
 
 }  // namespace cad

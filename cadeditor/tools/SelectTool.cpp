@@ -36,7 +36,8 @@ bool SelectTool::mouseRelease(ToolContext& context, QMouseEvent* event) {
     if (m_dragging) {
         m_dragging = false;
         const bool crossing = m_end.x() < m_start.x();
-        const std::vector<uint32_t> ids = context.view.entitiesInRect(QRect(m_start, m_end).normalized(), crossing);
+        const std::vector<uint32_t> ids =
+            context.view.entitiesInRect(QRect(m_start, m_end).normalized(), crossing);
         if (adding)
             context.selection.add(ids);
         else

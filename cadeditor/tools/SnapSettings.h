@@ -15,11 +15,16 @@ struct SnapSettings {
     // The flag a snap command names ("Endpoint", "EndPoint", "Normal", ...), or null.
     bool* flag(const QString& name) {
         const QString n = name.toLower();
-        if (n == QLatin1String("endpoint")) return &endpoint;
-        if (n == QLatin1String("intersection")) return &intersection;
-        if (n == QLatin1String("midpoint")) return &midpoint;
-        if (n == QLatin1String("nearest")) return &nearest;
-        if (n == QLatin1String("normal")) return &normal;
+        if (n == QLatin1String("endpoint"))
+            return &endpoint;
+        if (n == QLatin1String("intersection"))
+            return &intersection;
+        if (n == QLatin1String("midpoint"))
+            return &midpoint;
+        if (n == QLatin1String("nearest"))
+            return &nearest;
+        if (n == QLatin1String("normal"))
+            return &normal;
         return nullptr;
     }
 };

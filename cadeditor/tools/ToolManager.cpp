@@ -12,7 +12,9 @@ ToolManager::ToolManager(ToolContext context, QObject* parent)
 
 ToolManager::~ToolManager() = default;
 
-Tool& ToolManager::current() { return m_tool ? *m_tool : *m_selectTool; }
+Tool& ToolManager::current() {
+    return m_tool ? *m_tool : *m_selectTool;
+}
 
 void ToolManager::start(std::unique_ptr<Tool> tool) {
     if (m_tool)
@@ -49,10 +51,18 @@ bool ToolManager::forward(F f) {
     return taken;
 }
 
-bool ToolManager::mousePress(QMouseEvent* e) { return forward([&](Tool& t) { return t.mousePress(m_context, e); }); }
-bool ToolManager::mouseMove(QMouseEvent* e) { return forward([&](Tool& t) { return t.mouseMove(m_context, e); }); }
-bool ToolManager::mouseRelease(QMouseEvent* e) { return forward([&](Tool& t) { return t.mouseRelease(m_context, e); }); }
-bool ToolManager::input(const QString& text) { return forward([&](Tool& t) { return t.input(m_context, text); }); }
+bool ToolManager::mousePress(QMouseEvent* e) {
+    return forward([&](Tool& t) { return t.mousePress(m_context, e); });
+}
+bool ToolManager::mouseMove(QMouseEvent* e) {
+    return forward([&](Tool& t) { return t.mouseMove(m_context, e); });
+}
+bool ToolManager::mouseRelease(QMouseEvent* e) {
+    return forward([&](Tool& t) { return t.mouseRelease(m_context, e); });
+}
+bool ToolManager::input(const QString& text) {
+    return forward([&](Tool& t) { return t.input(m_context, text); });
+}
 
 bool ToolManager::keyPress(QKeyEvent* e) {
     if (forward([&](Tool& t) { return t.keyPress(m_context, e); }))
@@ -64,6 +74,8 @@ bool ToolManager::keyPress(QKeyEvent* e) {
     return false;
 }
 
-void ToolManager::paintOverlay(QPainter& painter) { current().paintOverlay(m_context, painter); }
+void ToolManager::paintOverlay(QPainter& painter) {
+    current().paintOverlay(m_context, painter);
+}
 
 }  // namespace cad

@@ -39,15 +39,16 @@ CadView::CadView(Document& document, Selection& selection, QWidget* parent)
             m_index.insert(e);
         invalidate();
     });
-    connect(&m_document, &Document::entitiesAboutToBeRemoved, this, [this](const std::vector<Entity*>& removed) {
-        std::vector<uint32_t> ids;
-        for (Entity* e : removed) {
-            m_index.remove(e);
-            ids.push_back(e->id);
-        }
-        m_selection.remove(ids);
-        invalidate();
-    });
+    connect(&m_document, &Document::entitiesAboutToBeRemoved, this,
+            [this](const std::vector<Entity*>& removed) {
+                std::vector<uint32_t> ids;
+                for (Entity* e : removed) {
+                    m_index.remove(e);
+                    ids.push_back(e->id);
+                }
+                m_selection.remove(ids);
+                invalidate();
+            });
     connect(&m_document, &Document::layersChanged, this, &CadView::invalidate);
     connect(&m_selection, &Selection::changed, this, &CadView::invalidate);
     rebuildIndex();
@@ -55,7 +56,9 @@ CadView::CadView(Document& document, Selection& selection, QWidget* parent)
 
 CadView::~CadView() = default;
 
-void CadView::rebuildIndex() { m_index.rebuild(m_document.modelSpace()); }
+void CadView::rebuildIndex() {
+    m_index.rebuild(m_document.modelSpace());
+}
 
 void CadView::invalidate() {
     m_frameDirty = true;
@@ -67,7 +70,9 @@ void CadView::setBlackBackground(bool black) {
     invalidate();
 }
 
-QColor CadView::backgroundColor() const { return m_black ? QColor(0, 0, 0) : QColor(255, 255, 255); }
+QColor CadView::backgroundColor() const {
+    return m_black ? QColor(0, 0, 0) : QColor(255, 255, 255);
+}
 
 Box CadView::spaceExtents() const {
     if (m_space >= 0 && m_space < static_cast<int>(m_document.layouts().size()))
@@ -75,8 +80,12 @@ Box CadView::spaceExtents() const {
     return m_document.extents();
 }
 
-void CadView::zoomIn() { zoomAt(QPointF(width() / 2.0, height() / 2.0), kZoomStep * kZoomStep); }
-void CadView::zoomOut() { zoomAt(QPointF(width() / 2.0, height() / 2.0), 1.0 / (kZoomStep * kZoomStep)); }
+void CadView::zoomIn() {
+    zoomAt(QPointF(width() / 2.0, height() / 2.0), kZoomStep * kZoomStep);
+}
+void CadView::zoomOut() {
+    zoomAt(QPointF(width() / 2.0, height() / 2.0), 1.0 / (kZoomStep * kZoomStep));
+}
 
 void CadView::zoomExtents() {
     m_view.setViewport(size());
@@ -113,7 +122,8 @@ std::vector<Entity*> CadView::visibleEntities() const {
         return result;
     }
     result = m_index.query(visible);
-    std::sort(result.begin(), result.end(), [](const Entity* a, const Entity* b) { return a->id < b->id; });
+    std::sort(result.begin(), result.end(),
+              [](const Entity* a, const Entity* b) { return a->id < b->id; });
     return result;
 }
 
@@ -127,7 +137,10 @@ void CadView::renderFrame(QImage& image) {
     options.background = backgroundColor();
     options.selection = &m_selection.ids();
     options.selectionColor = m_black ? QColor(90, 170, 255) : QColor(0, 100, 220);
-    options.target = image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_RGB32 ? &image : nullptr;
+    options.target = image.format() == QImage::Format_ARGB32_Premultiplied ||
+                             image.format() == QImage::Format_RGB32
+                         ? &image
+                         : nullptr;
     if (!m_document.property("fileName").toString().isEmpty())
         options.imageFolder = QFileInfo(m_document.property("fileName").toString()).absolutePath();
     DrawingRenderer renderer(m_document, painter, m_view.matrix(), options);
@@ -221,15 +234,33 @@ void CadView::keyPressEvent(QKeyEvent* event) {
         return;
     const double step = std::min(width(), height()) / 8.0;
     switch (event->key()) {
-    case Qt::Key_Left: panBy(QPointF(step, 0)); return;
-    case Qt::Key_Right: panBy(QPointF(-step, 0)); return;
-    case Qt::Key_Up: panBy(QPointF(0, step)); return;
-    case Qt::Key_Down: panBy(QPointF(0, -step)); return;
-    case Qt::Key_Plus: case Qt::Key_Equal: zoomIn(); return;
-    case Qt::Key_Minus: zoomOut(); return;
-    case Qt::Key_Home: zoomExtents(); return;
-    case Qt::Key_Delete: emit deleteRequested(); return;
-    default: break;
+        case Qt::Key_Left:
+            panBy(QPointF(step, 0));
+            return;
+        case Qt::Key_Right:
+            panBy(QPointF(-step, 0));
+            return;
+        case Qt::Key_Up:
+            panBy(QPointF(0, step));
+            return;
+        case Qt::Key_Down:
+            panBy(QPointF(0, -step));
+            return;
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+            zoomIn();
+            return;
+        case Qt::Key_Minus:
+            zoomOut();
+            return;
+        case Qt::Key_Home:
+            zoomExtents();
+            return;
+        case Qt::Key_Delete:
+            emit deleteRequested();
+            return;
+        default:
+            break;
     }
     if (event->matches(QKeySequence::SelectAll)) {
         emit selectAllRequested();
@@ -247,7 +278,8 @@ uint32_t CadView::entityAt(QPoint screen) const {
     const Entity* best = nullptr;
     double bestDistance = tolerance;
     for (const Entity* e : near) {
-        const int layer = e->layer >= 0 && e->layer < static_cast<int>(m_document.layers().size()) ? e->layer : 0;
+        const int layer =
+            e->layer >= 0 && e->layer < static_cast<int>(m_document.layers().size()) ? e->layer : 0;
         if (!m_document.layers()[layer].visible())
             continue;
         const double d = entityDistance(m_document, *e, p);
@@ -267,7 +299,8 @@ std::vector<uint32_t> CadView::entitiesInRect(const QRect& screen, bool crossing
     const Point2 a = m_view.toWorld(screen.bottomLeft()), b = m_view.toWorld(screen.topRight());
     const Box box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
     for (const Entity* e : m_index.query(box)) {
-        const int layer = e->layer >= 0 && e->layer < static_cast<int>(m_document.layers().size()) ? e->layer : 0;
+        const int layer =
+            e->layer >= 0 && e->layer < static_cast<int>(m_document.layers().size()) ? e->layer : 0;
         if (!m_document.layers()[layer].visible())
             continue;
         if (crossing ? entityCrosses(m_document, *e, box) : box.contains(e->bounds))

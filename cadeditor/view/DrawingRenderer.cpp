@@ -26,7 +26,9 @@ bool isSimilarity(const QTransform& m) {
     return std::abs(n1 - n2) <= 1e-9 * n1 && std::abs(dot) <= 1e-9 * n1;
 }
 
-double linearScale(const QTransform& m) { return std::sqrt(std::abs(m.determinant())); }
+double linearScale(const QTransform& m) {
+    return std::sqrt(std::abs(m.determinant()));
+}
 
 QRectF mappedRect(const Box& b, const QTransform& m) {
     if (m.type() <= QTransform::TxScale) {
@@ -73,7 +75,9 @@ DrawingRenderer::DrawingRenderer(const Document& document, QPainter& painter,
     m_lines.reserve(4096);
 }
 
-DrawingRenderer::~DrawingRenderer() { finish(); }
+DrawingRenderer::~DrawingRenderer() {
+    finish();
+}
 
 void DrawingRenderer::finish() {
     flushLines();
@@ -93,7 +97,9 @@ void DrawingRenderer::drawAll(const EntityList& entities) {
     finish();
 }
 
-void DrawingRenderer::draw(const Entity& entity) { drawEntity(entity, m_world, Inherited(), 0); }
+void DrawingRenderer::draw(const Entity& entity) {
+    drawEntity(entity, m_world, Inherited(), 0);
+}
 
 int DrawingRenderer::resolveLayer(const Entity& e, const Inherited& inherited) const {
     if (e.layer == 0 && inherited.layer >= 0)
@@ -105,7 +111,8 @@ QColor DrawingRenderer::resolveColor(const Entity& e, const Inherited& inherited
     if (e.color.hasTrueColor)
         return displayColor(e.color.rgb | 0xFF000000u, m_options.background);
     if (e.color.index == EntityColor::kByBlock)
-        return inherited.color.isValid() ? inherited.color : displayColor(aciToRgb(7), m_options.background);
+        return inherited.color.isValid() ? inherited.color
+                                         : displayColor(aciToRgb(7), m_options.background);
     int index = e.color.index;
     if (index == EntityColor::kByLayer) {
         const Layer& layer = m_doc.layers()[resolveLayer(e, inherited)];
@@ -116,7 +123,8 @@ QColor DrawingRenderer::resolveColor(const Entity& e, const Inherited& inherited
     return displayColor(aciToRgb(index), m_options.background);
 }
 
-QPen DrawingRenderer::makePen(const Entity& e, const Inherited& inherited, const QColor& color, int layer) const {
+QPen DrawingRenderer::makePen(const Entity& e, const Inherited& inherited, const QColor& color,
+                              int layer) const {
     QPen pen(color);
     pen.setCosmetic(true);
     pen.setCapStyle(Qt::FlatCap);
@@ -127,7 +135,8 @@ QPen DrawingRenderer::makePen(const Entity& e, const Inherited& inherited, const
         weight = m_doc.layers()[layer].lineweight;
     double width = 0.0;  // one device pixel
     if (m_options.pixelsPerMillimetre > 0)
-        width = std::max(weight > 0 ? weight / 100.0 : 0.0, m_options.minimumLineweightMm) * m_options.pixelsPerMillimetre;
+        width = std::max(weight > 0 ? weight / 100.0 : 0.0, m_options.minimumLineweightMm) *
+                m_options.pixelsPerMillimetre;
     else if (m_options.pixelsPerMillimetre == 0 && weight >= 50)
         width = std::min(6.0, weight / 50.0);
     pen.setWidthF(std::min(width, 1000.0));
@@ -169,14 +178,21 @@ bool DrawingRenderer::isSelected(const Entity& e, const Inherited& inherited) co
     return inherited.selected || (m_options.selection && m_options.selection->count(e.id));
 }
 
-QColor DrawingRenderer::strokeColor(const Entity& e, const Inherited& inherited, const QColor& color) const {
+QColor DrawingRenderer::strokeColor(const Entity& e, const Inherited& inherited,
+                                    const QColor& color) const {
     return isSelected(e, inherited) ? m_options.selectionColor : color;
 }
 
 // The pen of most entities equals the one before: compare what it is made of, and build a
 // QPen only when that changes.
-void DrawingRenderer::applyPen(const Entity& e, const Inherited& inherited, const QColor& color, int layer) {
-    const PenKey key{color.rgba(), e.lineweight, e.linetype, layer, inherited.lineweight, inherited.linetype,
+void DrawingRenderer::applyPen(const Entity& e, const Inherited& inherited, const QColor& color,
+                               int layer) {
+    const PenKey key{color.rgba(),
+                     e.lineweight,
+                     e.linetype,
+                     layer,
+                     inherited.lineweight,
+                     inherited.linetype,
                      isSelected(e, inherited)};
     if (m_penSet && key == m_penKey)
         return;
@@ -245,152 +261,170 @@ bool DrawingRenderer::offScreen(const Box& bounds, const QTransform& m) const {
         return true;
     // By hand: QRectF::intersects takes a zero-height rectangle (a horizontal line) as empty.
     const QRectF r = mappedRect(bounds, m);
-    return r.right() < m_deviceRect.left() || r.left() > m_deviceRect.right() || r.bottom() < m_deviceRect.top() ||
-           r.top() > m_deviceRect.bottom();
+    return r.right() < m_deviceRect.left() || r.left() > m_deviceRect.right() ||
+           r.bottom() < m_deviceRect.top() || r.top() > m_deviceRect.bottom();
 }
 
-void DrawingRenderer::drawEntity(const Entity& e, const QTransform& m, const Inherited& inherited, int depth) {
+void DrawingRenderer::drawEntity(const Entity& e, const QTransform& m, const Inherited& inherited,
+                                 int depth) {
     const int layerIndex = resolveLayer(e, inherited);
     const Layer& layer = m_doc.layers()[layerIndex];
     if (!layer.visible())
         return;
     if (e.bounds.isEmpty() || offScreen(e.bounds, m))
         return;
+    // A degenerate insert (scaled to nothing, or to infinity) draws nothing.
+    const double scale = linearScale(m);
+    if (!(scale > 1e-200) || !std::isfinite(scale))
+        return;
     const QColor color = resolveColor(e, inherited);
     QPointF center;
     if (isTiny(e.bounds, m, &center)) {
-        const bool selected = inherited.selected || (m_options.selection && m_options.selection->count(e.id));
+        const bool selected =
+            inherited.selected || (m_options.selection && m_options.selection->count(e.id));
         plotPixel(center, selected ? m_options.selectionColor : color);
         return;
     }
     ++m_drawn;
     switch (e.type()) {
-    case EntityType::Line: {
-        const auto& l = static_cast<const LineEntity&>(e);
-        applyPen(e, inherited, color, layerIndex);
-        m_lines.emplace_back(m.map(QPointF(l.start.x, l.start.y)), m.map(QPointF(l.end.x, l.end.y)));
-        if (m_lines.size() >= 4096)
-            flushLines();
-        return;
-    }
-    case EntityType::Point: {
-        flushLines();
-        const auto& p = static_cast<const PointEntity&>(e);
-        applyPen(e, inherited, color, layerIndex);
-        const QPointF s = m.map(QPointF(p.position.x, p.position.y));
-        m_painter.drawPoint(s);
-        return;
-    }
-    case EntityType::Circle: {
-        const auto& c = static_cast<const CircleEntity&>(e);
-        applyPen(e, inherited, color, layerIndex);
-        if (isSimilarity(m)) {
-            const double r = std::abs(c.radius) * linearScale(m);
-            m_curves.addEllipse(m.map(QPointF(c.center.x, c.center.y)), r, r);
-        } else {
-            QPainterPath path;
-            path.addEllipse(QPointF(c.center.x, c.center.y), c.radius, c.radius);
-            strokePath(path, m);
-        }
-        return;
-    }
-    case EntityType::Arc: {
-        const auto& a = static_cast<const ArcEntity&>(e);
-        applyPen(e, inherited, color, layerIndex);
-        const double start = degToRad(a.startAngle), sweep = arcSweepDegrees(a.startAngle, a.endAngle);
-        const QPointF from = m.map(QPointF(a.center.x + a.radius * std::cos(start), a.center.y + a.radius * std::sin(start)));
-        if (isSimilarity(m)) {
-            // Straight in device coordinates, where angles run counter-clockwise as seen; a
-            // mirroring insert turns the sweep round.
-            const QPointF c = m.map(QPointF(a.center.x, a.center.y));
-            const double r = std::abs(a.radius) * linearScale(m);
-            const double seen = std::atan2(c.y() - from.y(), from.x() - c.x()) * 180.0 / kPi;
-            m_curves.moveTo(from);
-            m_curves.arcTo(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), seen, m.determinant() < 0 ? sweep : -sweep);
-            if (m_curves.elementCount() > 8192)
+        case EntityType::Line: {
+            const auto& l = static_cast<const LineEntity&>(e);
+            applyPen(e, inherited, color, layerIndex);
+            m_lines.emplace_back(m.map(QPointF(l.start.x, l.start.y)),
+                                 m.map(QPointF(l.end.x, l.end.y)));
+            if (m_lines.size() >= 4096)
                 flushLines();
             return;
         }
-        QPainterPath path;
-        path.moveTo(a.center.x + a.radius * std::cos(start), a.center.y + a.radius * std::sin(start));
-        arcToPath(path, a.center, a.radius, start, degToRad(sweep));
-        strokePath(path, m);
-        return;
-    }
-    case EntityType::Ellipse: {
-        const auto& el = static_cast<const EllipseEntity&>(e);
-        applyPen(e, inherited, color, layerIndex);
-        strokePath(ellipsePath(el.center, el.majorAxis, el.ratio, el.startParam, el.endParam), m);
-        return;
-    }
-    case EntityType::Polyline: {
-        applyPen(e, inherited, color, layerIndex);
-        drawPolyline(static_cast<const PolylineEntity&>(e), m);
-        return;
-    }
-    case EntityType::Spline: {
-        applyPen(e, inherited, color, layerIndex);
-        const auto& s = static_cast<const SplineEntity&>(e);
-        const double size = std::max(e.bounds.width(), e.bounds.height()) * linearScale(m);
-        const int segments = std::clamp(static_cast<int>(size / 8), 2, 32);
-        strokePath(pathThrough(splinePoints(s, segments), (s.flags & 1) != 0), m);
-        return;
-    }
-    case EntityType::Text:
-        flushLines();
-        drawText(static_cast<const TextEntity&>(e), m, strokeColor(e, inherited, color));
-        return;
-    case EntityType::MText:
-        flushLines();
-        drawMText(static_cast<const MTextEntity&>(e), m, strokeColor(e, inherited, color));
-        return;
-    case EntityType::Hatch:
-        flushLines();
-        drawHatch(static_cast<const HatchEntity&>(e), m, strokeColor(e, inherited, color));
-        return;
-    case EntityType::Solid: {
-        flushLines();
-        const auto& s = static_cast<const SolidEntity&>(e);
-        const QPointF pts[4] = {m.map(QPointF(s.corners[0].x, s.corners[0].y)), m.map(QPointF(s.corners[1].x, s.corners[1].y)),
-                                m.map(QPointF(s.corners[3].x, s.corners[3].y)), m.map(QPointF(s.corners[2].x, s.corners[2].y))};
-        const QPen pen = makePen(e, inherited, color, layerIndex);
-        m_painter.setPen(Qt::NoPen);
-        m_painter.setBrush(pen.color());
-        m_painter.drawPolygon(pts, 4);
-        m_painter.setBrush(Qt::NoBrush);
-        m_penSet = false;
-        return;
-    }
-    case EntityType::Insert: {
-        Inherited next;
-        next.layer = layerIndex;
-        next.color = color;
-        next.lineweight = e.lineweight == Entity::kLineweightByLayer ? layer.lineweight : e.lineweight;
-        next.linetype = e.linetype == Entity::kLinetypeByLayer ? layer.linetype : e.linetype;
-        next.selected = inherited.selected || (m_options.selection && m_options.selection->count(e.id));
-        drawInsert(static_cast<const InsertEntity&>(e), m, next, depth);
-        return;
-    }
-    case EntityType::Dimension: {
-        const auto& d = static_cast<const DimensionEntity&>(e);
-        Inherited next;
-        next.layer = layerIndex;
-        next.color = color;
-        next.lineweight = e.lineweight;
-        next.linetype = e.linetype;
-        next.selected = inherited.selected || (m_options.selection && m_options.selection->count(e.id));
-        if (d.block >= 0 && depth < kMaxDepth) {
-            drawBlock(d.block, m, next, depth + 1);
-        } else {
+        case EntityType::Point: {
+            flushLines();
+            const auto& p = static_cast<const PointEntity&>(e);
             applyPen(e, inherited, color, layerIndex);
-            m_lines.emplace_back(m.map(QPointF(d.point13.x, d.point13.y)), m.map(QPointF(d.point14.x, d.point14.y)));
+            const QPointF s = m.map(QPointF(p.position.x, p.position.y));
+            m_painter.drawPoint(s);
+            return;
         }
-        return;
-    }
-    case EntityType::Image:
-        flushLines();
-        drawImage(static_cast<const ImageEntity&>(e), m, strokeColor(e, inherited, color));
-        return;
+        case EntityType::Circle: {
+            const auto& c = static_cast<const CircleEntity&>(e);
+            applyPen(e, inherited, color, layerIndex);
+            if (isSimilarity(m)) {
+                const double r = std::abs(c.radius) * linearScale(m);
+                m_curves.addEllipse(m.map(QPointF(c.center.x, c.center.y)), r, r);
+            } else {
+                QPainterPath path;
+                path.addEllipse(QPointF(c.center.x, c.center.y), c.radius, c.radius);
+                strokePath(path, m);
+            }
+            return;
+        }
+        case EntityType::Arc: {
+            const auto& a = static_cast<const ArcEntity&>(e);
+            applyPen(e, inherited, color, layerIndex);
+            const double start = degToRad(a.startAngle),
+                         sweep = arcSweepDegrees(a.startAngle, a.endAngle);
+            const QPointF from = m.map(QPointF(a.center.x + a.radius * std::cos(start),
+                                               a.center.y + a.radius * std::sin(start)));
+            if (isSimilarity(m)) {
+                // Straight in device coordinates, where angles run counter-clockwise as seen; a
+                // mirroring insert turns the sweep round.
+                const QPointF c = m.map(QPointF(a.center.x, a.center.y));
+                const double r = std::abs(a.radius) * linearScale(m);
+                const double seen = std::atan2(c.y() - from.y(), from.x() - c.x()) * 180.0 / kPi;
+                m_curves.moveTo(from);
+                m_curves.arcTo(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), seen,
+                               m.determinant() < 0 ? sweep : -sweep);
+                if (m_curves.elementCount() > 8192)
+                    flushLines();
+                return;
+            }
+            QPainterPath path;
+            path.moveTo(a.center.x + a.radius * std::cos(start),
+                        a.center.y + a.radius * std::sin(start));
+            arcToPath(path, a.center, a.radius, start, degToRad(sweep));
+            strokePath(path, m);
+            return;
+        }
+        case EntityType::Ellipse: {
+            const auto& el = static_cast<const EllipseEntity&>(e);
+            applyPen(e, inherited, color, layerIndex);
+            strokePath(ellipsePath(el.center, el.majorAxis, el.ratio, el.startParam, el.endParam),
+                       m);
+            return;
+        }
+        case EntityType::Polyline: {
+            applyPen(e, inherited, color, layerIndex);
+            drawPolyline(static_cast<const PolylineEntity&>(e), m);
+            return;
+        }
+        case EntityType::Spline: {
+            applyPen(e, inherited, color, layerIndex);
+            const auto& s = static_cast<const SplineEntity&>(e);
+            const double size = std::max(e.bounds.width(), e.bounds.height()) * linearScale(m);
+            const int segments = std::clamp(static_cast<int>(size / 8), 2, 32);
+            strokePath(pathThrough(splinePoints(s, segments), (s.flags & 1) != 0), m);
+            return;
+        }
+        case EntityType::Text:
+            flushLines();
+            drawText(static_cast<const TextEntity&>(e), m, strokeColor(e, inherited, color));
+            return;
+        case EntityType::MText:
+            flushLines();
+            drawMText(static_cast<const MTextEntity&>(e), m, strokeColor(e, inherited, color));
+            return;
+        case EntityType::Hatch:
+            flushLines();
+            drawHatch(static_cast<const HatchEntity&>(e), m, strokeColor(e, inherited, color));
+            return;
+        case EntityType::Solid: {
+            flushLines();
+            const auto& s = static_cast<const SolidEntity&>(e);
+            const QPointF pts[4] = {m.map(QPointF(s.corners[0].x, s.corners[0].y)),
+                                    m.map(QPointF(s.corners[1].x, s.corners[1].y)),
+                                    m.map(QPointF(s.corners[3].x, s.corners[3].y)),
+                                    m.map(QPointF(s.corners[2].x, s.corners[2].y))};
+            const QPen pen = makePen(e, inherited, color, layerIndex);
+            m_painter.setPen(Qt::NoPen);
+            m_painter.setBrush(pen.color());
+            m_painter.drawPolygon(pts, 4);
+            m_painter.setBrush(Qt::NoBrush);
+            m_penSet = false;
+            return;
+        }
+        case EntityType::Insert: {
+            Inherited next;
+            next.layer = layerIndex;
+            next.color = color;
+            next.lineweight =
+                e.lineweight == Entity::kLineweightByLayer ? layer.lineweight : e.lineweight;
+            next.linetype = e.linetype == Entity::kLinetypeByLayer ? layer.linetype : e.linetype;
+            next.selected =
+                inherited.selected || (m_options.selection && m_options.selection->count(e.id));
+            drawInsert(static_cast<const InsertEntity&>(e), m, next, depth);
+            return;
+        }
+        case EntityType::Dimension: {
+            const auto& d = static_cast<const DimensionEntity&>(e);
+            Inherited next;
+            next.layer = layerIndex;
+            next.color = color;
+            next.lineweight = e.lineweight;
+            next.linetype = e.linetype;
+            next.selected =
+                inherited.selected || (m_options.selection && m_options.selection->count(e.id));
+            if (d.block >= 0 && depth < kMaxDepth) {
+                drawBlock(d.block, m, next, depth + 1);
+            } else {
+                applyPen(e, inherited, color, layerIndex);
+                m_lines.emplace_back(m.map(QPointF(d.point13.x, d.point13.y)),
+                                     m.map(QPointF(d.point14.x, d.point14.y)));
+            }
+            return;
+        }
+        case EntityType::Image:
+            flushLines();
+            drawImage(static_cast<const ImageEntity&>(e), m, strokeColor(e, inherited, color));
+            return;
     }
 }
 
@@ -467,7 +501,8 @@ void DrawingRenderer::drawPolyline(const PolylineEntity& e, const QTransform& m)
     strokePath(polylinePath(e.vertices, e.closed), m);
 }
 
-void DrawingRenderer::drawInsert(const InsertEntity& e, const QTransform& m, const Inherited& inherited, int depth) {
+void DrawingRenderer::drawInsert(const InsertEntity& e, const QTransform& m,
+                                 const Inherited& inherited, int depth) {
     if (e.block < 0 || e.block >= static_cast<int>(m_doc.blocks().size()) || depth >= kMaxDepth)
         return;
     const Block& block = m_doc.block(e.block);
@@ -475,8 +510,12 @@ void DrawingRenderer::drawInsert(const InsertEntity& e, const QTransform& m, con
     if (static_cast<long>(columns) * rows > kMaxArrayCells) {
         // A huge array: its outline stands for it.
         usePen(makePen(e, inherited, inherited.color, inherited.layer));
-        strokePath(pathThrough({{e.bounds.minX, e.bounds.minY}, {e.bounds.maxX, e.bounds.minY},
-                                {e.bounds.maxX, e.bounds.maxY}, {e.bounds.minX, e.bounds.maxY}}, true), m);
+        strokePath(pathThrough({{e.bounds.minX, e.bounds.minY},
+                                {e.bounds.maxX, e.bounds.minY},
+                                {e.bounds.maxX, e.bounds.maxY},
+                                {e.bounds.minX, e.bounds.maxY}},
+                               true),
+                   m);
         return;
     }
     const Box inner = m_doc.blockExtents(e.block);
@@ -495,7 +534,8 @@ void DrawingRenderer::drawInsert(const InsertEntity& e, const QTransform& m, con
     }
 }
 
-void DrawingRenderer::drawBlock(int blockIndex, const QTransform& m, const Inherited& inherited, int depth) {
+void DrawingRenderer::drawBlock(int blockIndex, const QTransform& m, const Inherited& inherited,
+                                int depth) {
     const Block& block = m_doc.block(blockIndex);
     for (const auto& child : block.entities)
         drawEntity(*child, m, inherited, depth);
@@ -507,7 +547,8 @@ void DrawingRenderer::drawText(const TextEntity& e, const QTransform& m, const Q
         return;
     const double screenHeight = e.height * linearScale(m);
     Point2 anchor = textAnchor(e);
-    double rotation = e.rotation, height = e.height, widthFactor = e.widthFactor > 0 ? e.widthFactor : 1.0;
+    double rotation = e.rotation, height = e.height,
+           widthFactor = e.widthFactor > 0 ? e.widthFactor : 1.0;
     if (screenHeight < 2.0 && m_options.levelOfDetail) {
         // Too small to read: a stroke where the line of text is.
         const auto outline = textOutline(e);
@@ -527,7 +568,8 @@ void DrawingRenderer::drawText(const TextEntity& e, const QTransform& m, const Q
     const double advance = QFontMetricsF(font).horizontalAdvance(text) * fontScale;
     if (e.hJustify == 3 || e.hJustify == 5) {
         const double target = distance(e.position, e.alignPoint);
-        rotation = std::atan2(e.alignPoint.y - e.position.y, e.alignPoint.x - e.position.x) * 180.0 / kPi;
+        rotation =
+            std::atan2(e.alignPoint.y - e.position.y, e.alignPoint.x - e.position.x) * 180.0 / kPi;
         anchor = e.position;
         if (target > 0 && advance > 0) {
             if (e.hJustify == 5)
@@ -539,8 +581,10 @@ void DrawingRenderer::drawText(const TextEntity& e, const QTransform& m, const Q
     const double scale = height / (ratio * pixelSize);
     const double width = QFontMetricsF(font).horizontalAdvance(text) * scale * widthFactor;
     const int hJustify = (e.hJustify == 3 || e.hJustify == 5) ? 0 : e.hJustify;
-    const Point2 offset = textBaselineOffset(hJustify, hJustify == 0 && e.hJustify != 0 ? 0 : e.vJustify, width, height);
-    if (drawUprightText(text, font, anchor + offset, height / ratio, rotation, widthFactor, e.oblique, m, color))
+    const Point2 offset = textBaselineOffset(
+        hJustify, hJustify == 0 && e.hJustify != 0 ? 0 : e.vJustify, width, height);
+    if (drawUprightText(text, font, anchor + offset, height / ratio, rotation, widthFactor,
+                        e.oblique, m, color))
         return;
     QTransform local;
     local.translate(anchor.x, anchor.y);
@@ -558,10 +602,11 @@ void DrawingRenderer::drawText(const TextEntity& e, const QTransform& m, const Q
 
 // Level, unscaled text on an unrotated view needs no transformation of its own: the font
 // takes the size, which keeps paper output lean (no matrix and state around every text).
-bool DrawingRenderer::drawUprightText(const QString& text, QFont font, Point2 baseline, double emHeight,
-                                      double rotation, double widthFactor, double oblique, const QTransform& m,
-                                      const QColor& color) {
-    const bool upright = m.m12() == 0 && m.m21() == 0 && m.m11() > 0 && m.m22() < 0 && m.m11() == -m.m22();
+bool DrawingRenderer::drawUprightText(const QString& text, QFont font, Point2 baseline,
+                                      double emHeight, double rotation, double widthFactor,
+                                      double oblique, const QTransform& m, const QColor& color) {
+    const bool upright =
+        m.m12() == 0 && m.m21() == 0 && m.m11() > 0 && m.m22() < 0 && m.m11() == -m.m22();
     if (!upright || std::fmod(rotation, 360.0) != 0.0 || widthFactor != 1.0 || oblique != 0.0)
         return false;
     const double pixels = emHeight * m.m11();
@@ -587,7 +632,8 @@ void DrawingRenderer::drawMText(const MTextEntity& e, const QTransform& m, const
         pen.setCosmetic(true);
         usePen(pen);
         const auto outline = mtextOutline(e);
-        m_lines.emplace_back(m.map(QPointF(outline[0].x, outline[0].y)), m.map(QPointF(outline[2].x, outline[2].y)));
+        m_lines.emplace_back(m.map(QPointF(outline[0].x, outline[0].y)),
+                             m.map(QPointF(outline[2].x, outline[2].y)));
         return;
     }
     QFont font = styleFont(m_doc, e.style);
@@ -603,7 +649,8 @@ void DrawingRenderer::drawMText(const MTextEntity& e, const QTransform& m, const
         for (const QString& line : lines) {
             QString current;
             for (const QString& word : line.split(QLatin1Char(' '))) {
-                const QString candidate = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
+                const QString candidate =
+                    current.isEmpty() ? word : current + QLatin1Char(' ') + word;
                 if (metrics.horizontalAdvance(candidate) <= limit || current.isEmpty()) {
                     current = candidate;
                 } else {
@@ -625,10 +672,12 @@ void DrawingRenderer::drawMText(const MTextEntity& e, const QTransform& m, const
     m_painter.setPen(color);
     for (int i = 0; i < lines.size(); ++i) {
         const double lineWidth = metrics.horizontalAdvance(lines[i]) * scale;
-        const double x = topLeft.x + (column == 1 ? (width - lineWidth) / 2 : column == 2 ? width - lineWidth : 0.0);
+        const double x = topLeft.x + (column == 1   ? (width - lineWidth) / 2
+                                      : column == 2 ? width - lineWidth
+                                                    : 0.0);
         const double y = topLeft.y - e.height - pitch * i;
-        if (drawUprightText(lines[i], font, rotated({x, y}, e.rotation) + e.position, e.height / ratio, e.rotation, 1.0, 0.0, m,
-                            color))
+        if (drawUprightText(lines[i], font, rotated({x, y}, e.rotation) + e.position,
+                            e.height / ratio, e.rotation, 1.0, 0.0, m, color))
             continue;
         QTransform local;
         local.translate(e.position.x, e.position.y);
@@ -660,7 +709,8 @@ void DrawingRenderer::drawHatch(const HatchEntity& e, const QTransform& m, const
     m_painter.setPen(pen);
     const QTransform inverse = m.inverted();
     const QRectF visible = inverse.mapRect(boundary.boundingRect().intersected(m_deviceRect));
-    for (const HatchPatternLine& line : hatchPatternLines(e.pattern, e.patternScale, e.patternAngle)) {
+    for (const HatchPatternLine& line :
+         hatchPatternLines(e.pattern, e.patternScale, e.patternAngle)) {
         const double spacing = std::abs(line.offset.y);
         if (spacing * s < 3.0) {
             // Lines closer than a few pixels read as a tint.
@@ -673,14 +723,16 @@ void DrawingRenderer::drawHatch(const HatchEntity& e, const QTransform& m, const
         const Point2 d{std::cos(a), std::sin(a)}, n{-std::sin(a), std::cos(a)};
         const Point2 o = line.origin + e.origin;
         double nMin = 1e300, nMax = -1e300, tMin = 1e300, tMax = -1e300;
-        for (const QPointF& c : {visible.topLeft(), visible.topRight(), visible.bottomLeft(), visible.bottomRight()}) {
+        for (const QPointF& c :
+             {visible.topLeft(), visible.topRight(), visible.bottomLeft(), visible.bottomRight()}) {
             const double px = c.x() - o.x, py = c.y() - o.y;
             nMin = std::min(nMin, px * n.x + py * n.y);
             nMax = std::max(nMax, px * n.x + py * n.y);
             tMin = std::min(tMin, px * d.x + py * d.y);
             tMax = std::max(tMax, px * d.x + py * d.y);
         }
-        const long first = static_cast<long>(std::floor(nMin / spacing)), last = static_cast<long>(std::ceil(nMax / spacing));
+        const long first = static_cast<long>(std::floor(nMin / spacing)),
+                   last = static_cast<long>(std::ceil(nMax / spacing));
         if (last - first > 5000)
             continue;
         double dashTotal = 0.0;
@@ -699,7 +751,8 @@ void DrawingRenderer::drawHatch(const HatchEntity& e, const QTransform& m, const
         for (long k = first; k <= last; ++k) {
             const double shift = k * line.offset.x;
             const Point2 base = o + n * (k * (line.offset.y >= 0 ? spacing : -spacing)) + d * shift;
-            const double t0 = tMin - std::abs(shift) - dashTotal, t1 = tMax + std::abs(shift) + dashTotal;
+            const double t0 = tMin - std::abs(shift) - dashTotal,
+                         t1 = tMax + std::abs(shift) + dashTotal;
             m_painter.drawLine(m.map(QPointF(base.x + d.x * t0, base.y + d.y * t0)),
                                m.map(QPointF(base.x + d.x * t1, base.y + d.y * t1)));
         }
@@ -719,7 +772,8 @@ void DrawingRenderer::drawImage(const ImageEntity& e, const QTransform& m, const
         usePen(pen);
         const Point2 c[4] = {e.position, e.position + u, e.position + u + v, e.position + v};
         for (int i = 0; i < 4; ++i)
-            m_lines.emplace_back(m.map(QPointF(c[i].x, c[i].y)), m.map(QPointF(c[(i + 1) % 4].x, c[(i + 1) % 4].y)));
+            m_lines.emplace_back(m.map(QPointF(c[i].x, c[i].y)),
+                                 m.map(QPointF(c[(i + 1) % 4].x, c[(i + 1) % 4].y)));
         m_lines.emplace_back(m.map(QPointF(c[0].x, c[0].y)), m.map(QPointF(c[2].x, c[2].y)));
         m_lines.emplace_back(m.map(QPointF(c[1].x, c[1].y)), m.map(QPointF(c[3].x, c[3].y)));
         return;

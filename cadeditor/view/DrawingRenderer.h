@@ -21,8 +21,9 @@ struct RenderOptions {
     bool levelOfDetail = true;
     const std::unordered_set<uint32_t>* selection = nullptr;
     QColor selectionColor = QColor(80, 160, 255);
-    QString imageFolder;   // where relative image paths are looked up
-    QImage* target = nullptr;  // the painter's device, when it is an image: tiny entities become single pixels
+    QString imageFolder;  // where relative image paths are looked up
+    QImage* target =
+        nullptr;  // the painter's device, when it is an image: tiny entities become single pixels
 };
 
 // Paints entities with QPainter: one entity at a time in draw order, through block inserts,
@@ -39,7 +40,8 @@ public:
 
     size_t drawnCount() const { return m_drawn; }
 
-    // A colour as shown on this background: the palette's white (7) turns black on light backgrounds.
+    // A colour as shown on this background: the palette's white (7) turns black on light
+    // backgrounds.
     static QColor displayColor(QRgb rgb, const QColor& background);
 
 private:
@@ -52,12 +54,14 @@ private:
     };
 
     void drawEntity(const Entity& e, const QTransform& m, const Inherited& inherited, int depth);
-    void drawInsert(const InsertEntity& e, const QTransform& m, const Inherited& inherited, int depth);
+    void drawInsert(const InsertEntity& e, const QTransform& m, const Inherited& inherited,
+                    int depth);
     void drawBlock(int blockIndex, const QTransform& m, const Inherited& inherited, int depth);
     void drawText(const TextEntity& e, const QTransform& m, const QColor& color);
     void drawMText(const MTextEntity& e, const QTransform& m, const QColor& color);
-    bool drawUprightText(const QString& text, QFont font, Point2 baseline, double emHeight, double rotation,
-                         double widthFactor, double oblique, const QTransform& m, const QColor& color);
+    bool drawUprightText(const QString& text, QFont font, Point2 baseline, double emHeight,
+                         double rotation, double widthFactor, double oblique, const QTransform& m,
+                         const QColor& color);
     void drawHatch(const HatchEntity& e, const QTransform& m, const QColor& color);
     void drawImage(const ImageEntity& e, const QTransform& m, const QColor& color);
     void drawPolyline(const PolylineEntity& e, const QTransform& m);
@@ -82,7 +86,8 @@ private:
     QRectF m_deviceRect;
     struct PenKey {
         QRgb rgb = 0;
-        int lineweight = 0, linetype = 0, layer = -1, inheritedLineweight = 0, inheritedLinetype = 0;
+        int lineweight = 0, linetype = 0, layer = -1, inheritedLineweight = 0,
+            inheritedLinetype = 0;
         bool selected = false;
         bool operator==(const PenKey&) const = default;
     };

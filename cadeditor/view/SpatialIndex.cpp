@@ -55,16 +55,21 @@ void SpatialIndex::remove(Entity* entity) {
         m_tree->rtree.remove(Value(toBoost(entity->bounds), entity));
 }
 
-void SpatialIndex::clear() { m_tree->rtree.clear(); }
+void SpatialIndex::clear() {
+    m_tree->rtree.clear();
+}
 
-size_t SpatialIndex::size() const { return m_tree->rtree.size(); }
+size_t SpatialIndex::size() const {
+    return m_tree->rtree.size();
+}
 
 std::vector<Entity*> SpatialIndex::query(const Box& box) const {
     std::vector<Entity*> result;
     if (box.isEmpty())
         return result;
-    m_tree->rtree.query(bgi::intersects(toBoost(box)),
-                        boost::make_function_output_iterator([&](const Value& v) { result.push_back(v.second); }));
+    m_tree->rtree.query(
+        bgi::intersects(toBoost(box)),
+        boost::make_function_output_iterator([&](const Value& v) { result.push_back(v.second); }));
     return result;
 }
 

@@ -14,7 +14,8 @@ const QString kFallbackFamily = QStringLiteral("NanumBarunGothic");
 
 QString familyForFontFile(const QString& file) {
     const QString base = QFileInfo(file).completeBaseName().toLower();
-    if (file.isEmpty() || file.endsWith(QLatin1String(".shx"), Qt::CaseInsensitive) || !file.contains(QLatin1Char('.')))
+    if (file.isEmpty() || file.endsWith(QLatin1String(".shx"), Qt::CaseInsensitive) ||
+        !file.contains(QLatin1Char('.')))
         return kFallbackFamily;
     static const QHash<QString, QString> known = {
         {QStringLiteral("arial"), QStringLiteral("Arial")},

@@ -21,12 +21,36 @@ std::string goodDrawing() {
     d.layers = layer("A", 1);
     d.blocks = block("B", 0, 0, groups({{0, "CIRCLE"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "1"}}));
     for (int i = 0; i < 5; ++i)
-        d.entities += groups({{0, "LINE"}, {8, "A"}, {10, std::to_string(i)}, {20, "0"}, {11, "5"}, {21, "5"}}) +
-                      groups({{0, "LWPOLYLINE"}, {8, "0"}, {90, "2"}, {10, "0"}, {20, "0"}, {42, "0.5"}, {10, "3"}, {20, "4"}}) +
-                      groups({{0, "INSERT"}, {8, "0"}, {2, "B"}, {10, "1"}, {20, "1"}}) +
-                      groups({{0, "HATCH"}, {8, "0"}, {2, "SOLID"}, {70, "1"}, {91, "1"}, {92, "2"}, {72, "0"}, {73, "1"}, {93, "3"},
-                              {10, "0"}, {20, "0"}, {10, "1"}, {20, "0"}, {10, "1"}, {20, "1"}, {97, "0"}, {75, "1"}}) +
-                      groups({{0, "TEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "1"}, {1, "note"}});
+        d.entities +=
+            groups(
+                {{0, "LINE"}, {8, "A"}, {10, std::to_string(i)}, {20, "0"}, {11, "5"}, {21, "5"}}) +
+            groups({{0, "LWPOLYLINE"},
+                    {8, "0"},
+                    {90, "2"},
+                    {10, "0"},
+                    {20, "0"},
+                    {42, "0.5"},
+                    {10, "3"},
+                    {20, "4"}}) +
+            groups({{0, "INSERT"}, {8, "0"}, {2, "B"}, {10, "1"}, {20, "1"}}) +
+            groups({{0, "HATCH"},
+                    {8, "0"},
+                    {2, "SOLID"},
+                    {70, "1"},
+                    {91, "1"},
+                    {92, "2"},
+                    {72, "0"},
+                    {73, "1"},
+                    {93, "3"},
+                    {10, "0"},
+                    {20, "0"},
+                    {10, "1"},
+                    {20, "0"},
+                    {10, "1"},
+                    {20, "1"},
+                    {97, "0"},
+                    {75, "1"}}) +
+            groups({{0, "TEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "1"}, {1, "note"}});
     return d.build();
 }
 
@@ -44,7 +68,8 @@ TEST(BadInput, TruncatedAtTwentyPointsFailsWithTheLine) {
     for (int i = 1; i <= 20; ++i) {
         const size_t cut = good.size() * i / 21;
         QString error;
-        auto doc = cad::DxfReader::readBytes(good.substr(0, cut), QStringLiteral("cut.dxf"), &error);
+        auto doc =
+            cad::DxfReader::readBytes(good.substr(0, cut), QStringLiteral("cut.dxf"), &error);
         EXPECT_FALSE(doc) << "cut at " << cut;
         EXPECT_TRUE(error.contains(QStringLiteral("cut.dxf"))) << error.toStdString();
         EXPECT_TRUE(error.contains(QStringLiteral("번째 줄"))) << error.toStdString();
@@ -53,8 +78,14 @@ TEST(BadInput, TruncatedAtTwentyPointsFailsWithTheLine) {
 
 TEST(BadInput, NumbersOutOfRangeStopAtTheirLine) {
     for (const char* value : {"1e300", "nan", "inf", "12abc", ""}) {
-        const std::string bytes = groups({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {8, "0"}, {10, value}, {20, "0"},
-                                          {0, "ENDSEC"}, {0, "EOF"}});
+        const std::string bytes = groups({{0, "SECTION"},
+                                          {2, "ENTITIES"},
+                                          {0, "LINE"},
+                                          {8, "0"},
+                                          {10, value},
+                                          {20, "0"},
+                                          {0, "ENDSEC"},
+                                          {0, "EOF"}});
         QString error;
         EXPECT_FALSE(cad::DxfReader::readBytes(bytes, QStringLiteral("big.dxf"), &error)) << value;
         EXPECT_TRUE(error.contains(QStringLiteral("10번째 줄"))) << error.toStdString();
@@ -88,12 +119,18 @@ TEST(BadInput, FilesThatAreNoDxfSayWhatTheyAre) {
         const char* reason;
     } cases[] = {
         {writeTemporary(QStringLiteral("empty.dxf"), ""), "빈 파일"},
-        {writeTemporary(QStringLiteral("house.dwg"), std::string("AC1027\0\0\0\0\x01\x02", 12)), "DWG"},
-        {writeTemporary(QStringLiteral("bin.dxf"), std::string("AutoCAD Binary DXF\r\n\x1a\0\0\0", 24)), "이진"},
-        {writeTemporary(QStringLiteral("photo.dxf"), std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)), "알 수 없는 형식"},
+        {writeTemporary(QStringLiteral("house.dwg"), std::string("AC1027\0\0\0\0\x01\x02", 12)),
+         "DWG"},
+        {writeTemporary(QStringLiteral("bin.dxf"),
+                        std::string("AutoCAD Binary DXF\r\n\x1a\0\0\0", 24)),
+         "이진"},
+        {writeTemporary(QStringLiteral("photo.dxf"),
+                        std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)),
+         "알 수 없는 형식"},
         {folder, "폴더"},
         {QDir(testenv::root()).filePath(QStringLiteral("missing.dxf")), "없습니다"},
-        {QDir(testenv::root()).filePath(QString(5000, QLatin1Char('n')) + QStringLiteral(".dxf")), "너무 깁니다"},
+        {QDir(testenv::root()).filePath(QString(5000, QLatin1Char('n')) + QStringLiteral(".dxf")),
+         "너무 깁니다"},
     };
     for (const Case& c : cases) {
         QString error;

@@ -9,8 +9,8 @@
 #include <QDir>
 #include <QFile>
 
-#include "tests/common/TestEnvironment.h"
 #include "cadeditor/document/TextMetrics.h"
+#include "tests/common/TestEnvironment.h"
 
 namespace fixtures {
 
@@ -27,21 +27,35 @@ std::string groups(std::initializer_list<Group> pairs) {
 }
 
 std::string layer(const std::string& name, int color, const std::string& linetype, int flags) {
-    return groups({{0, "LAYER"}, {2, name}, {70, std::to_string(flags)}, {62, std::to_string(color)}, {6, linetype}});
+    return groups({{0, "LAYER"},
+                   {2, name},
+                   {70, std::to_string(flags)},
+                   {62, std::to_string(color)},
+                   {6, linetype}});
 }
 
-std::string block(const std::string& name, double baseX, double baseY, const std::string& entities) {
-    return groups({{0, "BLOCK"}, {8, "0"}, {2, name}, {70, name[0] == '*' ? "1" : "0"}, {10, std::to_string(baseX)},
-                   {20, std::to_string(baseY)}, {30, "0"}, {3, name}}) +
+std::string block(const std::string& name, double baseX, double baseY,
+                  const std::string& entities) {
+    return groups({{0, "BLOCK"},
+                   {8, "0"},
+                   {2, name},
+                   {70, name[0] == '*' ? "1" : "0"},
+                   {10, std::to_string(baseX)},
+                   {20, std::to_string(baseY)},
+                   {30, "0"},
+                   {3, name}}) +
            entities + groups({{0, "ENDBLK"}, {8, "0"}});
 }
 
 std::string Drawing::build() const {
-    std::string out = groups({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, version}, {9, "$DWGCODEPAGE"}, {3, codePage},
-                              {0, "ENDSEC"}, {0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LTYPE"}, {70, "1"},
-                              {0, "LTYPE"}, {2, "CONTINUOUS"}, {70, "0"}, {3, "Solid line"}, {72, "65"}, {73, "0"}, {40, "0.0"},
-                              {0, "LTYPE"}, {2, "DASHED"}, {70, "0"}, {3, "__ __"}, {72, "65"}, {73, "2"}, {40, "0.75"},
-                              {49, "0.5"}, {49, "-0.25"}, {0, "ENDTAB"}, {0, "TABLE"}, {2, "LAYER"}, {70, "1"}});
+    std::string out = groups(
+        {{0, "SECTION"},    {2, "HEADER"}, {9, "$ACADVER"}, {1, version},      {9, "$DWGCODEPAGE"},
+         {3, codePage},     {0, "ENDSEC"}, {0, "SECTION"},  {2, "TABLES"},     {0, "TABLE"},
+         {2, "LTYPE"},      {70, "1"},     {0, "LTYPE"},    {2, "CONTINUOUS"}, {70, "0"},
+         {3, "Solid line"}, {72, "65"},    {73, "0"},       {40, "0.0"},       {0, "LTYPE"},
+         {2, "DASHED"},     {70, "0"},     {3, "__ __"},    {72, "65"},        {73, "2"},
+         {40, "0.75"},      {49, "0.5"},   {49, "-0.25"},   {0, "ENDTAB"},     {0, "TABLE"},
+         {2, "LAYER"},      {70, "1"}});
     out += layer("0", 7);
     out += layers;
     out += groups({{0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "BLOCKS"}});
@@ -69,99 +83,107 @@ std::string encoded(const char* utf8, const char* codePage) {
 
 namespace {
 
-QString num(double v) { return QString::number(v, 'g', 17); }
+QString num(double v) {
+    return QString::number(v, 'g', 17);
+}
 
 QStringList entityLine(const cad::Document& doc, const cad::Entity& e) {
     using namespace cad;
     QStringList l{QString::fromLatin1(entityTypeName(e.type())), doc.layers()[e.layer].name};
     switch (e.type()) {
-    case EntityType::Line: {
-        const auto& x = static_cast<const LineEntity&>(e);
-        l << num(x.start.x) << num(x.start.y) << num(x.end.x) << num(x.end.y);
-        break;
-    }
-    case EntityType::Point: {
-        const auto& x = static_cast<const PointEntity&>(e);
-        l << num(x.position.x) << num(x.position.y);
-        break;
-    }
-    case EntityType::Circle: {
-        const auto& x = static_cast<const CircleEntity&>(e);
-        l << num(x.center.x) << num(x.center.y) << num(x.radius);
-        break;
-    }
-    case EntityType::Arc: {
-        const auto& x = static_cast<const ArcEntity&>(e);
-        l << num(x.center.x) << num(x.center.y) << num(x.radius) << num(x.startAngle) << num(x.endAngle);
-        break;
-    }
-    case EntityType::Ellipse: {
-        const auto& x = static_cast<const EllipseEntity&>(e);
-        l << num(x.center.x) << num(x.center.y) << num(x.majorAxis.x) << num(x.majorAxis.y) << num(x.ratio)
-          << num(x.startParam) << num(x.endParam);
-        break;
-    }
-    case EntityType::Polyline: {
-        const auto& x = static_cast<const PolylineEntity&>(e);
-        l << QString::number(x.closed ? 1 : 0) << QString::number(x.vertices.size());
-        for (size_t i = 0; i < x.vertices.size(); ++i)
-            l << num(x.vertices[i].p.x) << num(x.vertices[i].p.y) << num(x.vertices[i].bulge) << num(x.startWidth(i))
-              << num(x.endWidth(i));
-        break;
-    }
-    case EntityType::Spline: {
-        const auto& x = static_cast<const SplineEntity&>(e);
-        l << QString::number(x.degree) << QString::number(x.controlPoints.size());
-        for (const Point2& p : x.controlPoints)
-            l << num(p.x) << num(p.y);
-        l << QString::number(x.fitPoints.size());
-        for (const Point2& p : x.fitPoints)
-            l << num(p.x) << num(p.y);
-        l << QString::number(x.knots.size());
-        break;
-    }
-    case EntityType::Text: {
-        const auto& x = static_cast<const TextEntity&>(e);
-        l << num(x.position.x) << num(x.position.y) << num(x.height) << num(x.rotation) << x.text;
-        break;
-    }
-    case EntityType::MText: {
-        const auto& x = static_cast<const MTextEntity&>(e);
-        l << num(x.position.x) << num(x.position.y) << num(x.height) << num(x.rotation) << x.text;
-        break;
-    }
-    case EntityType::Hatch: {
-        const auto& x = static_cast<const HatchEntity&>(e);
-        l << QString::number(x.solid ? 1 : 0) << (x.solid ? QStringLiteral("SOLID") : x.pattern.toUpper())
-          << QString::number(x.loops.size());
-        break;
-    }
-    case EntityType::Solid: {
-        const auto& x = static_cast<const SolidEntity&>(e);
-        l[0] = x.trace ? QStringLiteral("TRACE") : QStringLiteral("SOLID");
-        for (const Point2& p : x.corners)
-            l << num(p.x) << num(p.y);
-        break;
-    }
-    case EntityType::Insert: {
-        const auto& x = static_cast<const InsertEntity&>(e);
-        l << doc.block(x.block).name << num(x.position.x) << num(x.position.y) << num(x.scaleX) << num(x.scaleY)
-          << num(x.rotation) << QString::number(x.columns) << QString::number(x.rows) << num(x.columnSpacing)
-          << num(x.rowSpacing);
-        break;
-    }
-    case EntityType::Dimension: {
-        const auto& x = static_cast<const DimensionEntity&>(e);
-        l << (x.block >= 0 ? doc.block(x.block).name : QString()) << QString::number(x.dimType) << num(x.definitionPoint.x)
-          << num(x.definitionPoint.y) << num(x.textMidpoint.x) << num(x.textMidpoint.y);
-        break;
-    }
-    case EntityType::Image: {
-        const auto& x = static_cast<const ImageEntity&>(e);
-        l << num(x.position.x) << num(x.position.y) << num(x.u.x) << num(x.u.y) << num(x.v.x) << num(x.v.y)
-          << QString::number(x.pixelWidth) << QString::number(x.pixelHeight) << x.path;
-        break;
-    }
+        case EntityType::Line: {
+            const auto& x = static_cast<const LineEntity&>(e);
+            l << num(x.start.x) << num(x.start.y) << num(x.end.x) << num(x.end.y);
+            break;
+        }
+        case EntityType::Point: {
+            const auto& x = static_cast<const PointEntity&>(e);
+            l << num(x.position.x) << num(x.position.y);
+            break;
+        }
+        case EntityType::Circle: {
+            const auto& x = static_cast<const CircleEntity&>(e);
+            l << num(x.center.x) << num(x.center.y) << num(x.radius);
+            break;
+        }
+        case EntityType::Arc: {
+            const auto& x = static_cast<const ArcEntity&>(e);
+            l << num(x.center.x) << num(x.center.y) << num(x.radius) << num(x.startAngle)
+              << num(x.endAngle);
+            break;
+        }
+        case EntityType::Ellipse: {
+            const auto& x = static_cast<const EllipseEntity&>(e);
+            l << num(x.center.x) << num(x.center.y) << num(x.majorAxis.x) << num(x.majorAxis.y)
+              << num(x.ratio) << num(x.startParam) << num(x.endParam);
+            break;
+        }
+        case EntityType::Polyline: {
+            const auto& x = static_cast<const PolylineEntity&>(e);
+            l << QString::number(x.closed ? 1 : 0) << QString::number(x.vertices.size());
+            for (size_t i = 0; i < x.vertices.size(); ++i)
+                l << num(x.vertices[i].p.x) << num(x.vertices[i].p.y) << num(x.vertices[i].bulge)
+                  << num(x.startWidth(i)) << num(x.endWidth(i));
+            break;
+        }
+        case EntityType::Spline: {
+            const auto& x = static_cast<const SplineEntity&>(e);
+            l << QString::number(x.degree) << QString::number(x.controlPoints.size());
+            for (const Point2& p : x.controlPoints)
+                l << num(p.x) << num(p.y);
+            l << QString::number(x.fitPoints.size());
+            for (const Point2& p : x.fitPoints)
+                l << num(p.x) << num(p.y);
+            l << QString::number(x.knots.size());
+            break;
+        }
+        case EntityType::Text: {
+            const auto& x = static_cast<const TextEntity&>(e);
+            l << num(x.position.x) << num(x.position.y) << num(x.height) << num(x.rotation)
+              << x.text;
+            break;
+        }
+        case EntityType::MText: {
+            const auto& x = static_cast<const MTextEntity&>(e);
+            l << num(x.position.x) << num(x.position.y) << num(x.height) << num(x.rotation)
+              << x.text;
+            break;
+        }
+        case EntityType::Hatch: {
+            const auto& x = static_cast<const HatchEntity&>(e);
+            l << QString::number(x.solid ? 1 : 0)
+              << (x.solid ? QStringLiteral("SOLID") : x.pattern.toUpper())
+              << QString::number(x.loops.size());
+            break;
+        }
+        case EntityType::Solid: {
+            const auto& x = static_cast<const SolidEntity&>(e);
+            l[0] = x.trace ? QStringLiteral("TRACE") : QStringLiteral("SOLID");
+            for (const Point2& p : x.corners)
+                l << num(p.x) << num(p.y);
+            break;
+        }
+        case EntityType::Insert: {
+            const auto& x = static_cast<const InsertEntity&>(e);
+            l << doc.block(x.block).name << num(x.position.x) << num(x.position.y) << num(x.scaleX)
+              << num(x.scaleY) << num(x.rotation) << QString::number(x.columns)
+              << QString::number(x.rows) << num(x.columnSpacing) << num(x.rowSpacing);
+            break;
+        }
+        case EntityType::Dimension: {
+            const auto& x = static_cast<const DimensionEntity&>(e);
+            l << (x.block >= 0 ? doc.block(x.block).name : QString()) << QString::number(x.dimType)
+              << num(x.definitionPoint.x) << num(x.definitionPoint.y) << num(x.textMidpoint.x)
+              << num(x.textMidpoint.y);
+            break;
+        }
+        case EntityType::Image: {
+            const auto& x = static_cast<const ImageEntity&>(e);
+            l << num(x.position.x) << num(x.position.y) << num(x.u.x) << num(x.u.y) << num(x.v.x)
+              << num(x.v.y) << QString::number(x.pixelWidth) << QString::number(x.pixelHeight)
+              << x.path;
+            break;
+        }
     }
     return l;
 }
@@ -175,8 +197,8 @@ QStringList dump(const cad::Document& document) {
         layers.push_back(&l);
     std::sort(layers.begin(), layers.end(), [](auto* a, auto* b) { return a->name < b->name; });
     for (const cad::Layer* l : layers)
-        lines << QStringList{QStringLiteral("LAYER"), l->name, QString::number(l->color.index), QString::number(l->on ? 1 : 0),
-                             QString::number(l->frozen ? 1 : 0)}
+        lines << QStringList{QStringLiteral("LAYER"), l->name, QString::number(l->color.index),
+                             QString::number(l->on ? 1 : 0), QString::number(l->frozen ? 1 : 0)}
                      .join(QLatin1Char('\t'));
     for (const auto& e : document.modelSpace())
         lines << entityLine(document, *e).join(QLatin1Char('\t'));
@@ -196,8 +218,11 @@ QStringList dump(const cad::Document& document) {
 QString compareDumps(const QStringList& expected, const QStringList& actual) {
     for (int i = 0; i < std::max(expected.size(), actual.size()); ++i) {
         if (i >= expected.size() || i >= actual.size())
-            return QStringLiteral("line %1: '%2' against '%3'").arg(i + 1).arg(expected.value(i), actual.value(i));
-        const QStringList a = expected[i].split(QLatin1Char('\t')), b = actual[i].split(QLatin1Char('\t'));
+            return QStringLiteral("line %1: '%2' against '%3'")
+                .arg(i + 1)
+                .arg(expected.value(i), actual.value(i));
+        const QStringList a = expected[i].split(QLatin1Char('\t')),
+                          b = actual[i].split(QLatin1Char('\t'));
         bool same = a.size() == b.size();
         for (int k = 0; same && k < a.size(); ++k) {
             bool okA = false, okB = false;
@@ -208,7 +233,9 @@ QString compareDumps(const QStringList& expected, const QStringList& actual) {
                 same = a[k] == b[k];
         }
         if (!same)
-            return QStringLiteral("line %1: '%2' against '%3'").arg(i + 1).arg(expected[i], actual[i]);
+            return QStringLiteral("line %1: '%2' against '%3'")
+                .arg(i + 1)
+                .arg(expected[i], actual[i]);
     }
     return {};
 }

@@ -24,14 +24,15 @@ std::string groups(std::initializer_list<Group> pairs);
 struct Drawing {
     std::string version = "AC1015";
     std::string codePage = "ANSI_1252";
-    std::string layers;    // LAYER records
-    std::string blocks;    // BLOCK ... ENDBLK
+    std::string layers;  // LAYER records
+    std::string blocks;  // BLOCK ... ENDBLK
     std::string entities;
     std::string objects;
     std::string build() const;
 };
 
-std::string layer(const std::string& name, int color, const std::string& linetype = "CONTINUOUS", int flags = 0);
+std::string layer(const std::string& name, int color, const std::string& linetype = "CONTINUOUS",
+                  int flags = 0);
 std::string block(const std::string& name, double baseX, double baseY, const std::string& entities);
 
 // Bytes of a UTF-8 text in another code page ("CP949").

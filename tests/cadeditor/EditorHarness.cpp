@@ -7,14 +7,17 @@
 namespace harness {
 
 QString envelope(const QString& body) {
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<cadeditor version=\"2\">") + body +
-           QStringLiteral("\r\n</cadeditor>");
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<cadeditor version=\"2\">") +
+           body + QStringLiteral("\r\n</cadeditor>");
 }
 
 QString commands(const QString& list) {
     QString body;
-    static const QStringList switches = {QStringLiteral("on"), QStringLiteral("off"), QStringLiteral("true"), QStringLiteral("false")};
-    for (const QString& item : list.split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts)) {
+    static const QStringList switches = {QStringLiteral("on"), QStringLiteral("off"),
+                                         QStringLiteral("true"), QStringLiteral("false")};
+    for (const QString& item :
+         list.split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts)) {
         if (!switches.contains(item))
             body += QStringLiteral("\r\n    ");
         body += QStringLiteral("<command text=\"%1\"/>").arg(item);
@@ -22,14 +25,19 @@ QString commands(const QString& list) {
     return envelope(body);
 }
 
-QString load(const QString& path) { return envelope(QStringLiteral("<load file=\"%1\"/>").arg(path)); }
+QString load(const QString& path) {
+    return envelope(QStringLiteral("<load file=\"%1\"/>").arg(path));
+}
 
 QString savePdf(const QString& path, int mode) {
-    return envelope(QStringLiteral("<save><ExportParams FileName=\"%1\" Format=\".pdf\"><PageWidth>1024</PageWidth>"
-                                   "<PageHeight>1024</PageHeight><Author>mrcad</Author><LayoutExportMode>%2</LayoutExportMode>"
-                                   "<LayoutNameExportMode/></ExportParams></save>")
-                        .arg(path)
-                        .arg(mode));
+    return envelope(
+        QStringLiteral(
+            "<save><ExportParams FileName=\"%1\" Format=\".pdf\"><PageWidth>1024</PageWidth>"
+            "<PageHeight>1024</PageHeight><Author>mrcad</Author><LayoutExportMode>%2</"
+            "LayoutExportMode>"
+            "<LayoutNameExportMode/></ExportParams></save>")
+            .arg(path)
+            .arg(mode));
 }
 
 std::vector<Result> readReport(const QString& xml) {
@@ -41,16 +49,22 @@ std::vector<Result> readReport(const QString& xml) {
     const tinyxml2::XMLElement* list = doc.RootElement()->FirstChildElement("Results");
     if (!list)
         return results;
-    for (const tinyxml2::XMLElement* r = list->FirstChildElement(); r; r = r->NextSiblingElement()) {
-        if (QString::fromUtf8(r->Name()).compare(QLatin1String("Result"), Qt::CaseInsensitive) != 0 || !r->Attribute("Instruction"))
+    for (const tinyxml2::XMLElement* r = list->FirstChildElement(); r;
+         r = r->NextSiblingElement()) {
+        if (QString::fromUtf8(r->Name()).compare(QLatin1String("Result"), Qt::CaseInsensitive) !=
+                0 ||
+            !r->Attribute("Instruction"))
             continue;
         Result result;
         result.instruction = QString::fromUtf8(r->Attribute("Instruction"));
         if (const tinyxml2::XMLElement* first = r->FirstChildElement()) {
             result.element = QString::fromUtf8(first->Name());
-            result.text = QString::fromUtf8(first->Attribute("Text") ? first->Attribute("Text") : "");
-            result.value = QString::fromUtf8(first->Attribute("Result") ? first->Attribute("Result") : "");
-            result.error = QString::fromUtf8(first->Attribute("Error") ? first->Attribute("Error") : "");
+            result.text =
+                QString::fromUtf8(first->Attribute("Text") ? first->Attribute("Text") : "");
+            result.value =
+                QString::fromUtf8(first->Attribute("Result") ? first->Attribute("Result") : "");
+            result.error =
+                QString::fromUtf8(first->Attribute("Error") ? first->Attribute("Error") : "");
             if (first->Attribute("SelectedCount"))
                 result.selectedCount = QString::fromUtf8(first->Attribute("SelectedCount")).toInt();
             if (first->Attribute("Count"))
@@ -62,7 +76,8 @@ std::vector<Result> readReport(const QString& xml) {
 }
 
 ReportLog::ReportLog(cad::CadEditor& editor) {
-    QObject::connect(&editor, &cad::CadEditor::OnProcess, &editor, [this](const QString& xml) { m_reports << xml; });
+    QObject::connect(&editor, &cad::CadEditor::OnProcess, &editor,
+                     [this](const QString& xml) { m_reports << xml; });
 }
 
 std::vector<Result> ReportLog::all() const {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QUndoStack>
@@ -24,7 +24,12 @@ namespace {
 QString threeLines() {
     fixtures::Drawing d;
     for (int i = 0; i < 3; ++i)
-        d.entities += fixtures::groups({{0, "LINE"}, {8, "0"}, {10, std::to_string(i)}, {20, "0"}, {11, std::to_string(i)}, {21, "10"}});
+        d.entities += fixtures::groups({{0, "LINE"},
+                                        {8, "0"},
+                                        {10, std::to_string(i)},
+                                        {20, "0"},
+                                        {11, std::to_string(i)},
+                                        {21, "10"}});
     return fixtures::writeTemporary(QStringLiteral("three.dxf"), d.build());
 }
 
@@ -37,8 +42,10 @@ TEST(Envelope, TheViewersStartUpTextsInOrder) {
     log.clear();
     const QStringList texts = {
         commands(QStringLiteral("Blackbackground, on")),
-        commands(QStringLiteral("HideSysButtons, HideLayoutPanel, HideMenuButtons, HideQuickAccess, HideInterface, off, "
-                                "Commandline, off, Explorer, off, Favorites, off, Properties, off ")),
+        commands(
+            QStringLiteral("HideSysButtons, HideLayoutPanel, HideMenuButtons, HideQuickAccess, "
+                           "HideInterface, off, "
+                           "Commandline, off, Explorer, off, Favorites, off, Properties, off ")),
         envelope(QStringLiteral("<signtoevent Event=\"OnSelectEntity\" Enabled=\"True\"/>")),
         envelope(QStringLiteral("<signtoevent Event=\"OnCreateEntities\" Enabled=\"True\"/>")),
         envelope(QStringLiteral("<signtoevent Event=\"OnDeleteEntities\" Enabled=\"True\"/>")),
@@ -85,9 +92,11 @@ TEST(Envelope, SwitchesAndToggles) {
     };
     for (const Case& c : cases) {
         editor.ProcessXML(commands(QString::fromLatin1(c.list)));
-        ASSERT_FALSE(editor.lastProcessFailed()) << c.list << ": " << editor.lastError().toStdString();
-        const auto results = readReport(editor.ProcessXML(
-            envelope(QStringLiteral("<command text=\"GetCommandStatus %1\"/>").arg(QString::fromLatin1(c.status)))));
+        ASSERT_FALSE(editor.lastProcessFailed())
+            << c.list << ": " << editor.lastError().toStdString();
+        const auto results = readReport(
+            editor.ProcessXML(envelope(QStringLiteral("<command text=\"GetCommandStatus %1\"/>")
+                                           .arg(QString::fromLatin1(c.status)))));
         ASSERT_EQ(results.size(), 1u);
         EXPECT_EQ(results[0].value, QString::fromLatin1(c.expected)) << c.list;
     }
@@ -100,21 +109,26 @@ TEST(Envelope, FailuresNameWhatFailed) {
         const char* mentioned;
     } cases[] = {
         {commands(QStringLiteral("Frobnicate")), "Frobnicate"},
-        {commands(QStringLiteral("Line")), "Line"},  // an interactive tool this part does not carry out
+        {commands(QStringLiteral("Line")),
+         "Line"},  // an interactive tool this part does not carry out
         {commands(QStringLiteral("Trim")), "Trim"},
         {envelope(QStringLiteral("<command text=\"GetCommandStatus Sparkle\"/>")), "Sparkle"},
         {QStringLiteral("<cadeditor version=\"2\"><command text=\"ZoomIn\"></cadeditor>"), "XML"},
         {QStringLiteral("<drawing version=\"2\"/>"), "drawing"},
         {QStringLiteral("<cadeditor version=\"3\"/>"), "3"},
         {envelope(QStringLiteral("<explode/>")), "explode"},
-        {envelope(QStringLiteral("<signtoevent Event=\"OnTeaTime\" Enabled=\"True\"/>")), "OnTeaTime"},
+        {envelope(QStringLiteral("<signtoevent Event=\"OnTeaTime\" Enabled=\"True\"/>")),
+         "OnTeaTime"},
         {envelope(QStringLiteral("<load file=\"/nowhere/plan.dxf\"/>")), "plan.dxf"},
-        {envelope(QStringLiteral("<save><ExportParams FileName=\"/tmp/x.svg\" Format=\".svg\"/></save>")), ".svg"},
+        {envelope(QStringLiteral(
+             "<save><ExportParams FileName=\"/tmp/x.svg\" Format=\".svg\"/></save>")),
+         ".svg"},
     };
     for (const Case& c : cases) {
         const auto results = readReport(editor.ProcessXML(c.xml));
         EXPECT_TRUE(editor.lastProcessFailed()) << c.xml.toStdString();
-        EXPECT_TRUE(editor.lastError().contains(QString::fromLatin1(c.mentioned))) << editor.lastError().toStdString();
+        EXPECT_TRUE(editor.lastError().contains(QString::fromLatin1(c.mentioned)))
+            << editor.lastError().toStdString();
         ASSERT_FALSE(results.empty()) << c.xml.toStdString();
         EXPECT_EQ(results.back().value, QStringLiteral("failed"));
     }
@@ -133,7 +147,8 @@ TEST(Envelope, SelectionDeletionAndUndoAreReported) {
     cad::CadEditor editor;
     ReportLog log(editor);
     for (const char* event : {"OnSelectEntity", "OnCreateEntities", "OnDeleteEntities"})
-        editor.ProcessXML(envelope(QStringLiteral("<signtoevent Event=\"%1\" Enabled=\"True\"/>").arg(QString::fromLatin1(event))));
+        editor.ProcessXML(envelope(QStringLiteral("<signtoevent Event=\"%1\" Enabled=\"True\"/>")
+                                       .arg(QString::fromLatin1(event))));
     editor.ProcessXML(load(threeLines()));
     ASSERT_FALSE(editor.lastProcessFailed()) << editor.lastError().toStdString();
     log.clear();
@@ -155,11 +170,13 @@ TEST(Envelope, SelectionDeletionAndUndoAreReported) {
 TEST(Envelope, AFailedLoadKeepsTheOpenDrawing) {
     cad::CadEditor editor;
     editor.ProcessXML(load(threeLines()));
-    const QString broken = fixtures::writeTemporary(QStringLiteral("broken.dxf"), "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\nabc\n");
+    const QString broken = fixtures::writeTemporary(
+        QStringLiteral("broken.dxf"), "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\nabc\n");
     editor.ProcessXML(load(broken));
     EXPECT_TRUE(editor.lastProcessFailed());
     EXPECT_TRUE(editor.lastError().contains(QStringLiteral("broken.dxf")));
-    EXPECT_TRUE(editor.lastError().contains(QStringLiteral("8번째 줄"))) << editor.lastError().toStdString();
+    EXPECT_TRUE(editor.lastError().contains(QStringLiteral("8번째 줄")))
+        << editor.lastError().toStdString();
     EXPECT_EQ(editor.document().modelSpace().size(), 3u);
     EXPECT_TRUE(editor.fileName().endsWith(QStringLiteral("three.dxf")));
 }
@@ -201,14 +218,17 @@ TEST(Envelope, SaveWritesDxfAndTheQuestionGuardsUnsavedChanges) {
 TEST(Envelope, ClickWindowCrossingAndEscape) {
     cad::CadEditor editor;
     editor.resize(800, 600);
-    editor.ProcessXML(commands(QStringLiteral("HideInterface, Explorer, off, Properties, off, Favorites, off, Commandline, off")));
+    editor.ProcessXML(commands(QStringLiteral(
+        "HideInterface, Explorer, off, Properties, off, Favorites, off, Commandline, off")));
     editor.show();
     editor.ProcessXML(load(threeLines()));
     cad::CadView& view = editor.view();
     view.viewTransform().setViewport(view.size());
     view.viewTransform().setScale(10);
     view.viewTransform().setCenter({1, 5});
-    auto screen = [&](double x, double y) { return view.viewTransform().toScreen({x, y}).toPoint(); };
+    auto screen = [&](double x, double y) {
+        return view.viewTransform().toScreen({x, y}).toPoint();
+    };
     EXPECT_NE(view.entityAt(screen(1, 5)), 0u);
     EXPECT_EQ(view.entityAt(screen(1.5, 5)), 0u);
     // A window around the first two lines whole, a crossing through all three.

@@ -21,21 +21,39 @@ QString run(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
     process.waitForFinished(60000);
-    EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": " << process.readAllStandardError().toStdString();
+    EXPECT_EQ(process.exitCode(), 0)
+        << program.toStdString() << ": " << process.readAllStandardError().toStdString();
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 std::string squarePlan() {
     Drawing d;
     d.codePage = "ANSI_949";
-    d.entities = groups({{0, "LWPOLYLINE"}, {8, "0"}, {90, "4"}, {70, "1"}, {10, "0"}, {20, "0"}, {10, "100"}, {20, "0"},
-                         {10, "100"}, {20, "100"}, {10, "0"}, {20, "100"}}) +
-                 groups({{0, "CIRCLE"}, {8, "0"}, {10, "50"}, {20, "50"}, {40, "20"}}) +
-                 groups({{0, "TEXT"}, {8, "0"}, {10, "10"}, {20, "80"}, {40, "5"}, {1, "Ground floor"}}) +
-                 groups({{0, "TEXT"}, {8, "0"}, {10, "10"}, {20, "10"}, {40, "5"}, {1, encoded("평면도", "CP949")}});
-    d.blocks = block("*Paper_Space", 0, 0,
-                     groups({{0, "TEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "3"}, {1, "Sheet title"}}) +
-                         groups({{0, "LINE"}, {8, "0"}, {10, "0"}, {20, "-5"}, {11, "40"}, {21, "-5"}}));
+    d.entities =
+        groups({{0, "LWPOLYLINE"},
+                {8, "0"},
+                {90, "4"},
+                {70, "1"},
+                {10, "0"},
+                {20, "0"},
+                {10, "100"},
+                {20, "0"},
+                {10, "100"},
+                {20, "100"},
+                {10, "0"},
+                {20, "100"}}) +
+        groups({{0, "CIRCLE"}, {8, "0"}, {10, "50"}, {20, "50"}, {40, "20"}}) +
+        groups({{0, "TEXT"}, {8, "0"}, {10, "10"}, {20, "80"}, {40, "5"}, {1, "Ground floor"}}) +
+        groups({{0, "TEXT"},
+                {8, "0"},
+                {10, "10"},
+                {20, "10"},
+                {40, "5"},
+                {1, encoded("평면도", "CP949")}});
+    d.blocks =
+        block("*Paper_Space", 0, 0,
+              groups({{0, "TEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "3"}, {1, "Sheet title"}}) +
+                  groups({{0, "LINE"}, {8, "0"}, {10, "0"}, {20, "-5"}, {11, "40"}, {21, "-5"}}));
     return d.build();
 }
 
@@ -51,9 +69,12 @@ TEST(PdfExport, VectorPagesWithTextSizeAuthorAndLayouts) {
     ASSERT_FALSE(editor.lastProcessFailed()) << editor.lastError().toStdString();
 
     const QString info = run(QStringLiteral("pdfinfo"), {pdf});
-    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+1024 x 1024 pts")))) << info.toStdString();
-    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Author:\\s+mrcad")))) << info.toStdString();
-    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+1024 x 1024 pts"))))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Author:\\s+mrcad"))))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2"))))
+        << info.toStdString();
 
     const QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     EXPECT_TRUE(text.contains(QStringLiteral("Ground floor"))) << text.toStdString();
@@ -61,13 +82,15 @@ TEST(PdfExport, VectorPagesWithTextSizeAuthorAndLayouts) {
     EXPECT_TRUE(text.contains(QStringLiteral("Sheet title"))) << text.toStdString();
 
     // The listing's two header lines and no image below them.
-    const QStringList images = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split('\n', Qt::SkipEmptyParts);
+    const QStringList images = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
+                                   .split('\n', Qt::SkipEmptyParts);
     EXPECT_EQ(images.size(), 2) << images.join('\n').toStdString();
 
     // The square drawing reaches all four margins of the first page and goes no further.
     const QString prefix = QDir(testenv::root()).filePath(QStringLiteral("page"));
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("36"), QStringLiteral("-f"),
-                                     QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf, prefix});
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("36"), QStringLiteral("-f"),
+         QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf, prefix});
     QImage page(prefix + QStringLiteral("-1.png"));
     ASSERT_FALSE(page.isNull());
     ASSERT_EQ(page.width(), 512);
@@ -93,7 +116,8 @@ TEST(PdfExport, ModeOneIsTheModelSpaceAlone) {
     const QString pdf = QDir(testenv::root()).filePath(QStringLiteral("model.pdf"));
     editor.ProcessXML(harness::savePdf(pdf, 1));
     ASSERT_FALSE(editor.lastProcessFailed()) << editor.lastError().toStdString();
-    EXPECT_TRUE(run(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+1"))));
+    EXPECT_TRUE(run(QStringLiteral("pdfinfo"), {pdf})
+                    .contains(QRegularExpression(QStringLiteral("Pages:\\s+1"))));
 }
 
 TEST(PdfExport, AnUnwritableFolderFailsAndLeavesNothing) {
@@ -101,5 +125,6 @@ TEST(PdfExport, AnUnwritableFolderFailsAndLeavesNothing) {
     const QString pdf = QStringLiteral("/nonexistent-folder/out.pdf");
     editor.ProcessXML(harness::savePdf(pdf));
     EXPECT_TRUE(editor.lastProcessFailed());
-    EXPECT_TRUE(editor.lastError().contains(QStringLiteral("out.pdf"))) << editor.lastError().toStdString();
+    EXPECT_TRUE(editor.lastError().contains(QStringLiteral("out.pdf")))
+        << editor.lastError().toStdString();
 }
