@@ -81,17 +81,27 @@ int Document::linetypeIndex(const QString& name) const {
     return m_linetypeIndex.value(name.toUpper(), -1);
 }
 
-int Document::addLinetype(Linetype linetype) {
-    const QString key = linetype.name.toUpper();
-    auto it = m_linetypeIndex.constFind(key);
-    if (it != m_linetypeIndex.constEnd()) {
-        m_linetypes[*it] = std::move(linetype);
+namespace {
+
+// A named table entry added, or replacing the one of the same name (names ignore case).
+template <typename T>
+int putNamed(std::vector<T>& items, QHash<QString, int>& index, T item) {
+    const QString key = item.name.toUpper();
+    auto it = index.constFind(key);
+    if (it != index.constEnd()) {
+        items[*it] = std::move(item);
         return *it;
     }
-    m_linetypes.push_back(std::move(linetype));
-    const int index = static_cast<int>(m_linetypes.size()) - 1;
-    m_linetypeIndex.insert(key, index);
-    return index;
+    items.push_back(std::move(item));
+    const int position = static_cast<int>(items.size()) - 1;
+    index.insert(key, position);
+    return position;
+}
+
+}  // namespace
+
+int Document::addLinetype(Linetype linetype) {
+    return putNamed(m_linetypes, m_linetypeIndex, std::move(linetype));
 }
 
 int Document::textStyleIndex(const QString& name) const {
@@ -99,16 +109,7 @@ int Document::textStyleIndex(const QString& name) const {
 }
 
 int Document::addTextStyle(TextStyle style) {
-    const QString key = style.name.toUpper();
-    auto it = m_textStyleIndex.constFind(key);
-    if (it != m_textStyleIndex.constEnd()) {
-        m_textStyles[*it] = std::move(style);
-        return *it;
-    }
-    m_textStyles.push_back(std::move(style));
-    const int index = static_cast<int>(m_textStyles.size()) - 1;
-    m_textStyleIndex.insert(key, index);
-    return index;
+    return putNamed(m_textStyles, m_textStyleIndex, std::move(style));
 }
 
 int Document::blockIndex(const QString& name) const {

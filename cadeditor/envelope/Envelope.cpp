@@ -67,6 +67,17 @@ Envelope::Outcome Envelope::process(const QString& xml, EnvelopeHandler& handler
         outcome.failed = true;
         outcome.error = error;
     };
+    // The result of one instruction: reported, or the failure that ends the envelope.
+    auto record = [&](const QString& instruction, const QString& element,
+                      const CommandResult& result,
+                      std::vector<std::pair<QString, QString>> attributes) {
+        if (!result.ok) {
+            fail(instruction, element, result.error, std::move(attributes));
+            return;
+        }
+        attributes.emplace_back(QStringLiteral("Result"), result.value);
+        outcome.report.add({instruction, element, std::move(attributes), {}});
+    };
     tinyxml2::XMLDocument document;
     QByteArray bytes = xml.toUtf8();
     if (document.Parse(bytes.constData(), bytes.size()) != tinyxml2::XML_SUCCESS) {
@@ -124,30 +135,12 @@ Envelope::Outcome Envelope::process(const QString& xml, EnvelopeHandler& handler
                      {{QStringLiteral("Text"), text}});
                 break;
             }
-            const CommandResult result = handler.command(call);
-            if (!result.ok) {
-                fail(QStringLiteral("command"), QStringLiteral("Command"), result.error,
-                     {{QStringLiteral("Text"), shown}});
-                break;
-            }
-            outcome.report.add(
-                {QStringLiteral("command"),
-                 QStringLiteral("Command"),
-                 {{QStringLiteral("Text"), shown}, {QStringLiteral("Result"), result.value}},
-                 {}});
+            record(QStringLiteral("command"), QStringLiteral("Command"), handler.command(call),
+                   {{QStringLiteral("Text"), shown}});
         } else if (name == QLatin1String("load")) {
             const QString file = attribute(e, "file");
-            const CommandResult result = handler.load(file);
-            if (!result.ok) {
-                fail(QStringLiteral("load"), QStringLiteral("Load"), result.error,
-                     {{QStringLiteral("File"), file}});
-                break;
-            }
-            outcome.report.add(
-                {QStringLiteral("load"),
-                 QStringLiteral("Load"),
-                 {{QStringLiteral("File"), file}, {QStringLiteral("Result"), result.value}},
-                 {}});
+            record(QStringLiteral("load"), QStringLiteral("Load"), handler.load(file),
+                   {{QStringLiteral("File"), file}});
         } else if (name == QLatin1String("save")) {
             std::optional<ExportParams> params;
             for (const tinyxml2::XMLElement* c = e->FirstChildElement(); c;
@@ -156,33 +149,16 @@ Envelope::Outcome Envelope::process(const QString& xml, EnvelopeHandler& handler
                                                          Qt::CaseInsensitive) == 0)
                     params = readExportParams(c);
             const QString file = params ? params->fileName : attribute(e, "file");
-            const CommandResult result = handler.save(attribute(e, "file"), params);
-            if (!result.ok) {
-                fail(QStringLiteral("save"), QStringLiteral("Save"), result.error,
-                     {{QStringLiteral("File"), file}});
-                break;
-            }
-            outcome.report.add(
-                {QStringLiteral("save"),
-                 QStringLiteral("Save"),
-                 {{QStringLiteral("File"), file}, {QStringLiteral("Result"), result.value}},
-                 {}});
+            record(QStringLiteral("save"), QStringLiteral("Save"),
+                   handler.save(attribute(e, "file"), params), {{QStringLiteral("File"), file}});
         } else if (name == QLatin1String("signtoevent")) {
             const QString event = attribute(e, "Event");
             const QString enabled = attribute(e, "Enabled").trimmed().toLower();
-            const CommandResult result = handler.signToEvent(
-                event, enabled.isEmpty() || enabled == QLatin1String("true") ||
-                           enabled == QLatin1String("1") || enabled == QLatin1String("on"));
-            if (!result.ok) {
-                fail(QStringLiteral("signtoevent"), QStringLiteral("Event"), result.error,
-                     {{QStringLiteral("Event"), event}});
-                break;
-            }
-            outcome.report.add(
-                {QStringLiteral("signtoevent"),
-                 QStringLiteral("Event"),
-                 {{QStringLiteral("Event"), event}, {QStringLiteral("Result"), result.value}},
-                 {}});
+            record(QStringLiteral("signtoevent"), QStringLiteral("Event"),
+                   handler.signToEvent(
+                       event, enabled.isEmpty() || enabled == QLatin1String("true") ||
+                                  enabled == QLatin1String("1") || enabled == QLatin1String("on")),
+                   {{QStringLiteral("Event"), event}});
         } else {
             fail(name, QStringLiteral("Instruction"),
                  QStringLiteral("알 수 없는 명령 요소입니다: <%1>")

@@ -60,6 +60,10 @@ private:
     void writeMText(const MTextEntity& e, const DL_Attributes& a);
     void writeDimension(const DimensionEntity& e, const DL_Attributes& a);
     void coord(int code, Point2 p) const { m_dw.coord(code, p.x, p.y, 0.0); }
+    void point(int code, Point2 p) const {  // x and y only, as hatch boundaries have them
+        m_dw.dxfReal(code, p.x);
+        m_dw.dxfReal(code + 10, p.y);
+    }
 
     const Document& m_doc;
     DL_Dxf& m_dxf;
@@ -328,8 +332,7 @@ void DrawingWriter::writeLwPolyline(const PolylineEntity& e, const DL_Attributes
         m_dw.dxfReal(43, e.constantWidth);
     for (size_t i = 0; i < e.vertices.size(); ++i) {
         const PolylineVertex& v = e.vertices[i];
-        m_dw.dxfReal(10, v.p.x);
-        m_dw.dxfReal(20, v.p.y);
+        point(10, v.p);
         if (varying) {
             m_dw.dxfReal(40, e.startWidth(i));
             m_dw.dxfReal(41, e.endWidth(i));
@@ -394,8 +397,7 @@ void DrawingWriter::writeHatch(const HatchEntity& e, const DL_Attributes& a) {
             m_dw.dxfInt(73, edge.closed ? 1 : 0);
             m_dw.dxfInt(93, static_cast<int>(edge.vertices.size()));
             for (const PolylineVertex& v : edge.vertices) {
-                m_dw.dxfReal(10, v.p.x);
-                m_dw.dxfReal(20, v.p.y);
+                point(10, v.p);
                 if (bulges)
                     m_dw.dxfReal(42, v.bulge);
             }

@@ -81,14 +81,18 @@ DrawingRenderer::~DrawingRenderer() {
 
 void DrawingRenderer::finish() {
     flushLines();
-    if (!m_points.empty()) {
-        QPen pen(m_pointsColor, 0);
-        pen.setCosmetic(true);
-        m_painter.setPen(pen);
-        m_painter.drawPoints(m_points.data(), static_cast<int>(m_points.size()));
-        m_points.clear();
-        m_penSet = false;
-    }
+    flushPoints();
+}
+
+void DrawingRenderer::flushPoints() {
+    if (m_points.empty())
+        return;
+    QPen pen(m_pointsColor, 0);
+    pen.setCosmetic(true);
+    m_painter.setPen(pen);
+    m_painter.drawPoints(m_points.data(), static_cast<int>(m_points.size()));
+    m_points.clear();
+    m_penSet = false;
 }
 
 void DrawingRenderer::drawAll(const EntityList& entities) {
@@ -234,12 +238,7 @@ void DrawingRenderer::plotPixel(QPointF p, const QColor& color) {
     }
     if (color != m_pointsColor && !m_points.empty()) {
         flushLines();
-        QPen pen(m_pointsColor, 0);
-        pen.setCosmetic(true);
-        m_painter.setPen(pen);
-        m_painter.drawPoints(m_points.data(), static_cast<int>(m_points.size()));
-        m_points.clear();
-        m_penSet = false;
+        flushPoints();
     }
     m_pointsColor = color;
     m_points.push_back(p);

@@ -75,6 +75,7 @@ private:
     QColor strokeColor(const Entity& e, const Inherited& inherited, const QColor& color) const;
     void usePen(const QPen& pen);
     void flushLines();
+    void flushPoints();
     void plotPixel(QPointF p, const QColor& color);
     bool isTiny(const Box& bounds, const QTransform& m, QPointF* center) const;
     bool offScreen(const Box& bounds, const QTransform& m) const;
