@@ -14,8 +14,9 @@ namespace cad {
 
 namespace {
 
-// Device units per inch; an entity smaller than a unit (a quarter point) is printed as a dot.
-constexpr int kResolution = 288;
+// Device units per inch: strokes lie on whole units (1/1200 inch, finer than a printer's
+// dot), and an entity smaller than a unit is printed as a dot.
+constexpr int kResolution = 1200;
 constexpr double kMaxPagePoints = 14400;  // the largest page a PDF reader must take
 
 }  // namespace
@@ -98,7 +99,7 @@ bool PdfExporter::exportFile(const Document& document, const ExportParams& param
                 writer.newPage();
             first = false;
             paintSheet(painter, document, {layout, sheetExtents(document, layout), target},
-                       kResolution / 25.4, folder);
+                       kResolution / 25.4, folder, true);
         }
         painter.end();
     }

@@ -27,7 +27,7 @@ QRectF fittedRect(const Box& world, const QRectF& target) {
 }
 
 void paintSheet(QPainter& painter, const Document& document, const Sheet& sheet, double pixelsPerMm,
-                const QString& imageFolder) {
+                const QString& imageFolder, bool wholeDeviceUnits) {
     if (sheet.world.isEmpty())
         return;
     const QRectF area = fittedRect(sheet.world, sheet.target);
@@ -45,6 +45,7 @@ void paintSheet(QPainter& painter, const Document& document, const Sheet& sheet,
     options.pixelsPerMillimetre = pixelsPerMm;
     options.minimumLineweightMm = 0.13;
     options.imageFolder = imageFolder;
+    options.wholeDeviceUnits = wholeDeviceUnits;
     DrawingRenderer renderer(document, painter, toDevice, options);
     renderer.drawAll(sheetEntities(document, sheet.layout));
     renderer.finish();

@@ -20,7 +20,8 @@ const EntityList& sheetEntities(const Document& document, int layout);
 Box sheetExtents(const Document& document, int layout);
 
 void paintSheet(QPainter& painter, const Document& document, const Sheet& sheet,
-                double devicePixelsPerMm, const QString& imageFolder = {});
+                double devicePixelsPerMm, const QString& imageFolder = {},
+                bool wholeDeviceUnits = false);
 
 // The rectangle inside target that a box of these proportions fills, centred.
 QRectF fittedRect(const Box& world, const QRectF& target);

@@ -218,10 +218,19 @@ void DrawingRenderer::usePen(const QPen& pen) {
 // on paper above all, than a call for each.
 void DrawingRenderer::flushLines() {
     if (!m_lines.empty()) {
+        if (m_options.wholeDeviceUnits)
+            for (QLineF& line : m_lines)
+                line = QLineF(std::round(line.x1()), std::round(line.y1()), std::round(line.x2()),
+                              std::round(line.y2()));
         m_painter.drawLines(m_lines.data(), static_cast<int>(m_lines.size()));
         m_lines.clear();
     }
     if (!m_curves.isEmpty()) {
+        if (m_options.wholeDeviceUnits)
+            for (int i = 0; i < m_curves.elementCount(); ++i) {
+                const QPainterPath::Element element = m_curves.elementAt(i);
+                m_curves.setElementPositionAt(i, std::round(element.x), std::round(element.y));
+            }
         m_painter.setBrush(Qt::NoBrush);
         m_painter.drawPath(m_curves);
         m_curves.clear();
@@ -486,14 +495,16 @@ void DrawingRenderer::drawPolyline(const PolylineEntity& e, const QTransform& m)
         return;
     }
     if (!arcs) {
+        // One subpath: its corners are joined, and it is written once per point.
         const size_t n = e.vertices.size();
-        for (size_t i = 0; i + 1 < n; ++i)
-            m_lines.emplace_back(m.map(QPointF(e.vertices[i].p.x, e.vertices[i].p.y)),
-                                 m.map(QPointF(e.vertices[i + 1].p.x, e.vertices[i + 1].p.y)));
+        if (n == 0)
+            return;
+        m_curves.moveTo(m.map(QPointF(e.vertices[0].p.x, e.vertices[0].p.y)));
+        for (size_t i = 1; i < n; ++i)
+            m_curves.lineTo(m.map(QPointF(e.vertices[i].p.x, e.vertices[i].p.y)));
         if (e.closed && n > 2)
-            m_lines.emplace_back(m.map(QPointF(e.vertices[n - 1].p.x, e.vertices[n - 1].p.y)),
-                                 m.map(QPointF(e.vertices[0].p.x, e.vertices[0].p.y)));
-        if (m_lines.size() >= 4096)
+            m_curves.closeSubpath();
+        if (m_curves.elementCount() > 8192)
             flushLines();
         return;
     }

@@ -18,6 +18,9 @@ struct RenderOptions {
     // Device pixels per millimetre for line weights; 0 draws every line one pixel wide.
     double pixelsPerMillimetre = 0.0;
     double minimumLineweightMm = 0.0;  // paper: the thinnest line that still prints
+    // Strokes on whole device units: on a fine paper device no one sees the difference, and
+    // whole numbers make much shorter PDF content.
+    bool wholeDeviceUnits = false;
     bool levelOfDetail = true;
     const std::unordered_set<uint32_t>* selection = nullptr;
     QColor selectionColor = QColor(80, 160, 255);

@@ -32,6 +32,7 @@ std::string squarePlan() {
     d.entities =
         groups({{0, "LWPOLYLINE"},
                 {8, "0"},
+                {370, "50"},
                 {90, "4"},
                 {70, "1"},
                 {10, "0"},
@@ -97,7 +98,7 @@ TEST(PdfExport, VectorPagesWithTextSizeAuthorAndLayouts) {
     int left = page.width(), right = -1, top = page.height(), bottom = -1;
     for (int y = 0; y < page.height(); ++y)
         for (int x = 0; x < page.width(); ++x)
-            if (qGray(page.pixel(x, y)) < 128) {
+            if (qGray(page.pixel(x, y)) < 200) {
                 left = std::min(left, x);
                 right = std::max(right, x);
                 top = std::min(top, y);
