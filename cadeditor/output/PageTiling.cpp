@@ -10,10 +10,11 @@ std::vector<Box> tilePages(const Box& extents, double unitsPerMm, QSizeF printab
         return pages;
     const double pageW = printableMm.width() * unitsPerMm,
                  pageH = printableMm.height() * unitsPerMm;
-    const int columns = std::max(1, static_cast<int>(std::ceil(extents.width() / pageW - 1e-9)));
-    const int rows = std::max(1, static_cast<int>(std::ceil(extents.height() / pageH - 1e-9)));
-    if (static_cast<long>(columns) * rows > 1000)
+    const double columnCount = std::max(1.0, std::ceil(extents.width() / pageW - 1e-9));
+    const double rowCount = std::max(1.0, std::ceil(extents.height() / pageH - 1e-9));
+    if (!(columnCount * rowCount <= 1000))
         return pages;
+    const int columns = static_cast<int>(columnCount), rows = static_cast<int>(rowCount);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
             const double left = extents.minX + c * pageW, top = extents.maxY - r * pageH;

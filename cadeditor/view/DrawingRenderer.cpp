@@ -50,6 +50,14 @@ QImage loadImage(const QString& path) {
     return image;
 }
 
+// A count or size from a measure that may be huge or not a number: converting those to an
+// integer directly is undefined.
+int boundedInt(double v, int lo, int hi) {
+    if (!(v >= lo))
+        return lo;
+    return v > hi ? hi : static_cast<int>(v);
+}
+
 Point2 rotated(Point2 p, double degrees) {
     const double a = degToRad(degrees), c = std::cos(a), s = std::sin(a);
     return {p.x * c - p.y * s, p.x * s + p.y * c};
@@ -240,9 +248,10 @@ void DrawingRenderer::flushLines() {
 void DrawingRenderer::plotPixel(QPointF p, const QColor& color) {
     ++m_drawn;
     if (QImage* image = m_options.target) {
-        const int x = static_cast<int>(std::floor(p.x())), y = static_cast<int>(std::floor(p.y()));
-        if (x >= 0 && y >= 0 && x < image->width() && y < image->height())
-            reinterpret_cast<QRgb*>(image->scanLine(y))[x] = color.rgba();
+        if (!(p.x() >= 0 && p.y() >= 0 && p.x() < image->width() && p.y() < image->height()))
+            return;
+        const int x = static_cast<int>(p.x()), y = static_cast<int>(p.y());
+        reinterpret_cast<QRgb*>(image->scanLine(y))[x] = color.rgba();
         return;
     }
     if (color != m_pointsColor && !m_points.empty()) {
@@ -368,7 +377,7 @@ void DrawingRenderer::drawEntity(const Entity& e, const QTransform& m, const Inh
             applyPen(e, inherited, color, layerIndex);
             const auto& s = static_cast<const SplineEntity&>(e);
             const double size = std::max(e.bounds.width(), e.bounds.height()) * linearScale(m);
-            const int segments = std::clamp(static_cast<int>(size / 8), 2, 32);
+            const int segments = boundedInt(size / 8, 2, 32);
             strokePath(pathThrough(splinePoints(s, segments), (s.flags & 1) != 0), m);
             return;
         }
@@ -572,7 +581,7 @@ void DrawingRenderer::drawText(const TextEntity& e, const QTransform& m, const Q
     }
     QFont font = styleFont(m_doc, e.style);
     const double ratio = capHeightRatio(font);
-    const int pixelSize = std::clamp(static_cast<int>(std::lround(screenHeight / ratio)), 4, 2000);
+    const int pixelSize = boundedInt(std::round(screenHeight / ratio), 4, 2000);
     font.setPixelSize(pixelSize);
     const double fontScale = height / (ratio * pixelSize);  // world units per font pixel
     const double advance = QFontMetricsF(font).horizontalAdvance(text) * fontScale;
@@ -648,7 +657,7 @@ void DrawingRenderer::drawMText(const MTextEntity& e, const QTransform& m, const
     }
     QFont font = styleFont(m_doc, e.style);
     const double ratio = capHeightRatio(font);
-    const int pixelSize = std::clamp(static_cast<int>(std::lround(screenHeight / ratio)), 4, 2000);
+    const int pixelSize = boundedInt(std::round(screenHeight / ratio), 4, 2000);
     font.setPixelSize(pixelSize);
     const double scale = e.height / (ratio * pixelSize);
     const QFontMetricsF metrics(font);
@@ -741,8 +750,10 @@ void DrawingRenderer::drawHatch(const HatchEntity& e, const QTransform& m, const
             tMin = std::min(tMin, px * d.x + py * d.y);
             tMax = std::max(tMax, px * d.x + py * d.y);
         }
-        const long first = static_cast<long>(std::floor(nMin / spacing)),
-                   last = static_cast<long>(std::ceil(nMax / spacing));
+        const double firstLine = std::floor(nMin / spacing), lastLine = std::ceil(nMax / spacing);
+        if (!(lastLine - firstLine <= 5000))
+            continue;
+        const long first = static_cast<long>(firstLine), last = static_cast<long>(lastLine);
         if (last - first > 5000)
             continue;
         double dashTotal = 0.0;
