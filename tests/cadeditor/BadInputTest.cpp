@@ -56,14 +56,14 @@ std::string goodDrawing() {
 
 }  // namespace
 
-TEST(BadInput, TheGoodDrawingReads) {
+TEST(cadBadInput, TheGoodDrawingReads) {
     QString error;
     auto doc = cad::DxfReader::readBytes(goodDrawing(), QStringLiteral("good.dxf"), &error);
     ASSERT_TRUE(doc) << error.toStdString();
     EXPECT_EQ(doc->modelSpace().size(), 25u);
 }
 
-TEST(BadInput, TruncatedAtTwentyPointsFailsWithTheLine) {
+TEST(cadBadInput, TruncatedAtTwentyPointsFailsWithTheLine) {
     const std::string good = goodDrawing();
     for (int i = 1; i <= 20; ++i) {
         const size_t cut = good.size() * i / 21;
@@ -76,7 +76,7 @@ TEST(BadInput, TruncatedAtTwentyPointsFailsWithTheLine) {
     }
 }
 
-TEST(BadInput, NumbersOutOfRangeStopAtTheirLine) {
+TEST(cadBadInput, NumbersOutOfRangeStopAtTheirLine) {
     for (const char* value : {"1e300", "nan", "inf", "12abc", ""}) {
         const std::string bytes = groups({{0, "SECTION"},
                                           {2, "ENTITIES"},
@@ -92,7 +92,7 @@ TEST(BadInput, NumbersOutOfRangeStopAtTheirLine) {
     }
 }
 
-TEST(BadInput, SeededByteFlipsNeverCrash) {
+TEST(cadBadInput, SeededByteFlipsNeverCrash) {
     const std::string good = goodDrawing();
     std::mt19937 random(20241221);
     int failed = 0;
@@ -111,7 +111,7 @@ TEST(BadInput, SeededByteFlipsNeverCrash) {
     EXPECT_GT(failed, 0);
 }
 
-TEST(BadInput, FilesThatAreNoDxfSayWhatTheyAre) {
+TEST(cadBadInput, FilesThatAreNoDxfSayWhatTheyAre) {
     const QString folder = QDir(testenv::root()).filePath(QStringLiteral("a folder.dxf"));
     QDir().mkpath(folder);
     struct Case {

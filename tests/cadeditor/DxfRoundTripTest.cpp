@@ -300,9 +300,9 @@ QStringList ezdxfDump(const QString& path) {
 
 }  // namespace
 
-class DxfRoundTrip : public testing::TestWithParam<RoundTripCase> {};
+class cadDxfRoundTrip : public testing::TestWithParam<RoundTripCase> {};
 
-TEST_P(DxfRoundTrip, ReadWriteReadAgainWithDxflibAndEzdxf) {
+TEST_P(cadDxfRoundTrip, ReadWriteReadAgainWithDxflibAndEzdxf) {
     const RoundTripCase& c = GetParam();
     const QString source = writeTemporary(QString::fromLatin1(c.name) + ".dxf", c.drawing.build());
     QString error;
@@ -320,12 +320,12 @@ TEST_P(DxfRoundTrip, ReadWriteReadAgainWithDxflibAndEzdxf) {
     EXPECT_EQ(compareDumps(original, ezdxfDump(written)), QString()) << "ezdxf reading our file";
 }
 
-INSTANTIATE_TEST_SUITE_P(Drawings, DxfRoundTrip, testing::ValuesIn(cases()),
+INSTANTIATE_TEST_SUITE_P(Drawings, cadDxfRoundTrip, testing::ValuesIn(cases()),
                          [](const testing::TestParamInfo<RoundTripCase>& info) {
                              return std::string(info.param.name);
                          });
 
-TEST(DxfCodePages, KoreanTextIsDecodedFromItsCodePage) {
+TEST(cadDxfCodePages, KoreanTextIsDecodedFromItsCodePage) {
     Drawing d;
     d.codePage = "ANSI_949";
     d.entities = groups({{0, "TEXT"},

@@ -35,7 +35,7 @@ QString threeLines() {
 
 }  // namespace
 
-TEST(Envelope, TheViewersStartUpTextsInOrder) {
+TEST(cadEnvelope, TheViewersStartUpTextsInOrder) {
     cad::CadEditor editor;
     ReportLog log(editor);
     editor.ProcessXML(commands(QStringLiteral("Midpoint, on")));  // a snap the member left on
@@ -74,7 +74,7 @@ TEST(Envelope, TheViewersStartUpTextsInOrder) {
     EXPECT_EQ(onOff, (QStringList{"off", "off", "on", "off", "off"}));
 }
 
-TEST(Envelope, SwitchesAndToggles) {
+TEST(cadEnvelope, SwitchesAndToggles) {
     cad::CadEditor editor;
     struct Case {
         const char* list;
@@ -102,7 +102,7 @@ TEST(Envelope, SwitchesAndToggles) {
     }
 }
 
-TEST(Envelope, FailuresNameWhatFailed) {
+TEST(cadEnvelope, FailuresNameWhatFailed) {
     cad::CadEditor editor;
     struct Case {
         QString xml;
@@ -136,14 +136,14 @@ TEST(Envelope, FailuresNameWhatFailed) {
     EXPECT_FALSE(editor.lastProcessFailed()) << "a good call after failures";
 }
 
-TEST(Envelope, AFailureEndsTheEnvelope) {
+TEST(cadEnvelope, AFailureEndsTheEnvelope) {
     cad::CadEditor editor;
     editor.ProcessXML(commands(QStringLiteral("Bogus, Blackbackground, off")));
     EXPECT_TRUE(editor.lastProcessFailed());
     EXPECT_TRUE(editor.view().isBlackBackground());
 }
 
-TEST(Envelope, SelectionDeletionAndUndoAreReported) {
+TEST(cadEnvelope, SelectionDeletionAndUndoAreReported) {
     cad::CadEditor editor;
     ReportLog log(editor);
     for (const char* event : {"OnSelectEntity", "OnCreateEntities", "OnDeleteEntities"})
@@ -167,7 +167,7 @@ TEST(Envelope, SelectionDeletionAndUndoAreReported) {
     EXPECT_FALSE(editor.document().modified()) << "undone back to the drawing as opened";
 }
 
-TEST(Envelope, AFailedLoadKeepsTheOpenDrawing) {
+TEST(cadEnvelope, AFailedLoadKeepsTheOpenDrawing) {
     cad::CadEditor editor;
     editor.ProcessXML(load(threeLines()));
     const QString broken = fixtures::writeTemporary(
@@ -181,7 +181,7 @@ TEST(Envelope, AFailedLoadKeepsTheOpenDrawing) {
     EXPECT_TRUE(editor.fileName().endsWith(QStringLiteral("three.dxf")));
 }
 
-TEST(Envelope, PathsWithAmpersandsAndBlanksLoad) {
+TEST(cadEnvelope, PathsWithAmpersandsAndBlanksLoad) {
     cad::CadEditor editor;
     const QString path = QDir(testenv::root()).filePath(QStringLiteral("R&D plan 1.dxf"));
     QFile::copy(threeLines(), path);
@@ -190,7 +190,7 @@ TEST(Envelope, PathsWithAmpersandsAndBlanksLoad) {
     EXPECT_EQ(editor.document().modelSpace().size(), 3u);
 }
 
-TEST(Envelope, SaveWritesDxfAndTheQuestionGuardsUnsavedChanges) {
+TEST(cadEnvelope, SaveWritesDxfAndTheQuestionGuardsUnsavedChanges) {
     cad::CadEditor editor;
     editor.ProcessXML(load(threeLines()));
     editor.ProcessXML(commands(QStringLiteral("Selectall, Delete")));
@@ -215,7 +215,7 @@ TEST(Envelope, SaveWritesDxfAndTheQuestionGuardsUnsavedChanges) {
     EXPECT_TRUE(editor.fileName().isEmpty());
 }
 
-TEST(Envelope, ClickWindowCrossingAndEscape) {
+TEST(cadEnvelope, ClickWindowCrossingAndEscape) {
     cad::CadEditor editor;
     editor.resize(800, 600);
     editor.ProcessXML(commands(QStringLiteral(

@@ -60,7 +60,7 @@ std::string squarePlan() {
 
 }  // namespace
 
-TEST(PdfExport, VectorPagesWithTextSizeAuthorAndLayouts) {
+TEST(cadPdfExport, VectorPagesWithTextSizeAuthorAndLayouts) {
     cad::CadEditor editor;
     editor.ProcessXML(harness::load(writeTemporary(QStringLiteral("plan.dxf"), squarePlan())));
     ASSERT_FALSE(editor.lastProcessFailed()) << editor.lastError().toStdString();
@@ -111,7 +111,7 @@ TEST(PdfExport, VectorPagesWithTextSizeAuthorAndLayouts) {
     }
 }
 
-TEST(PdfExport, ModeOneIsTheModelSpaceAlone) {
+TEST(cadPdfExport, ModeOneIsTheModelSpaceAlone) {
     cad::CadEditor editor;
     editor.ProcessXML(harness::load(writeTemporary(QStringLiteral("plan1.dxf"), squarePlan())));
     const QString pdf = QDir(testenv::root()).filePath(QStringLiteral("model.pdf"));
@@ -121,7 +121,7 @@ TEST(PdfExport, ModeOneIsTheModelSpaceAlone) {
                     .contains(QRegularExpression(QStringLiteral("Pages:\\s+1"))));
 }
 
-TEST(PdfExport, AnUnwritableFolderFailsAndLeavesNothing) {
+TEST(cadPdfExport, AnUnwritableFolderFailsAndLeavesNothing) {
     cad::CadEditor editor;
     const QString pdf = QStringLiteral("/nonexistent-folder/out.pdf");
     editor.ProcessXML(harness::savePdf(pdf));

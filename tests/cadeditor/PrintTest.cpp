@@ -39,7 +39,7 @@ QString pdfinfo(const QString& path) {
 
 }  // namespace
 
-TEST(Printing, TilesCoverTheDrawingRowByRow) {
+TEST(cadPrinting, TilesCoverTheDrawingRowByRow) {
     const cad::Box extents{0, 0, 1000, 100};
     // 1 unit per mm on 190 x 277 mm pages: six columns, one row.
     const auto tiles = cad::tilePages(extents, 1.0, QSizeF(190, 277));
@@ -53,7 +53,7 @@ TEST(Printing, TilesCoverTheDrawingRowByRow) {
     EXPECT_EQ(cad::tilePages(extents, 10.0, QSizeF(190, 277)).size(), 1u);
 }
 
-TEST(Printing, FittedAndTiledPagesReachThePrinter) {
+TEST(cadPrinting, FittedAndTiledPagesReachThePrinter) {
     auto document = strip();
     ASSERT_TRUE(document);
     QPrinter printer(QPrinter::HighResolution);

@@ -13,9 +13,9 @@ using namespace cad;
 
 namespace {
 
-class ViewPixels : public testing::Test {
+class cadViewPixels : public testing::Test {
 protected:
-    ViewPixels() : view(document, selection) {
+    cadViewPixels() : view(document, selection) {
         view.resize(100, 100);
         view.viewTransform().setViewport(QSize(100, 100));
         view.viewTransform().setScale(1.0);
@@ -63,7 +63,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ViewPixels, LineCircleArcAndTextAtTheirPlaces) {
+TEST_F(cadViewPixels, LineCircleArcAndTextAtTheirPlaces) {
     auto& line = add<LineEntity>();
     line.start = {10, 10};
     line.end = {90, 10};
@@ -102,7 +102,7 @@ TEST_F(ViewPixels, LineCircleArcAndTextAtTheirPlaces) {
     EXPECT_EQ(strayInk, 0);
 }
 
-TEST_F(ViewPixels, BackgroundsAndColourSeven) {
+TEST_F(cadViewPixels, BackgroundsAndColourSeven) {
     auto& line = add<LineEntity>();
     line.start = {0, 50};
     line.end = {100, 50};
@@ -115,7 +115,7 @@ TEST_F(ViewPixels, BackgroundsAndColourSeven) {
     EXPECT_LT(brightness(image, 30, 50), 150);
 }
 
-TEST_F(ViewPixels, ZoomAtTheCursorKeepsThePointUnderIt) {
+TEST_F(cadViewPixels, ZoomAtTheCursorKeepsThePointUnderIt) {
     auto& circle = add<CircleEntity>();
     circle.center = {30, 70};
     circle.radius = 2;
@@ -133,7 +133,7 @@ TEST_F(ViewPixels, ZoomAtTheCursorKeepsThePointUnderIt) {
     EXPECT_FALSE(inkNear(image, qRound(centre.x()) + 2, qRound(centre.y())));
 }
 
-TEST_F(ViewPixels, ALayerTurnedOffIsNotDrawn) {
+TEST_F(cadViewPixels, ALayerTurnedOffIsNotDrawn) {
     const int off = document.ensureLayer(QStringLiteral("Hidden"));
     auto& line = add<LineEntity>(off);
     line.start = {0, 50};
@@ -143,7 +143,7 @@ TEST_F(ViewPixels, ALayerTurnedOffIsNotDrawn) {
     EXPECT_FALSE(inkNear(frame(), 50, 50));
 }
 
-TEST_F(ViewPixels, EntitiesSmallerThanAPixelCostAPixel) {
+TEST_F(cadViewPixels, EntitiesSmallerThanAPixelCostAPixel) {
     for (int i = 0; i < 400; ++i) {
         auto& c = add<CircleEntity>();
         c.center = {10 + (i % 20) * 4.0, 10 + (i / 20) * 4.0};
