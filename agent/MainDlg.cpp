@@ -1,8 +1,8 @@
 #include "agent/MainDlg.h"
 
-#include "agent/ServiceUrls.h"
-#include "platform/AtomTable.h"
-#include "platform/Shell.h"
+#include "platform/ipc/AtomTable.h"
+#include "platform/shell/Shell.h"
+#include "support/ServiceUrls.h"
 
 unsigned SingleInstanceMessage() {
     static const unsigned message =

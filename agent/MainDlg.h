@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "platform/IpcEndpoint.h"
+#include "platform/ipc/IpcEndpoint.h"
 
 // The agent's main window. It never shows itself; other processes reach it through its
 // endpoint under the window class name "CMiruonDlg".

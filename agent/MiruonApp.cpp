@@ -1,27 +1,41 @@
 #include "agent/MiruonApp.h"
 
 #include <QApplication>
-#include <chrono>
 
 #include "agent/AppLog.h"
-#include "agent/Helpers.h"
 #include "agent/MainDlg.h"
 #include "agent/MiruonCommandLineInfo.h"
 #include "agent/StartupSteps.h"
-#include "platform/IpcClient.h"
-#include "platform/NamedMutex.h"
-#include "platform/TerminationSignals.h"
+#include "agent/UpdateCheck.h"
+#include "platform/ipc/IpcClient.h"
+#include "platform/ipc/NamedMutex.h"
+#include "platform/system/TerminationSignals.h"
+#include "platform/system/TickCount.h"
+#include "support/Helpers.h"
 #include "support/Settings.h"
 
 namespace {
 
 const QString kProductName = QStringLiteral("미르온");
-constexpr quint32 kNetworkWaitMilliseconds = 30000;
+constexpr qint64 kNetworkWaitMilliseconds = 30000;
 constexpr unsigned kNetworkRetryMilliseconds = 2000;
 
-quint32 TickCount() {
-    using namespace std::chrono;
-    return quint32(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+// Started with the desktop session, the agent first waits for the web server: it asks for the
+// version file every 2 s until it answers, for at most 30 s. Each request gets only the time
+// that is left, so a server that never answers cannot stretch the wait; a termination signal
+// ends it at once.
+void WaitForVersionFile(const platform::TerminationSignals& termination) {
+    const quint32 start = platform::tickCount();
+    const auto timeLeft = [start] {
+        return kNetworkWaitMilliseconds - platform::ticksBetween(start, platform::tickCount());
+    };
+    for (;;) {
+        const qint64 left = timeLeft();
+        if (left <= 0 || termination.received() || IsVersionFileReachable(int(left)))
+            return;
+        if (timeLeft() > 0)
+            PumpMessages(kNetworkRetryMilliseconds);  // ends early on a termination signal
+    }
 }
 
 }  // namespace
@@ -37,13 +51,8 @@ bool CMiruonApp::InitInstance() {
     CMiruonCommandLineInfo commandLine;
     ParseCommandLine(m_arguments, commandLine);
 
-    if (commandLine.m_startedWithWindows) {
-        const quint32 start = TickCount();
-        while (!IsVersionFileReachable() && TickCount() - start <= kNetworkWaitMilliseconds &&
-               !termination.received()) {
-            PumpMessages(kNetworkRetryMilliseconds);
-        }
-    }
+    if (commandLine.m_startedWithWindows)
+        WaitForVersionFile(termination);
     if (termination.received())
         return false;
 

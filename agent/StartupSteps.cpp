@@ -1,9 +1,4 @@
 #include "agent/StartupSteps.h"
 
-// The skin manager and the version comparison are not part of this build yet: the skin name
-// has no reader, and no update is ever found.
+// A stand-in until the skin manager exists: nothing reads the skin name yet.
 void SetSkinName(const QString&) {}
-
-bool CheckForUpdate() {
-    return false;
-}

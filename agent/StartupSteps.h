@@ -2,11 +2,8 @@
 
 #include <QString>
 
-// The start-up steps that hand over to the skinned toolkit and to the updater.
+// The start-up step that hands over to the toolkit's skin manager. Until that exists it is a
+// stand-in that changes nothing.
 
-// Gives the toolkit's skin manager the skin folder name.
+// Will give the skin manager the skin folder name; nothing reads it yet.
 void SetSkinName(const QString& skinName);
-
-// Compares the agent's version with the server's and starts the updater when they differ;
-// true when the updater was started and the agent must end.
-bool CheckForUpdate();

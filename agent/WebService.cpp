@@ -2,23 +2,18 @@
 
 #include <json/json.h>
 
-#include <QRegularExpression>
 #include <memory>
 
 #include "agent/AppLog.h"
-#include "agent/ServiceUrls.h"
 #include "agent/SessionManager.h"
-#include "platform/Codec.h"
+#include "platform/text/Codec.h"
 #include "support/EasyCurl.h"
+#include "support/ServiceUrls.h"
 
 namespace {
 
 const QString kApology =
     QStringLiteral("서비스 이용에 불편을 드려 죄송합니다. 잠시후 다시 시도해 주십시오.");
-
-bool IsSuccess(int code) {
-    return unsigned(code) - 200u < 100u;
-}
 
 // Reads the reply as the sign-in needs it; false when it is not JSON at all.
 bool ParseReply(const std::string& body, Json::Value& root) {
@@ -27,15 +22,46 @@ bool ParseReply(const std::string& body, Json::Value& root) {
     return reader->parse(body.data(), body.data() + body.size(), &root, nullptr);
 }
 
+// Any member named "token", at any depth: a secret under that name has no place in the log.
+void MaskTokens(Json::Value& value) {
+    if (value.isObject()) {
+        for (const std::string& name : value.getMemberNames()) {
+            if (name == "token")
+                value[name] = "***";
+            else
+                MaskTokens(value[name]);
+        }
+    } else if (value.isArray()) {
+        for (Json::Value& item : value)
+            MaskTokens(item);
+    }
+}
+
+// Text that is not JSON carries no token the agent reads, but may be a reply cut short: it is
+// logged only when it holds no way of spelling the key.
+bool MayHoldToken(const std::string& body) {
+    return QString::fromUtf8(body).contains(QStringLiteral("token"), Qt::CaseInsensitive) ||
+           body.find('\\') != std::string::npos;
+}
+
 }  // namespace
 
 QString MaskedReply(const std::string& body) {
-    // The token's value, whether a JSON string or anything else up to the next separator.
-    static const QRegularExpression token(
-        QStringLiteral(R"(("token"\s*:\s*)("(?:[^"\\]|\\.)*"?|[^,}\]\s]*))"));
-    QString text = QString::fromUtf8(body);
-    text.replace(token, QStringLiteral(R"(\1"***")"));
-    return text;
+    Json::Value root;
+    if (!ParseReply(body, root)) {
+        if (MayHoldToken(body))
+            return QStringLiteral("(a reply of %1 bytes that is not JSON, left out)")
+                .arg(body.size());
+        return QString::fromUtf8(body);
+    }
+    // Written back from what was read, so no spelling of the reply (an escaped key, a token
+    // that is an object, a repeated key, a comment) gets past the mask.
+    MaskTokens(root);
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "";
+    writer["commentStyle"] = "None";
+    writer["emitUTF8"] = true;
+    return QString::fromStdString(Json::writeString(writer, root));
 }
 
 QString CWebService::UrlEncode(const QString& text) const {
@@ -56,7 +82,7 @@ bool CWebService::RequestDesktopToken(const QString& mobile, const QString& pass
                   platform::toAnsi(body));
     const std::string reply = curl.GetBody();
     LogDebug(MaskedReply(reply));
-    if (!IsSuccess(code))
+    if (!Ux::IsSuccessStatus(code))
         return true;
 
     Json::Value root;
@@ -85,5 +111,5 @@ bool CWebService::ReportReception(int id, const QString& mobile, bool confirm) c
     }
     LogDebug(url);
     Ux::CEasyCurl curl;
-    return IsSuccess(curl.Get(platform::toAnsi(url)));
+    return Ux::IsSuccessStatus(curl.Get(platform::toAnsi(url)));
 }

@@ -1,9 +1,35 @@
 #include <QApplication>
 
+#include "agent/AppLog.h"
 #include "agent/MainDlg.h"
 #include "agent/MiruonApp.h"
+#include "support/DesktopSession.h"
+#include "support/ProgramHelp.h"
+
+namespace {
+
+support::ProgramHelp MiruonHelp() {
+    return {
+        QStringLiteral("Miruon"),
+        QStringLiteral("The Orvelle tray agent: signs the member in to the web service, stays "
+                       "in the notification area\nand checks for updates. A second start "
+                       "makes the running agent open the home page."),
+        {{QStringLiteral("/AutoStart"),
+          QStringLiteral("started at desktop log-in: wait up to 30 s for the web server")},
+         {QStringLiteral("--type=VALUE"), QStringLiteral("run beside an agent that already runs")}},
+        QStringLiteral("App.log in the folder of the registry value LogPath "
+                       "(HKCU\\Software\\Orvelle\\Miruon),\n     or in %1 when it is empty")
+            .arg(DefaultLogFolder())};
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    if (support::answerHelpOrVersion(MiruonHelp(), argc, argv))
+        return 0;
+    if (!support::requireGraphicalSession("Miruon", argc, argv))
+        return 1;
+
     QApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false);  // the main window is never shown
     SingleInstanceMessage();

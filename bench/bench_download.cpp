@@ -19,10 +19,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "platform/files/UniqueFd.h"
 #include "support/EasyCurl.h"
 
 namespace fs = std::filesystem;
@@ -35,8 +37,8 @@ int serve(const fs::path& folder, const fs::path& portFile) {
     httplib::Server server;
     server.Get("/(.+)", [folder](const httplib::Request& request, httplib::Response& response) {
         const fs::path file = folder / request.matches[1].str();
-        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
+        auto fd = std::make_shared<platform::UniqueFd>(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!fd->valid()) {
             response.status = 404;
             return;
         }
@@ -45,10 +47,10 @@ int serve(const fs::path& folder, const fs::path& portFile) {
             size, "application/octet-stream",
             [fd](size_t offset, size_t length, httplib::DataSink& sink) {
                 std::vector<char> buffer(std::min<size_t>(length, 256 * 1024));
-                const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), off_t(offset));
+                const ssize_t n = ::pread(fd->get(), buffer.data(), buffer.size(), off_t(offset));
                 return n > 0 && sink.write(buffer.data(), size_t(n));
             },
-            [fd](bool) { ::close(fd); });
+            [fd](bool) { fd->reset(); });
     });
     const int port = server.bind_to_any_port("127.0.0.1");
     std::ofstream(portFile) << port << '\n';
@@ -77,23 +79,22 @@ Run runChild(const std::vector<std::string>& arguments) {
     for (const std::string& a : arguments)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    int out[2];
-    if (::pipe(out) != 0)
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
         std::exit(1);
+    platform::UniqueFd readEnd(ends[0]);
+    platform::UniqueFd writeEnd(ends[1]);
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::dup2(out[1], STDOUT_FILENO);
-        ::close(out[0]);
-        ::close(out[1]);
+        ::dup2(writeEnd.get(), STDOUT_FILENO);  // the copy survives exec; the originals do not
         ::execvp(argv[0], argv.data());
         std::_Exit(127);
     }
-    ::close(out[1]);
+    writeEnd.reset();
     std::string text;
     char buffer[256];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+    for (ssize_t n; (n = ::read(readEnd.get(), buffer, sizeof buffer)) > 0;)
         text.append(buffer, size_t(n));
-    ::close(out[0]);
     int status = 0;
     rusage usage{};
     ::wait4(pid, &status, 0, &usage);

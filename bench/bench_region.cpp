@@ -14,7 +14,7 @@
 #include <random>
 #include <vector>
 
-#include "ui/RgnEx.h"
+#include "ui/draw/RgnEx.h"
 #include "ui/gdi/Bitmap.h"
 
 namespace {

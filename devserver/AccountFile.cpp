@@ -3,8 +3,9 @@
 #include <json/json.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <cstring>
+
+#include "devserver/RegularFile.h"
 
 namespace devserver {
 
@@ -61,30 +62,38 @@ bool readAccount(const Json::Value& value, Account& account, std::string& error)
 
 bool AccountFile::load(std::vector<Account>& accounts, std::string& error) const {
     accounts.clear();
-    std::ifstream file(path_, std::ios::binary);
-    if (!file)
+    const RegularFile file = RegularFile::open(m_path, false);
+    if (file.status == RegularFile::Status::Missing)
         return true;
-    std::ostringstream text;
-    text << file.rdbuf();
+    if (file.status == RegularFile::Status::NotRegular) {
+        error = m_path + ": not a regular file";
+        return false;
+    }
+    if (file.status != RegularFile::Status::Opened) {
+        error = m_path + ": " + std::strerror(file.error);
+        return false;
+    }
+    std::string bytes;
+    if (!file.readAll(bytes, m_path, error))
+        return false;
 
     Json::CharReaderBuilder builder;
     Json::CharReaderBuilder::strictMode(&builder.settings_);
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    const std::string bytes = text.str();
     Json::Value root;
     std::string parseError;
     if (!reader->parse(bytes.data(), bytes.data() + bytes.size(), &root, &parseError)) {
-        error = path_ + ": " + parseError;
+        error = m_path + ": " + parseError;
         return false;
     }
     if (!root.isArray()) {
-        error = path_ + ": the accounts must be a JSON array";
+        error = m_path + ": the accounts must be a JSON array";
         return false;
     }
     for (Json::ArrayIndex i = 0; i < root.size(); ++i) {
         Account account;
         if (!readAccount(root[i], account, error)) {
-            error = path_ + ": account " + std::to_string(i) + ": " + error;
+            error = m_path + ": account " + std::to_string(i) + ": " + error;
             accounts.clear();
             return false;
         }

@@ -26,15 +26,15 @@ struct Account {
 // sign-in, so a test can change the accounts of a running server.
 class AccountFile {
 public:
-    explicit AccountFile(std::string path) : path_(std::move(path)) {}
+    explicit AccountFile(std::string path) : m_path(std::move(path)) {}
 
     // A missing file is an empty list; a file that is not as above gives false and a message.
     bool load(std::vector<Account>& accounts, std::string& error) const;
 
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return m_path; }
 
 private:
-    std::string path_;
+    std::string m_path;
 };
 
 // The first account whose mobile number and password both equal the given bytes.

@@ -1,7 +1,5 @@
 #include "devserver/MediaFolder.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+
+#include "devserver/RegularFile.h"
 
 namespace devserver {
 
@@ -24,40 +24,34 @@ std::string resolvedPath(const std::string& path) {
 
 // An open file and the buffer its chunks pass through, alive while httplib streams it.
 struct OpenFile {
-    explicit OpenFile(int descriptor) : fd(descriptor) {}
-    ~OpenFile() { ::close(fd); }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
+    explicit OpenFile(platform::UniqueFd descriptor) : fd(std::move(descriptor)) {}
 
-    int fd;
+    platform::UniqueFd fd;
     std::array<char, 64 * 1024> buffer;
 };
 
 }  // namespace
 
-MediaFolder::MediaFolder(const std::string& dataFolder) : root_(resolvedPath(dataFolder)) {}
+MediaFolder::MediaFolder(const std::string& dataFolder) : m_root(resolvedPath(dataFolder)) {}
 
 void MediaFolder::serve(const std::string& relative, const std::string& contentType,
                         httplib::Response& response) const {
     response.status = 404;
-    const std::string path = resolvedPath(root_ + '/' + relative);
+    const std::string path = resolvedPath(m_root + '/' + relative);
     if (path.empty())
         return;
-    if (root_.empty() || !path.starts_with(root_ + '/')) {
+    if (m_root.empty() || !path.starts_with(m_root + '/')) {
         std::fprintf(stderr, "refusing %s: it leads outside the data folder\n", relative.c_str());
         response.status = 403;
         return;
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
+    RegularFile opened = RegularFile::open(path, true);
+    if (opened.status != RegularFile::Status::Opened)
         return;
-    auto file = std::make_shared<OpenFile>(fd);
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
-        return;
+    const size_t size = opened.size;
+    auto file = std::make_shared<OpenFile>(std::move(opened.fd));
 
     response.status = 200;
-    const auto size = static_cast<size_t>(status.st_size);
     if (size == 0) {
         // httplib treats a provider of length 0 as one without a length.
         response.set_content(std::string(), contentType);
@@ -68,7 +62,7 @@ void MediaFolder::serve(const std::string& relative, const std::string& contentT
             const size_t wanted = std::min(length, file->buffer.size());
             ssize_t got;
             do {
-                got = ::pread(file->fd, file->buffer.data(), wanted, off_t(offset));
+                got = ::pread(file->fd.get(), file->buffer.data(), wanted, off_t(offset));
             } while (got < 0 && errno == EINTR);
             // A file that shrank while it was sent ends the connection rather than pad it.
             return got > 0 && sink.write(file->buffer.data(), size_t(got));

@@ -19,7 +19,7 @@ public:
                httplib::Response& response) const;
 
 private:
-    std::string root_;  // the data folder with its symlinks resolved
+    std::string m_root;  // the data folder with its symlinks resolved
 };
 
 }  // namespace devserver

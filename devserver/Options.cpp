@@ -31,6 +31,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
             options.help = true;
             continue;
         }
+        if (name == "--version") {
+            options.version = true;
+            continue;
+        }
         std::string* target = nullptr;
         if (name == "--address")
             target = &options.address;
@@ -60,7 +64,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
             return std::nullopt;
         }
     }
-    if (options.help)
+    if (options.help || options.version)
         return options;
     if (options.dataFolder.empty()) {
         error = "--data DIR is required";
@@ -85,17 +89,23 @@ on one machine.
 
 Options:
   --address ADDR       address to listen on (default 127.0.0.1)
-  --port N             port to listen on; 0 (the default) takes a free one
+  --port N             port to listen on; 0 (the default) takes a free one. A port that
+                       another server listens on is refused
   --data DIR           the data folder (required, must exist)
   --cert FILE          PEM certificate: serve https (needs --key)
   --key FILE           PEM private key of the certificate
   --requests-log FILE  where to append the request records (default DIR/requests.log)
   --help               this text
+  --version            the version of the suite, as the programs' files carry it
 
 The first line of output is "listening on http://ADDR:PORT" (https with --cert), then one
-line per request: METHOD PATH STATUS BYTES. SIGINT or SIGTERM stops the server.
+line per request: METHOD PATH STATUS BYTES. SIGINT or SIGTERM stops the server. Exit status:
+0 once stopped, 1 when it cannot serve, 2 for a mistake in the options or the data folder.
 
 Data folder:
+  An empty data folder is given a demo account, mobile 01012345678 and password demo, and
+  the version file with the suite's own version, so that the agent signs in and starts no
+  update; both are printed at start. A file that is there is never replaced.
   accounts.json        the accounts, read at every sign-in, e.g.
                          [{"mobile": "01012345678", "password": "secret", "token": "t1"},
                           {"mobile": "01000000500", "password": "x",
@@ -104,8 +114,8 @@ Data folder:
                        (contentType defaults to application/json) instead of
                        {"ok":true,"token":"..."}. A missing file means no accounts.
   media/install/miruon/version.ini, media/install/miruon/MiruonSetup.exe
-                       served (GET and HEAD) with their length; 404 when absent, 403 when
-                       the file leads outside the data folder (a symlink).
+                       served (GET and HEAD) with their length; 404 when absent or not a
+                       regular file, 403 when the file leads outside the data folder (a symlink).
 
 Addresses:
   POST /mobile/desktop-token/   form mobile=...&password=...: {"ok":true,"token":"..."}
@@ -116,8 +126,10 @@ Addresses:
   GET  /media/install/miruon/version.ini, /media/install/miruon/MiruonSetup.exe
   GET  /, /member/password_find/, /member/check-officeno/, /guide/menual05   small pages
   GET  /__devserver/requests    the requests of this run as a JSON array (not recorded)
-  Anything else is 404. A request that is not well-formed HTTP gets 400 (413 for a body over
-  1 MiB, 414 for an address over 8 KiB) or, cut off before its end, a closed connection.
+  Anything else is 404. A request that is not well-formed HTTP gets 400, or, cut off before
+  its end, a closed connection. Limits: a body of 1 MiB (413), an address of 8 KiB (414), a
+  head of 64 KiB and 100 header lines (431), and 5 s for the whole head (408); a connection
+  that sends nothing for 1 s is closed. Up to 256 connections are served at once.
 
 Request records (one JSON object per line, also in /__devserver/requests):
   time, method, path, query (name -> first value), queryNames (in order), userAgent,

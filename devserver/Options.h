@@ -14,6 +14,7 @@ struct Options {
     std::string keyFile;
     std::string requestsLog;  // empty: requests.log in the data folder
     bool help = false;
+    bool version = false;
 };
 
 // The command line without the program name. On a mistake, nullopt and a message in `error`.

@@ -7,6 +7,7 @@
 
 #include "devserver/FormFields.h"
 #include "devserver/JsonText.h"
+#include "platform/text/PercentEncoding.h"
 
 namespace devserver {
 
@@ -77,15 +78,7 @@ std::string accessLine(const httplib::Request& request, const httplib::Response&
     const std::string_view path = target.substr(0, target.find('?'));
     if (path.empty())
         line += '-';
-    for (const char c : path) {
-        if (c > 0x20 && c < 0x7F) {
-            line += c;
-        } else {
-            char escape[4];
-            std::snprintf(escape, sizeof escape, "%%%02X", static_cast<unsigned char>(c));
-            line += escape;
-        }
-    }
+    line += platform::percentEncode(path, [](char c) { return c > 0x20 && c < 0x7F; });
     line +=
         ' ' + std::to_string(response.status) + ' ' + std::to_string(bytesSent(request, response));
     return line;
@@ -108,31 +101,31 @@ std::string requestRecord(const httplib::Request& request, const httplib::Respon
 }
 
 RequestRecorder::RequestRecorder(const std::string& logPath)
-    : log_(std::fopen(logPath.c_str(), "a")) {}
+    : m_log(std::fopen(logPath.c_str(), "a")) {}
 
 void RequestRecorder::record(const httplib::Request& request, const httplib::Response& response,
                              bool keep) {
     const std::string line = accessLine(request, response) + '\n';
     const std::string entry = keep ? requestRecord(request, response) : std::string();
-    const std::lock_guard lock(mutex_);
+    const std::lock_guard lock(m_mutex);
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
     if (!keep)
         return;
-    if (log_) {
-        std::fwrite(entry.data(), 1, entry.size(), log_.get());
-        std::fputc('\n', log_.get());
-        std::fflush(log_.get());
+    if (m_log) {
+        std::fwrite(entry.data(), 1, entry.size(), m_log.get());
+        std::fputc('\n', m_log.get());
+        std::fflush(m_log.get());
     }
-    records_.push_back(entry);
-    if (records_.size() > kMemoryLimit)
-        records_.pop_front();
+    m_records.push_back(entry);
+    if (m_records.size() > kMemoryLimit)
+        m_records.pop_front();
 }
 
 std::string RequestRecorder::recordsAsJson() const {
-    const std::lock_guard lock(mutex_);
+    const std::lock_guard lock(m_mutex);
     std::string out = "[";
-    for (const std::string& record : records_) {
+    for (const std::string& record : m_records) {
         if (out.size() > 1)
             out += ',';
         out += record;

@@ -18,7 +18,7 @@ public:
     // Opens the log for appending; check isOpen().
     explicit RequestRecorder(const std::string& logPath);
 
-    bool isOpen() const { return log_ != nullptr; }
+    bool isOpen() const { return m_log != nullptr; }
 
     // Called when the status is settled and before the answer goes out, so a client that has its
     // answer finds the request recorded. `keep` false prints the line only.
@@ -34,9 +34,9 @@ private:
         void operator()(std::FILE* file) const { std::fclose(file); }
     };
 
-    mutable std::mutex mutex_;
-    std::unique_ptr<std::FILE, FileCloser> log_;
-    std::deque<std::string> records_;
+    mutable std::mutex m_mutex;
+    std::unique_ptr<std::FILE, FileCloser> m_log;
+    std::deque<std::string> m_records;
 };
 
 // The line printed for a request: METHOD PATH STATUS BYTES, with the raw path's unprintable

@@ -57,7 +57,7 @@ void Routes::signIn(const httplib::Request& request, httplib::Response& response
 
     std::vector<Account> accounts;
     std::string error;
-    if (!accounts_.load(accounts, error)) {
+    if (!m_accounts.load(accounts, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         response.status = 500;
         response.set_content("the accounts file is broken\n", kText);
@@ -106,7 +106,7 @@ void Routes::install(httplib::Server& server) const {
         const std::string relative = std::string(file.path).substr(1);
         const std::string contentType = file.contentType;
         server.Get(literal(file.path), [this, relative, contentType](const auto&, auto& response) {
-            media_.serve(relative, contentType, response);
+            m_media.serve(relative, contentType, response);
         });
     }
 
@@ -128,7 +128,7 @@ void Routes::install(httplib::Server& server) const {
     }
 
     server.Get(literal(kRequestsPath), [this](const auto&, auto& response) {
-        response.set_content(recorder_.recordsAsJson(), kJson);
+        response.set_content(m_recorder.recordsAsJson(), kJson);
     });
 }
 

@@ -14,7 +14,7 @@ inline constexpr const char* kRequestsPath = "/__devserver/requests";
 class Routes {
 public:
     Routes(const AccountFile& accounts, const MediaFolder& media, const RequestRecorder& recorder)
-        : accounts_(accounts), media_(media), recorder_(recorder) {}
+        : m_accounts(accounts), m_media(media), m_recorder(recorder) {}
 
     void install(httplib::Server& server) const;
 
@@ -22,9 +22,9 @@ public:
     void reportReception(const httplib::Request& request, httplib::Response& response) const;
 
 private:
-    const AccountFile& accounts_;
-    const MediaFolder& media_;
-    const RequestRecorder& recorder_;
+    const AccountFile& m_accounts;
+    const MediaFolder& m_media;
+    const RequestRecorder& m_recorder;
 };
 
 }  // namespace devserver

@@ -4,10 +4,11 @@
 // It answers the sign-in (POST /mobile/desktop-token/, accounts from DATA/accounts.json), the
 // reception report (GET /sms/redis-reception/), the version file and the setup program (from
 // DATA/media/install/miruon/, streamed, HEAD included) and small stand-ins for the member pages.
-// Every request gets one line on standard output and, for end-to-end tests, one JSON record in
-// DATA/requests.log and in GET /__devserver/requests; passwords are recorded by length only.
-// Requests it cannot make sense of get 400 (413 or 414 when oversized) and never stop it.
-// --help lists the details.
+// An empty data folder is given a demo account and the suite's version file. Every request gets
+// one line on standard output and, for end-to-end tests, one JSON record in DATA/requests.log
+// and in GET /__devserver/requests; passwords are recorded by length only. Requests it cannot
+// make sense of, or that exceed its limits, get a 4xx answer and never stop it, nor keep it from
+// answering others. --help lists the details.
 
 #include <pthread.h>
 #include <signal.h>
@@ -22,10 +23,15 @@
 #include <vector>
 
 #include "devserver/AccountFile.h"
+#include "devserver/DemoData.h"
+#include "devserver/GuardedServer.h"
+#include "devserver/ListeningSocket.h"
 #include "devserver/MediaFolder.h"
 #include "devserver/Options.h"
 #include "devserver/RequestRecorder.h"
 #include "devserver/Routes.h"
+#include "platform/files/FileVersion.h"
+#include "platform/files/ModulePath.h"
 
 using namespace devserver;
 
@@ -35,6 +41,8 @@ constexpr int kUsageError = 2;
 constexpr int kStartError = 1;
 // The sign-in form is tiny; a large body is a mistake or an attack, answered with 413.
 constexpr size_t kPayloadLimit = 1 << 20;
+// Connections served at once; each holds a thread, a socket and at most one file.
+constexpr size_t kConnectionLimit = 256;
 
 int fail(int code, const std::string& message) {
     std::fprintf(stderr, "miruon-devserver: %s\n", message.c_str());
@@ -46,18 +54,19 @@ bool isFolder(const std::string& path) {
     return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-std::unique_ptr<httplib::Server> makeServer(const Options& options) {
-    if (options.certificateFile.empty())
-        return std::make_unique<httplib::Server>();
-    return std::make_unique<httplib::SSLServer>(options.certificateFile.c_str(),
-                                                options.keyFile.c_str());
+ConnectionLimits connectionLimits() {
+    ConnectionLimits limits;
+    // Room for the chunk framing of a body at the limit, and for skipping one over it.
+    limits.bodyBytes = 2 * kPayloadLimit;
+    return limits;
 }
 
 void configure(httplib::Server& server, RequestRecorder& recorder) {
     server.set_payload_max_length(kPayloadLimit);
-    // An idle kept-alive connection holds up stopping for this long.
-    server.set_keep_alive_timeout(1);
     server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
+        // httplib checks the limit against a Content-Length only.
+        if (response.status == 400 && isOverBodyLimit())
+            response.status = 413;
         if (response.body.empty() && !response.has_header("Content-Length")) {
             response.set_content("error " + std::to_string(response.status) + '\n',
                                  "text/plain; charset=utf-8");
@@ -81,6 +90,14 @@ void configure(httplib::Server& server, RequestRecorder& recorder) {
         });
 }
 
+// The version record that the build put into this program, as into the suite's programs.
+std::string ownVersion() {
+    platform::FileVersionInfo info;
+    return platform::readFileVersion(platform::modulePath(), info)
+               ? platform::formatFileVersion(info).toStdString()
+               : std::string();
+}
+
 std::string hostForUrl(const std::string& address) {
     return address.find(':') == std::string::npos ? address : '[' + address + ']';
 }
@@ -96,8 +113,17 @@ int main(int argc, char** argv) {
         std::fputs(usageText().c_str(), stdout);
         return 0;
     }
+    const std::string version = ownVersion();
+    if (version.empty())
+        return fail(kStartError, "cannot read this program's version record");
+    if (options->version) {
+        std::printf("miruon-devserver %s\n", version.c_str());
+        return 0;
+    }
     if (!isFolder(options->dataFolder))
         return fail(kUsageError, "the data folder " + options->dataFolder + " does not exist");
+    // Before the requests log lands in it.
+    const bool newDataFolder = isEmptyFolder(options->dataFolder);
 
     const AccountFile accounts(options->dataFolder + "/accounts.json");
     std::vector<Account> loaded;
@@ -120,23 +146,27 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    const auto server = makeServer(*options);
-    if (!server->is_valid())
+    const auto server = GuardedServer::make(
+        options->certificateFile, options->keyFile, connectionLimits(), kConnectionLimit,
+        [&recorder](const httplib::Request& request, const httplib::Response& response) {
+            recorder.record(request, response, true);
+        });
+    if (!server->http().is_valid())
         return fail(kStartError, "cannot load the certificate or the key");
-    configure(*server, recorder);
-    routes.install(*server);
+    configure(server->http(), recorder);
+    routes.install(server->http());
 
-    int port = options->port;
-    if (port == 0)
-        port = server->bind_to_any_port(options->address);
-    else if (!server->bind_to_port(options->address, port))
-        port = -1;
-    if (port <= 0) {
-        return fail(kStartError, "cannot listen on " + options->address + " port " +
-                                     std::to_string(options->port));
-    }
+    platform::UniqueFd listening = listenOn(options->address, options->port, error);
+    if (!listening.valid())
+        return fail(kStartError, error);
+    const int port = boundPort(listening.get());
+    std::vector<std::string> demoData;
+    if (newDataFolder && !writeDemoData(options->dataFolder, version, demoData, error))
+        return fail(kStartError, error);
     std::printf("listening on %s://%s:%d\n", options->certificateFile.empty() ? "http" : "https",
                 hostForUrl(options->address).c_str(), port);
+    for (const std::string& line : demoData)
+        std::printf("%s\n", line.c_str());
     std::fflush(stdout);
 
     std::atomic<bool> listenEnded = false;
@@ -144,12 +174,12 @@ int main(int argc, char** argv) {
         int signal = 0;
         sigwait(&stopSignals, &signal);
         // stop() only reaches a server that has entered its accept loop.
-        while (!listenEnded && !server->is_running())
+        while (!listenEnded && !server->http().is_running())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (!listenEnded)
-            server->stop();
+            server->http().stop();
     });
-    const bool listened = server->listen_after_bind();
+    const bool listened = server->serve(std::move(listening));
     listenEnded = true;
     pthread_kill(stopper.native_handle(), SIGTERM);
     stopper.join();

@@ -5,7 +5,7 @@
 #include <cryptopp/filters.h>
 #include <cryptopp/modes.h>
 
-#include "platform/Codec.h"
+#include "platform/text/Codec.h"
 
 namespace {
 

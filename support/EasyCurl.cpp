@@ -5,7 +5,8 @@
 #include <climits>
 #include <fstream>
 
-#include "platform/EventPump.h"
+#include "platform/system/EventPump.h"
+#include "platform/system/TerminationSignals.h"
 
 namespace Ux {
 
@@ -13,6 +14,8 @@ namespace {
 
 const char kUserAgent[] = "Cloud/1.0";
 constexpr long kDownloadBufferSize = 100 * 1024;
+// How long the wait for data may keep the thread's events and a cancel waiting.
+constexpr int kPumpIntervalMilliseconds = 50;
 
 bool LibraryHasTls() {
     const curl_version_info_data* info = curl_version_info(CURLVERSION_FOURTH);
@@ -24,8 +27,14 @@ bool LibraryHasTls() {
 CEasyCurl::CEasyCurl() {
     curl_global_init(CURL_GLOBAL_ALL);
     m_handle = curl_easy_init();
-    if (!m_handle) {
-        curl_global_cleanup();  // the destructor will not run
+    m_multi = curl_multi_init();
+    if (!m_handle || !m_multi) {
+        // The destructor will not run.
+        if (m_multi)
+            curl_multi_cleanup(m_multi);
+        if (m_handle)
+            curl_easy_cleanup(m_handle);
+        curl_global_cleanup();
         throw CEasyCurlException("CEasyCurl: failed to initialize curl");
     }
 }
@@ -38,8 +47,8 @@ CEasyCurl::~CEasyCurl() {
         curl_formfree(m_formFirst);  // the form chain is the old form API's
 #pragma GCC diagnostic pop
     }
-    if (m_handle)
-        curl_easy_cleanup(m_handle);
+    curl_multi_cleanup(m_multi);
+    curl_easy_cleanup(m_handle);
     curl_global_cleanup();
 }
 
@@ -110,6 +119,8 @@ curl_slist* CEasyCurl::ApplyPrelude(const std::string& url) {
     curl_easy_setopt(m_handle, CURLOPT_USERAGENT, kUserAgent);
     curl_easy_setopt(m_handle, CURLOPT_CONNECTTIMEOUT, long(m_connectTimeout));
     curl_easy_setopt(m_handle, CURLOPT_TIMEOUT, long(m_timeout));
+    if (m_timeoutMilliseconds > 0)
+        curl_easy_setopt(m_handle, CURLOPT_TIMEOUT_MS, long(m_timeoutMilliseconds));
     if (LibraryHasTls() && url.find("https://") != std::string::npos) {
         curl_easy_setopt(m_handle, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(m_handle, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -123,8 +134,43 @@ curl_slist* CEasyCurl::ApplyPrelude(const std::string& url) {
     return headers;
 }
 
+// curl_easy_perform, but with the wait for data in our hands: a silent server calls no handler,
+// so the wait itself lets events run and ends a cancelled transfer.
+int CEasyCurl::RunTransfer() {
+    if (curl_multi_add_handle(m_multi, m_handle) != CURLM_OK)
+        return curl_easy_perform(m_handle);
+    CURLcode result = CURLE_FAILED_INIT;
+    bool abortWhenIdle = false;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(m_multi, &running) != CURLM_OK)
+            break;
+        if (running == 0) {
+            int left = 0;
+            while (const CURLMsg* message = curl_multi_info_read(m_multi, &left)) {
+                if (message->msg == CURLMSG_DONE && message->easy_handle == m_handle)
+                    result = message->data.result;
+            }
+            break;
+        }
+        // Data that came after a cancel has met a handler that refused it (CURLE_WRITE_ERROR);
+        // a transfer that received nothing in a whole interval ends here.
+        if (abortWhenIdle) {
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        curl_multi_poll(m_multi, nullptr, 0, kPumpIntervalMilliseconds, nullptr);
+        platform::processPendingEvents();
+        if (platform::TerminationSignals::requested())
+            Cancel();
+        abortWhenIdle = m_cancelled;
+    }
+    curl_multi_remove_handle(m_multi, m_handle);
+    return result;
+}
+
 int CEasyCurl::Perform(curl_slist* headers) {
-    const CURLcode result = curl_easy_perform(m_handle);
+    const auto result = CURLcode(RunTransfer());
     m_errorText = curl_easy_strerror(result);
     if (result == CURLE_OK) {
         long code = 0;
@@ -187,7 +233,7 @@ std::int64_t CEasyCurl::GetContentLength(const std::string& url) {
     curl_easy_setopt(m_handle, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(m_handle, CURLOPT_FILETIME, 1L);
     curl_easy_setopt(m_handle, CURLOPT_HEADER, 0L);
-    const CURLcode result = curl_easy_perform(m_handle);
+    const auto result = CURLcode(RunTransfer());
     m_errorText = curl_easy_strerror(result);
     curl_off_t length = -1;
     if (result != CURLE_OK ||

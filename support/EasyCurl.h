@@ -8,6 +8,7 @@
 #include <vector>
 
 using CURL = void;
+using CURLM = void;
 struct curl_httppost;
 struct curl_slist;
 
@@ -22,14 +23,23 @@ private:
     std::string m_message;
 };
 
+// Callers accept a reply only with a status from 200 to 299.
+inline bool IsSuccessStatus(int code) {
+    return code >= 200 && code <= 299;
+}
+
 // Called with the size of each chunk written or read, and the owner's user pointer.
 using ChunkCallback = void (*)(std::uint64_t bytes, void* user);
 using UploadProgressCallback = void (*)(std::int64_t total, std::int64_t done, void* user);
 
 // The HTTP client of the agent and the updater: one libcurl easy handle and blocking
 // operations on it. URLs, bodies, paths and fields are byte strings. While a transfer runs,
-// every data handler first lets the calling thread process its pending events, so a transfer
-// on the user-interface thread keeps its windows alive.
+// every data handler first lets the calling thread process its pending events, and so does the
+// wait for data at least every 50 ms, so a transfer on the user-interface thread keeps its
+// windows alive even when the server stays silent.
+//
+// A termination signal (platform::TerminationSignals) cancels every transfer in progress and
+// every later one, so a program that is asked to end never waits for a server.
 //
 // An object is used by one thread at a time; only Cancel may come from another thread.
 class CEasyCurl {
@@ -54,13 +64,17 @@ public:
     int GetResponseCode() const { return m_responseCode; }
     std::string GetErrorText() const { return m_errorText; }
 
-    // Makes every later handler call abort its transfer. There is no way back.
+    // Makes every later handler call abort its transfer, and ends a transfer that receives
+    // nothing within 50 ms. There is no way back.
     void Cancel() { m_cancelled = true; }
 
-    // Configuration. Nothing in the programs sets it: requests go out with library default
-    // time-outs, no credentials, no extra header lines and the system's trusted certificates.
+    // Configuration. Requests go out with library default time-outs, no credentials, no extra
+    // header lines and the system's trusted certificates unless an owner sets them; only the
+    // agent's start-up wait bounds its requests.
     void SetConnectTimeout(int seconds) { m_connectTimeout = seconds; }
     void SetTimeout(int seconds) { m_timeout = seconds; }
+    // A finer total time-out that wins over SetTimeout; 0 leaves SetTimeout's in force.
+    void SetTimeoutMilliseconds(int milliseconds) { m_timeoutMilliseconds = milliseconds; }
     void SetCredentials(std::string user, std::string password);
     void AddHeader(std::string line) { m_headers.push_back(std::move(line)); }
     void SetCaBundle(std::string path) { m_caBundle = std::move(path); }
@@ -76,15 +90,18 @@ protected:
 private:
     curl_slist* ApplyPrelude(const std::string& url);
     int Perform(curl_slist* headers);
+    int RunTransfer();
 
     static size_t ForwardToBody(char* data, size_t size, size_t count, void* self);
     static size_t ForwardToStream(char* data, size_t size, size_t count, void* self);
 
     std::atomic<bool> m_cancelled{false};
     CURL* m_handle = nullptr;
+    CURLM* m_multi = nullptr;  // runs the handle, so the wait for data can be cut short
     int m_connectTimeout = 0;
     int m_responseCode = 0;
     int m_timeout = 0;
+    int m_timeoutMilliseconds = 0;
     std::string m_userName;
     std::string m_password;
     std::string m_errorText;

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/Registry.h"
+#include "platform/registry/Registry.h"
 #include "support/Crypto.h"
 
 namespace {

@@ -9,7 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/Registry.h"
+#include "platform/files/FileVersion.h"
+#include "platform/files/ModulePath.h"
+#include "platform/registry/Registry.h"
 
 using namespace platform;
 
@@ -45,6 +47,28 @@ int notFound() {
     return kFailure;
 }
 
+// Names the hive file cannot hold, refused before anything is asked or written.
+bool storableNames(const QString& keyPath, const std::optional<QString>& valueName) {
+    const QStringList names = RegistryHive::splitPath(keyPath);
+    if (names.size() > kMaxKeyDepth) {
+        printError(QStringLiteral("The key lies more than %1 levels below HKEY_CURRENT_USER, "
+                                  "deeper than the registry allows.")
+                       .arg(kMaxKeyDepth));
+        return false;
+    }
+    const auto refuse = [](const char* what) {
+        printError(QStringLiteral("The %1 name holds a line end, another control character or "
+                                  "an unpaired UTF-16 surrogate, which the registry cannot store.")
+                       .arg(QLatin1StringView(what)));
+        return false;
+    };
+    for (const QString& name : names) {
+        if (!isStorableName(name))
+            return refuse("key");
+    }
+    return !valueName || isStorableName(*valueName) || refuse("value");
+}
+
 int hiveError(LSTATUS status) {
     RegistryHive hive;
     RegFileError error;
@@ -55,6 +79,10 @@ int hiveError(LSTATUS status) {
                        .arg(error.message));
     } else if (status == ERROR_FILE_NOT_FOUND || status == ERROR_KEY_DELETED) {
         return notFound();
+    } else if (status == ERROR_INVALID_PARAMETER) {
+        printError(
+            QStringLiteral("The registry cannot store this change: a name or the depth of "
+                           "a key is more than its file can hold."));
     } else {
         printError(QStringLiteral("Error accessing the registry (%1).").arg(status));
     }
@@ -206,24 +234,23 @@ Switches readSwitches(const QStringList& words, const QStringList& withArgument,
     return out;
 }
 
-void printKey(const RegistryHive::Key& key, const QString& path, bool recursive, int& matches) {
-    print(u'\n' + fullKeyName(path) + u'\n');
-    for (const RegValue& value : key.values()) {
-        print(valueLine(value));
-        ++matches;
-    }
-    if (!recursive) {
-        if (!key.subkeys.empty())
-            print(QStringLiteral("\n"));
-        for (const auto& subkey : key.subkeys) {
-            print(fullKeyName(path.isEmpty() ? subkey->name : path + u'\\' + subkey->name) + u'\n');
-        }
+void printKey(const RegistryHive& hive, const QString& path, bool recursive) {
+    if (recursive) {
+        hive.forEachKey(path, [](const RegistryHive::Key& key, const QString& keyPath) {
+            print(u'\n' + fullKeyName(keyPath) + u'\n');
+            for (const RegValue& value : key.values())
+                print(valueLine(value));
+        });
         return;
     }
-    for (const auto& subkey : key.subkeys) {
-        printKey(*subkey, path.isEmpty() ? subkey->name : path + u'\\' + subkey->name, true,
-                 matches);
-    }
+    const RegistryHive::Key* key = hive.find(path);
+    print(u'\n' + fullKeyName(path) + u'\n');
+    for (const RegValue& value : key->values())
+        print(valueLine(value));
+    if (!key->subkeys().empty())
+        print(QStringLiteral("\n"));
+    for (const auto& [folded, subkey] : key->subkeys())
+        print(fullKeyName(path.isEmpty() ? subkey->name() : path + u'\\' + subkey->name()) + u'\n');
 }
 
 int query(const QStringList& words) {
@@ -250,8 +277,7 @@ int query(const QStringList& words) {
         print(u'\n' + fullKeyName(*path) + u'\n' + valueLine(*value) + u'\n');
         return kSuccess;
     }
-    int matches = 0;
-    printKey(*key, *path, sw.has("s"), matches);
+    printKey(hive, *path, sw.has("s"));
     print(QStringLiteral("\n"));
     return kSuccess;
 }
@@ -306,6 +332,8 @@ int add(const QStringList& words) {
     if (!path)
         return syntaxError(QStringLiteral("add"));
     const bool setsValue = sw.arg("v") || sw.has("ve");
+    if (!storableNames(*path, sw.arg("v")))
+        return kFailure;
 
     const auto type = typeFromName(sw.arg("t").value_or(QStringLiteral("REG_SZ")));
     if (!type) {
@@ -476,13 +504,26 @@ int usage() {
         "  REG ADD KeyName [/v ValueName | /ve] [/t Type] [/s Separator] [/d Data] [/f]\n"
         "  REG DELETE KeyName [/v ValueName | /ve | /va] [/f]\n"
         "  REG IMPORT FileName\n"
-        "  REG EXPORT KeyName FileName [/y]\n\n"
+        "  REG EXPORT KeyName FileName [/y]\n"
+        "  REG /? | --help     this text\n"
+        "  REG --version       the tool's version\n\n"
         "  KeyName    HKCU\\SubKey or HKEY_CURRENT_USER\\SubKey\n"
         "  Type       REG_SZ, REG_MULTI_SZ, REG_EXPAND_SZ, REG_DWORD, REG_QWORD, REG_BINARY, "
         "REG_NONE\n\n"
         "Return Code: (Except for REG COMPARE)\n\n"
         "  0 - Successful\n"
-        "  1 - Failed\n"));
+        "  1 - Failed\n\n"));
+    print(QStringLiteral("The registry is the file %1. REG keeps no log.\n").arg(hiveFilePath()));
+    return kSuccess;
+}
+
+int version() {
+    FileVersionInfo info;
+    if (!readFileVersion(modulePath(), info)) {
+        printError(QStringLiteral("The version record of %1 cannot be read.").arg(modulePath()));
+        return kFailure;
+    }
+    print(QStringLiteral("reg %1\n").arg(formatFileVersion(info)));
     return kSuccess;
 }
 
@@ -497,8 +538,12 @@ int main(int argc, char** argv) {
         return kFailure;
     }
     const QString operation = words.takeFirst().toLower();
-    if (operation == u"/?" || operation == u"-?" || words.contains(QStringLiteral("/?")))
+    if (operation == u"/?" || operation == u"-?" || operation == u"--help" ||
+        words.contains(QStringLiteral("/?")) || words.contains(QStringLiteral("--help"))) {
         return usage();
+    }
+    if (operation == u"--version")
+        return version();
     if (operation == u"query")
         return query(words);
     if (operation == u"add")

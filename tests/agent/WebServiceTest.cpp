@@ -28,7 +28,11 @@ const QByteArray kAccounts = R"([
   {"mobile": "01000000004", "password": "x", "reply": {"status": 500, "body": "oops", "contentType": "text/plain"}},
   {"mobile": "01000000005", "password": "x", "reply": {"body": ""}},
   {"mobile": "01000000006", "password": "x", "reply": {"body": "[true]"}},
-  {"mobile": "01000000007", "password": "x", "reply": {"body": "{\"ok\":true,\"token\":42}"}}
+  {"mobile": "01000000007", "password": "x", "reply": {"body": "{\"ok\":true,\"token\":42}"}},
+  {"mobile": "01000000008", "password": "x", "reply": {"body": "{\"ok\":true,\"\\u0074oken\":\"escaped-secret\"}"}},
+  {"mobile": "01000000009", "password": "x", "reply": {"body": "{\"ok\":true,\"token\":{\"a\":1,\"b\":\"object-secret\"}}"}},
+  {"mobile": "01000000010", "password": "x", "reply": {"body": "{\"token\":\"repeated-secret\",\"token\":\"x\",\"ok\":true} /* comment-secret */"}},
+  {"mobile": "01000000011", "password": "x", "reply": {"body": "{\"ok\":true,\"tok\\u0065n\":\"cut-secret"}}
 ])";
 
 struct FreshSession : CSessionManager {};
@@ -50,6 +54,13 @@ protected:
     static QString logFolder() { return testenv::root() + QStringLiteral("/logs"); }
     static QString appLog() {
         return QString::fromUtf8(testenv::readFile(logFolder() + QStringLiteral("/App.log")));
+    }
+
+    // Signs in as one of the accounts above, into a session whose token was "before".
+    bool signIn(const char* mobile, FreshSession& session) const {
+        session.m_token = QStringLiteral("before");
+        return service.RequestDesktopToken(QString::fromLatin1(mobile), QStringLiteral("x"),
+                                           session);
     }
 
     QJsonObject lastRecord() const {
@@ -105,11 +116,7 @@ TEST_F(WebService, RepliesDecideTheOutcomeAsTheServiceMeansThem) {
     };
     for (const auto& c : cases) {
         FreshSession session;
-        session.m_token = QStringLiteral("before");
-        EXPECT_EQ(service.RequestDesktopToken(QString::fromLatin1(c.mobile), QStringLiteral("x"),
-                                              session),
-                  c.result)
-            << c.mobile;
+        EXPECT_EQ(signIn(c.mobile, session), c.result) << c.mobile;
         EXPECT_EQ(session.m_token, c.token) << c.mobile;
         EXPECT_EQ(session.m_lastMessage, c.message) << c.mobile;
     }
@@ -118,21 +125,47 @@ TEST_F(WebService, RepliesDecideTheOutcomeAsTheServiceMeansThem) {
 TEST_F(WebService, TheTokenAndThePasswordNeverReachTheLog) {
     FreshSession session;
     ASSERT_TRUE(service.RequestDesktopToken(QStringLiteral("01012345678"), kOddPassword, session));
-    ASSERT_FALSE(
-        service.RequestDesktopToken(QStringLiteral("01000000003"), QStringLiteral("x"), session));
+    ASSERT_FALSE(signIn("01000000003", session));
     const QString log = appLog();
     EXPECT_TRUE(log.contains(QStringLiteral(R"({"ok":true,"token":"***"})"))) << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("token-of-the-member")));
     EXPECT_FALSE(log.contains(QStringLiteral("numbered-token")));
     EXPECT_FALSE(log.contains(kOddPassword));
     EXPECT_FALSE(log.contains(QStringLiteral("password=")));
+}
 
-    EXPECT_EQ(MaskedReply(R"({"token" : "a\"b", "ok": true})"),
-              QStringLiteral(R"({"token" : "***", "ok": true})"));
-    EXPECT_EQ(MaskedReply(R"({"ok":true,"token":12345})"),
-              QStringLiteral(R"({"ok":true,"token":"***"})"));
-    EXPECT_EQ(MaskedReply(R"({"ok":true,"token":"cut off)"),
-              QStringLiteral(R"({"ok":true,"token":"***")"));
+TEST_F(WebService, NoSpellingOfTheReplyGetsTheTokenIntoTheLog) {
+    const struct {
+        const char* mobile;
+        bool result;
+        QString token;
+        const char* secret;
+    } cases[] = {
+        {"01000000008", true, QStringLiteral("escaped-secret"), "escaped-secret"},
+        {"01000000009", true, QStringLiteral("before"), "object-secret"},
+        {"01000000010", true, QStringLiteral("x"), "secret"},
+        {"01000000011", false, QStringLiteral("before"), "cut-secret"},
+    };
+    for (const auto& c : cases) {
+        FreshSession session;
+        EXPECT_EQ(signIn(c.mobile, session), c.result) << c.mobile;
+        EXPECT_EQ(session.m_token, c.token) << c.mobile << ": read as jsoncpp reads it";
+        EXPECT_FALSE(appLog().contains(QString::fromLatin1(c.secret))) << c.mobile;
+    }
+    EXPECT_TRUE(appLog().contains(QStringLiteral(R"({"ok":true,"token":"***"})")));
+    EXPECT_TRUE(
+        appLog().contains(QStringLiteral("(a reply of 35 bytes that is not JSON, left out)")))
+        << appLog().toStdString();
+
+    // What may be logged: the reply as read, "token" masked at any depth; text that is not
+    // JSON as it came unless it could spell the key.
+    EXPECT_EQ(MaskedReply(R"({"token" : "a\"b", "ok": true, "list": [{"token": 1}]})"),
+              QStringLiteral(R"({"list":[{"token":"***"}],"ok":true,"token":"***"})"));
+    EXPECT_EQ(MaskedReply(R"({"message":"다시 시도해 주십시오"})"),
+              QStringLiteral(R"({"message":"다시 시도해 주십시오"})"));
+    EXPECT_EQ(MaskedReply("<h1>Server Error</h1>"), QStringLiteral("<h1>Server Error</h1>"));
+    EXPECT_EQ(MaskedReply(R"({"ok":true,"TOKEN":"cut off)"),
+              QStringLiteral("(a reply of 27 bytes that is not JSON, left out)"));
 }
 
 TEST_F(WebService, AReceptionReportCarriesTheIdTheNumberAndTheConfirmation) {

@@ -1,8 +1,10 @@
 #include "tests/common/TestEnvironment.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <stdexcept>
 
 namespace testenv {
@@ -25,6 +27,16 @@ void writeFile(const QString& path, const QByteArray& bytes) {
         file.write(bytes) != bytes.size()) {
         throw std::runtime_error("cannot write " + path.toStdString());
     }
+}
+
+bool eventually(const std::function<bool()>& condition, int limitMs) {
+    const QDeadlineTimer deadline(limitMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
 }
 
 }  // namespace testenv

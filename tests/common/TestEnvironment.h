@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <ostream>
 
 // Readable texts in test failures.
@@ -16,5 +17,8 @@ QString root();
 
 QByteArray readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& bytes);
+
+// Polls `condition` until it holds, for at most `limitMs`; whether it held.
+bool eventually(const std::function<bool()>& condition, int limitMs = 10000);
 
 }  // namespace testenv

@@ -8,7 +8,9 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <atomic>
+#include <cctype>
 
+#include "platform/text/PercentEncoding.h"
 #include "tests/common/TestEnvironment.h"
 
 namespace testenv {
@@ -27,7 +29,7 @@ QString newDataFolder() {
 
 }  // namespace
 
-DevServerProcess::DevServerProcess() : dataFolder_(newDataFolder()) {}
+DevServerProcess::DevServerProcess() : m_dataFolder(newDataFolder()) {}
 
 DevServerProcess::~DevServerProcess() {
     if (isRunning())
@@ -35,56 +37,65 @@ DevServerProcess::~DevServerProcess() {
 }
 
 void DevServerProcess::writeDataFile(const QString& relative, const QByteArray& bytes) const {
-    writeFile(dataFolder_ + u'/' + relative, bytes);
+    writeFile(m_dataFolder + u'/' + relative, bytes);
 }
 
 bool DevServerProcess::start(const QStringList& extraArguments) {
-    process_.start(QStringLiteral(DEVSERVER_PATH),
-                   QStringList{QStringLiteral("--port"), QStringLiteral("0"),
-                               QStringLiteral("--data"), dataFolder_} +
-                       extraArguments);
+    m_output.clear();
+    m_process.start(QStringLiteral(DEVSERVER_PATH),
+                    QStringList{QStringLiteral("--port"), QStringLiteral("0"),
+                                QStringLiteral("--data"), m_dataFolder} +
+                        extraArguments);
     const QDeadlineTimer deadline(kStartMillis);
-    while (!process_.canReadLine() && process_.state() != QProcess::NotRunning &&
+    while (!m_process.canReadLine() && m_process.state() != QProcess::NotRunning &&
            !deadline.hasExpired()) {
-        process_.waitForReadyRead(int(deadline.remainingTime()));
+        m_process.waitForReadyRead(int(deadline.remainingTime()));
     }
-    if (!process_.canReadLine())
+    if (!m_process.canReadLine())
         return false;
-    const QByteArray line = process_.readLine();
-    output_ += line;
-    firstLine_ = QString::fromUtf8(line).trimmed();
+    const QByteArray line = m_process.readLine();
+    m_output += line;
+    m_firstLine = QString::fromUtf8(line).trimmed();
     const auto match =
         QRegularExpression(QStringLiteral("^listening on https?://127\\.0\\.0\\.1:(\\d+)$"))
-            .match(firstLine_);
-    port_ = match.hasMatch() ? match.captured(1).toInt() : 0;
-    return port_ > 0;
+            .match(m_firstLine);
+    m_port = match.hasMatch() ? match.captured(1).toInt() : 0;
+    return m_port > 0;
 }
 
 int DevServerProcess::stop(int signal) {
-    if (process_.state() == QProcess::NotRunning)
-        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
-    ::kill(pid_t(process_.processId()), signal);
-    if (!process_.waitForFinished(kStopMillis)) {
-        process_.kill();
-        process_.waitForFinished();
+    if (m_process.state() == QProcess::NotRunning)
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    ::kill(pid_t(m_process.processId()), signal);
+    if (!m_process.waitForFinished(kStopMillis)) {
+        m_process.kill();
+        m_process.waitForFinished();
         return -1;
     }
-    return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+    return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+}
+
+qint64 DevServerProcess::peakMemoryKib() const {
+    const QByteArray status =
+        readFile(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
+    const auto match = QRegularExpression(QStringLiteral("VmHWM:\\s*(\\d+) kB"))
+                           .match(QString::fromLatin1(status));
+    return match.hasMatch() ? match.captured(1).toLongLong() : 0;
 }
 
 QByteArray DevServerProcess::output() {
     if (isRunning())
-        process_.waitForReadyRead(100);
-    output_ += process_.readAllStandardOutput();
-    return output_;
+        m_process.waitForReadyRead(100);
+    m_output += m_process.readAllStandardOutput();
+    return m_output;
 }
 
 QByteArray DevServerProcess::errorOutput() {
-    return process_.readAllStandardError();
+    return m_process.readAllStandardError();
 }
 
 std::unique_ptr<httplib::Client> DevServerProcess::client() const {
-    auto client = std::make_unique<httplib::Client>("127.0.0.1", port_);
+    auto client = std::make_unique<httplib::Client>("127.0.0.1", m_port);
     client->set_connection_timeout(5);
     client->set_read_timeout(10);
     return client;
@@ -92,7 +103,7 @@ std::unique_ptr<httplib::Client> DevServerProcess::client() const {
 
 QJsonArray DevServerProcess::records() const {
     QJsonArray records;
-    const QByteArray text = readFile(dataFolder_ + QStringLiteral("/requests.log"));
+    const QByteArray text = readFile(m_dataFolder + QStringLiteral("/requests.log"));
     for (const QByteArray& line : text.split('\n')) {
         if (!line.isEmpty())
             records.append(QJsonDocument::fromJson(line).object());
@@ -101,19 +112,10 @@ QJsonArray DevServerProcess::records() const {
 }
 
 std::string percentEncode(const std::string& bytes) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (std::isalnum(byte) || c == '-' || c == '.' || c == '_' || c == '~') {
-            out += c;
-        } else {
-            out += '%';
-            out += hex[byte >> 4];
-            out += hex[byte & 15];
-        }
-    }
-    return out;
+    return platform::percentEncode(bytes, [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_' ||
+               c == '~';
+    });
 }
 
 }  // namespace testenv

@@ -21,18 +21,20 @@ public:
     DevServerProcess(const DevServerProcess&) = delete;
     DevServerProcess& operator=(const DevServerProcess&) = delete;
 
-    const QString& dataFolder() const { return dataFolder_; }
+    const QString& dataFolder() const { return m_dataFolder; }
     void writeDataFile(const QString& relative, const QByteArray& bytes) const;
 
     // Starts the server and reads the port from its first line; false when it did not come up.
     bool start(const QStringList& extraArguments = {});
     // SIGTERM (or another signal) and the exit code; -1 when it crashed or did not end in time.
     int stop(int signal = SIGTERM);
-    bool isRunning() const { return process_.state() == QProcess::Running; }
+    bool isRunning() const { return m_process.state() == QProcess::Running; }
 
-    int port() const { return port_; }
-    const QString& firstLine() const { return firstLine_; }
-    // What the server wrote on standard output; all of it once the server has stopped.
+    int port() const { return m_port; }
+    // The most memory the running server has held at once (VmHWM), in KiB; 0 when unknown.
+    qint64 peakMemoryKib() const;
+    const QString& firstLine() const { return m_firstLine; }
+    // What the server wrote on standard output since its last start; all of it once it stopped.
     QByteArray output();
     QByteArray errorOutput();
 
@@ -43,11 +45,11 @@ public:
     QJsonArray records() const;
 
 private:
-    QString dataFolder_;
-    QProcess process_;
-    QByteArray output_;
-    QString firstLine_;
-    int port_ = 0;
+    QString m_dataFolder;
+    QProcess m_process;
+    QByteArray m_output;
+    QString m_firstLine;
+    int m_port = 0;
 };
 
 // Percent-encodes bytes as libcurl does: letters, digits and "-._~" stay, the rest is %XX.

@@ -1,7 +1,9 @@
 // The version file and the setup program, as the agent and the updater fetch them.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -29,46 +31,48 @@ QByteArray randomBytes(qsizetype size) {
 class DevServerFilesTest : public ::testing::Test {
 protected:
     void startServer() {
-        ASSERT_TRUE(server_.start()) << server_.errorOutput().toStdString();
-        client_ = server_.client();
+        ASSERT_TRUE(m_server.start()) << m_server.errorOutput().toStdString();
+        m_client = m_server.client();
     }
-    void TearDown() override { EXPECT_EQ(server_.stop(), 0); }
+    void TearDown() override { EXPECT_EQ(m_server.stop(), 0); }
 
-    DevServerProcess server_;
-    std::unique_ptr<httplib::Client> client_;
+    DevServerProcess m_server;
+    std::unique_ptr<httplib::Client> m_client;
 };
 
 TEST_F(DevServerFilesTest, AbsentFilesAre404) {
+    // A data folder that holds anything gets no demo files.
+    m_server.writeDataFile("accounts.json", "[]");
     startServer();
     for (const char* path : {kVersion, kSetup}) {
         SCOPED_TRACE(path);
-        EXPECT_EQ(client_->Get(path)->status, 404);
-        EXPECT_EQ(client_->Head(path)->status, 404);
+        EXPECT_EQ(m_client->Get(path)->status, 404);
+        EXPECT_EQ(m_client->Head(path)->status, 404);
     }
     // A folder in the file's place is no file either.
-    server_.writeDataFile("media/install/miruon/MiruonSetup.exe/inside", "x");
-    EXPECT_EQ(client_->Get(kSetup)->status, 404);
+    m_server.writeDataFile("media/install/miruon/MiruonSetup.exe/inside", "x");
+    EXPECT_EQ(m_client->Get(kSetup)->status, 404);
 }
 
 TEST_F(DevServerFilesTest, ServesTheFilesWithTheirLength) {
     const QByteArray setup = randomBytes(3 * 1024 * 1024 + 17);
-    server_.writeDataFile("media/install/miruon/version.ini", "1.0.0.5\r\n");
-    server_.writeDataFile("media/install/miruon/MiruonSetup.exe", setup);
+    m_server.writeDataFile("media/install/miruon/version.ini", "1.0.0.5\r\n");
+    m_server.writeDataFile("media/install/miruon/MiruonSetup.exe", setup);
     startServer();
 
-    const auto version = client_->Get(kVersion);
+    const auto version = m_client->Get(kVersion);
     ASSERT_TRUE(version);
     EXPECT_EQ(version->status, 200);
     EXPECT_EQ(version->body, "1.0.0.5\r\n");
     EXPECT_EQ(version->get_header_value("Content-Length"), "9");
 
     // The updater asks for the length without a body first, then downloads.
-    const auto head = client_->Head(kSetup);
+    const auto head = m_client->Head(kSetup);
     ASSERT_TRUE(head);
     EXPECT_EQ(head->status, 200);
     EXPECT_EQ(head->get_header_value("Content-Length"), std::to_string(setup.size()));
     EXPECT_TRUE(head->body.empty());
-    const auto download = client_->Get(kSetup);
+    const auto download = m_client->Get(kSetup);
     ASSERT_TRUE(download);
     EXPECT_EQ(download->status, 200);
     EXPECT_EQ(download->get_header_value("Content-Length"), std::to_string(setup.size()));
@@ -76,22 +80,22 @@ TEST_F(DevServerFilesTest, ServesTheFilesWithTheirLength) {
 
     // Tests of the agent count version-file requests in the records.
     int versionRequests = 0;
-    for (const auto& record : server_.records()) {
+    for (const auto& record : m_server.records()) {
         if (record.toObject()["path"].toString() == kVersion)
             ++versionRequests;
     }
     EXPECT_EQ(versionRequests, 1);
-    EXPECT_EQ(server_.stop(), 0);
-    const QByteArray output = server_.output();
+    EXPECT_EQ(m_server.stop(), 0);
+    const QByteArray output = m_server.output();
     EXPECT_TRUE(output.contains("HEAD /media/install/miruon/MiruonSetup.exe 200 0\n"));
     EXPECT_TRUE(output.contains("GET /media/install/miruon/MiruonSetup.exe 200 " +
                                 QByteArray::number(setup.size()) + "\n"));
 }
 
 TEST_F(DevServerFilesTest, AnEmptyVersionFileHasLengthZero) {
-    server_.writeDataFile("media/install/miruon/version.ini", "");
+    m_server.writeDataFile("media/install/miruon/version.ini", "");
     startServer();
-    const auto version = client_->Get(kVersion);
+    const auto version = m_client->Get(kVersion);
     ASSERT_TRUE(version);
     EXPECT_EQ(version->status, 200);
     EXPECT_EQ(version->get_header_value("Content-Length"), "0");
@@ -101,10 +105,10 @@ TEST_F(DevServerFilesTest, AnEmptyVersionFileHasLengthZero) {
 TEST_F(DevServerFilesTest, NothingOutsideTheDataFolderIsServed) {
     const QByteArray secret = "the secret outside";
     testenv::writeFile(testenv::root() + "/outside.txt", secret);
-    server_.writeDataFile("accounts.json", R"([{"mobile": "1", "password": "p", "token": "t"}])");
-    server_.writeDataFile("inside.bin", "inside");
-    const QString folder = server_.dataFolder() + "/media/install/miruon/";
-    server_.writeDataFile("media/install/miruon/.keep", "");
+    m_server.writeDataFile("accounts.json", R"([{"mobile": "1", "password": "p", "token": "t"}])");
+    m_server.writeDataFile("inside.bin", "inside");
+    const QString folder = m_server.dataFolder() + "/media/install/miruon/";
+    m_server.writeDataFile("media/install/miruon/.keep", "");
     ASSERT_TRUE(QFile::link(testenv::root() + "/outside.txt", folder + "version.ini"));
     ASSERT_TRUE(QFile::link("../../../inside.bin", folder + "MiruonSetup.exe"));
     startServer();
@@ -115,20 +119,87 @@ TEST_F(DevServerFilesTest, NothingOutsideTheDataFolderIsServed) {
                              "/media/install/miruon/..%2f..%2f..%2faccounts.json", "//etc/passwd",
                              "/../outside.txt", "/media/install/miruon/"}) {
         SCOPED_TRACE(path);
-        testenv::RawConnection connection(server_.port());
+        testenv::RawConnection connection(m_server.port());
         ASSERT_TRUE(connection.send(std::string("GET ") + path + " HTTP/1.1\r\nHost: x\r\n\r\n"));
         const std::string answer = connection.receiveHead(std::chrono::seconds(5));
         EXPECT_TRUE(answer.starts_with("HTTP/1.1 404")) << answer;
     }
-    const auto escaped = client_->Get(kVersion);
+    const auto escaped = m_client->Get(kVersion);
     ASSERT_TRUE(escaped);
     EXPECT_EQ(escaped->status, 403);
     EXPECT_EQ(escaped->body.find(secret.toStdString()), std::string::npos);
     // A link that stays inside is fine.
-    const auto inside = client_->Get(kSetup);
+    const auto inside = m_client->Get(kSetup);
     ASSERT_TRUE(inside);
     EXPECT_EQ(inside->status, 200);
     EXPECT_EQ(inside->body, "inside");
+}
+
+TEST_F(DevServerFilesTest, ANewDataFolderGetsADemoAccountAndTheSuitesVersion) {
+    startServer();
+    const auto signIn = m_client->Post("/mobile/desktop-token/", "mobile=01012345678&password=demo",
+                                       "application/x-www-form-urlencoded");
+    ASSERT_TRUE(signIn);
+    EXPECT_EQ(signIn->body, R"({"ok":true,"token":"demo-token"})");
+    const auto version = m_client->Get(kVersion);
+    ASSERT_TRUE(version);
+    EXPECT_EQ(version->body, PROJECT_VERSION_TEXT "\n");
+    EXPECT_EQ(m_server.stop(), 0);
+    const QByteArray output = m_server.output();
+    EXPECT_TRUE(output.contains("\ndemo account: mobile 01012345678, password demo ("));
+    EXPECT_TRUE(output.contains("\nversion file: " PROJECT_VERSION_TEXT " ("));
+
+    // Started again on it, or on a folder that holds anything, nothing is written or replaced.
+    m_server.writeDataFile("accounts.json", "[]");
+    m_server.writeDataFile("media/install/miruon/version.ini", "0.9");
+    DevServerProcess other;
+    other.writeDataFile("notes.txt", "mine");
+    for (DevServerProcess* server : {&m_server, &other}) {
+        ASSERT_TRUE(server->start({"--data", server->dataFolder()}));
+        EXPECT_EQ(server->stop(), 0);
+        EXPECT_FALSE(server->output().contains("demo account"));
+    }
+    EXPECT_EQ(testenv::readFile(m_server.dataFolder() + "/accounts.json"), "[]");
+    EXPECT_EQ(testenv::readFile(m_server.dataFolder() + "/media/install/miruon/version.ini"),
+              "0.9");
+    EXPECT_FALSE(QFile::exists(other.dataFolder() + "/accounts.json"));
+    EXPECT_FALSE(QFile::exists(other.dataFolder() + "/media"));
+}
+
+TEST_F(DevServerFilesTest, FifosInTheDataFolderBlockNothing) {
+    // A FIFO without a writer blocks a plain open() for good.
+    const auto makeFifo = [this](const char* file) {
+        return ::mkfifo((m_server.dataFolder() + '/' + file).toUtf8().constData(), 0600) == 0;
+    };
+    m_server.writeDataFile("media/install/miruon/.keep", "");
+    ASSERT_TRUE(makeFifo("media/install/miruon/version.ini"));
+    ASSERT_TRUE(makeFifo("media/install/miruon/MiruonSetup.exe"));
+    startServer();
+    // The accounts are read at start too, so their FIFO comes later.
+    ASSERT_TRUE(makeFifo("accounts.json"));
+    m_client->set_read_timeout(3);
+
+    const struct {
+        const char* path;
+        bool post;
+        int status;
+    } requests[] = {{kVersion, false, 404},
+                    {kSetup, false, 404},
+                    {"/mobile/desktop-token/", true, 500},
+                    {"/", false, 200}};
+    for (const auto& r : requests) {
+        SCOPED_TRACE(r.path);
+        QElapsedTimer took;
+        took.start();
+        const auto result = r.post ? m_client->Post(r.path, "mobile=1&password=2",
+                                                    "application/x-www-form-urlencoded")
+                                   : m_client->Get(r.path);
+        ASSERT_TRUE(result) << httplib::to_string(result.error());
+        EXPECT_EQ(result->status, r.status);
+        EXPECT_LT(took.elapsed(), 1000);
+    }
+    EXPECT_EQ(m_server.stop(), 0);
+    EXPECT_TRUE(m_server.errorOutput().contains("accounts.json: not a regular file"));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Requests no client should send, TLS, the command line and stopping.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <QDir>
 #include <QProcess>
 #include <chrono>
 
@@ -31,6 +33,14 @@ std::string post(const std::string& path, const std::string& headers, const std:
     return "POST " + path + " HTTP/1.1\r\nHost: x\r\n" + headers + "\r\n" + body;
 }
 
+std::string chunks(const std::string& chunk, int count) {
+    std::string body;
+    for (int i = 0; i < count; ++i)
+        body +=
+            QByteArray::number(qsizetype(chunk.size()), 16).toStdString() + "\r\n" + chunk + "\r\n";
+    return body + "0\r\n\r\n";
+}
+
 std::vector<Garbage> garbage() {
     const std::string form = "Content-Type: application/x-www-form-urlencoded\r\n";
     return {
@@ -46,6 +56,10 @@ std::vector<Garbage> garbage() {
         {"oversized body",
          post("/mobile/desktop-token/", form + "Content-Length: 2097152\r\n",
               std::string(2097152, 'm')),
+         "HTTP/1.1 413"},
+        {"chunked body over the limit",
+         post("/mobile/desktop-token/", form + "Transfer-Encoding: chunked\r\n",
+              chunks(std::string(64 * 1024, 'm'), 48)),
          "HTTP/1.1 413"},
         {"truncated body",
          post("/mobile/desktop-token/", form + "Content-Length: 100\r\n", "mobile=0101"), "", true},
@@ -140,6 +154,25 @@ TEST(DevServerRobustnessTest, ServesHttpsWithTheGivenCertificate) {
     EXPECT_EQ(server.stop(), 0);
 }
 
+TEST(DevServerRobustnessTest, RefusesAPortInUse) {
+    DevServerProcess first;
+    ASSERT_TRUE(first.start());
+    DevServerProcess second;
+    EXPECT_FALSE(second.start({"--port", QString::number(first.port())}));
+    EXPECT_EQ(second.stop(), 1);
+    EXPECT_TRUE(second.errorOutput().contains(
+        QStringLiteral("cannot listen on 127.0.0.1 port %1: the port is in use")
+            .arg(first.port())
+            .toUtf8()));
+
+    // Every request reaches the one server there.
+    const auto client = first.client();
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(client->Get("/"));
+    EXPECT_EQ(first.records().size(), 20);
+    EXPECT_EQ(first.stop(), 0);
+}
+
 TEST(DevServerRobustnessTest, StopsCleanlyOnSigint) {
     DevServerProcess server;
     ASSERT_TRUE(server.start());
@@ -152,6 +185,9 @@ TEST(DevServerRobustnessTest, RefusesToStartWithoutWhatItNeeds) {
     testenv::writeFile(data + "/accounts.json", kAccounts);
     const QString broken = testenv::root() + "/broken-data";
     testenv::writeFile(broken + "/accounts.json", R"([{"mobile": "1", "password": 2}])");
+    const QString fifo = testenv::root() + "/fifo-data";
+    QDir().mkpath(fifo);
+    ASSERT_EQ(::mkfifo((fifo + "/accounts.json").toUtf8().constData(), 0600), 0);
     const struct {
         const char* what;
         QStringList arguments;
@@ -161,6 +197,7 @@ TEST(DevServerRobustnessTest, RefusesToStartWithoutWhatItNeeds) {
         {"no data folder", {"--port", "0"}, 2, "--data DIR is required"},
         {"missing data folder", {"--data", data + "/nowhere"}, 2, "does not exist"},
         {"broken accounts", {"--data", broken}, 2, "\"password\" must be a string"},
+        {"accounts in a FIFO", {"--data", fifo}, 2, "accounts.json: not a regular file"},
         {"port not a number", {"--data", data, "--port", "http"}, 2, "--port takes a number"},
         {"port too large", {"--data", data, "--port=65536"}, 2, "--port takes a number"},
         {"unknown option", {"--data", data, "--verbose"}, 2, "unknown option --verbose"},
@@ -179,12 +216,31 @@ TEST(DevServerRobustnessTest, RefusesToStartWithoutWhatItNeeds) {
         EXPECT_EQ(process.exitCode(), c.exitCode);
         EXPECT_TRUE(process.readAllStandardError().contains(c.message));
     }
+}
 
-    QProcess help;
-    help.start(QStringLiteral(DEVSERVER_PATH), {"--help"});
-    ASSERT_TRUE(help.waitForFinished(20000));
-    EXPECT_EQ(help.exitCode(), 0);
-    EXPECT_TRUE(help.readAllStandardOutput().contains("accounts.json"));
+TEST(DevServerRobustnessTest, HelpAndVersionAnswerAndEnd) {
+    const struct {
+        QStringList arguments;
+        QList<QByteArray> says;
+    } cases[] = {
+        {{"--help"},
+         {"Usage: miruon-devserver --data DIR", "--port N", "--cert FILE", "--version",
+          "accounts.json", "media/install/miruon/version.ini", "DIR/requests.log",
+          "/__devserver/requests"}},
+        {{"--data", "/nowhere", "-h"}, {"Usage: miruon-devserver"}},
+        {{"--version"}, {"miruon-devserver " PROJECT_VERSION_TEXT "\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        QProcess process;
+        process.start(QStringLiteral(DEVSERVER_PATH), c.arguments);
+        ASSERT_TRUE(process.waitForFinished(20000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0);
+        const QByteArray output = process.readAllStandardOutput();
+        for (const QByteArray& text : c.says)
+            EXPECT_TRUE(output.contains(text)) << text.toStdString();
+    }
 }
 
 }  // namespace

@@ -35,19 +35,19 @@ std::string signInForm(const std::string& mobile, const std::string& password) {
 class DevServerSignInTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        server_.writeDataFile(QStringLiteral("accounts.json"), kAccounts);
-        ASSERT_TRUE(server_.start()) << server_.errorOutput().toStdString();
-        client_ = server_.client();
-        client_->set_default_headers({{"User-Agent", "Cloud/1.0"}});
+        m_server.writeDataFile(QStringLiteral("accounts.json"), kAccounts);
+        ASSERT_TRUE(m_server.start()) << m_server.errorOutput().toStdString();
+        m_client = m_server.client();
+        m_client->set_default_headers({{"User-Agent", "Cloud/1.0"}});
     }
-    void TearDown() override { EXPECT_EQ(server_.stop(), 0); }
+    void TearDown() override { EXPECT_EQ(m_server.stop(), 0); }
 
     httplib::Result post(const std::string& body, const char* type = kForm) {
-        return client_->Post("/mobile/desktop-token/", body, type);
+        return m_client->Post("/mobile/desktop-token/", body, type);
     }
 
-    DevServerProcess server_;
-    std::unique_ptr<httplib::Client> client_;
+    DevServerProcess m_server;
+    std::unique_ptr<httplib::Client> m_client;
 };
 
 TEST_F(DevServerSignInTest, AnswersByAccount) {
@@ -119,9 +119,9 @@ TEST_F(DevServerSignInTest, MalformedFormsGet400) {
 TEST_F(DevServerSignInTest, RecordsTheFormButNeverThePassword) {
     ASSERT_TRUE(post(signInForm("01055556666", kKoreanPassword)));
     // Not how the agent sends it, but a password in a query is masked as well.
-    ASSERT_TRUE(client_->Get("/member/password_find/?password=hunter2"));
+    ASSERT_TRUE(m_client->Get("/member/password_find/?password=hunter2"));
 
-    const QJsonArray records = server_.records();
+    const QJsonArray records = m_server.records();
     ASSERT_EQ(records.size(), 2);
     const QJsonObject record = records[0].toObject();
     EXPECT_EQ(record["method"].toString(), "POST");
@@ -133,7 +133,7 @@ TEST_F(DevServerSignInTest, RecordsTheFormButNeverThePassword) {
     EXPECT_EQ(record["formNames"].toArray(), QJsonArray({"mobile", "password"}));
     EXPECT_EQ(record["passwordLength"].toInt(), int(kKoreanPassword.size()));
 
-    const QByteArray log = testenv::readFile(server_.dataFolder() + "/requests.log");
+    const QByteArray log = testenv::readFile(m_server.dataFolder() + "/requests.log");
     EXPECT_FALSE(log.contains("한글"));
     EXPECT_FALSE(log.contains(QByteArray::fromStdString(percentEncode(kKoreanPassword))));
     EXPECT_FALSE(log.contains("%ED%95%9C"));
@@ -142,37 +142,37 @@ TEST_F(DevServerSignInTest, RecordsTheFormButNeverThePassword) {
 
     // The same records over HTTP, which itself is left out of them.
     for (int i = 0; i < 2; ++i) {
-        const auto listed = client_->Get("/__devserver/requests");
+        const auto listed = m_client->Get("/__devserver/requests");
         ASSERT_TRUE(listed);
         EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(listed->body)).array(),
                   records);
     }
-    EXPECT_EQ(server_.stop(), 0);
-    EXPECT_TRUE(server_.output().contains("\nPOST /mobile/desktop-token/ 200 28\n"));
+    EXPECT_EQ(m_server.stop(), 0);
+    EXPECT_TRUE(m_server.output().contains("\nPOST /mobile/desktop-token/ 200 28\n"));
 }
 
 TEST_F(DevServerSignInTest, AccountsAreReadAtEverySignIn) {
     const std::string form = signInForm("01077778888", "new");
     EXPECT_EQ(post(form)->body, R"({"ok":false})");
-    server_.writeDataFile("accounts.json",
-                          R"([{"mobile": "01077778888", "password": "new", "token": "n"}])");
+    m_server.writeDataFile("accounts.json",
+                           R"([{"mobile": "01077778888", "password": "new", "token": "n"}])");
     EXPECT_EQ(post(form)->body, R"({"ok":true,"token":"n"})");
 
-    server_.writeDataFile("accounts.json", "[{");
+    m_server.writeDataFile("accounts.json", "[{");
     const auto broken = post(form);
     ASSERT_TRUE(broken);
     EXPECT_EQ(broken->status, 500);
 }
 
 TEST_F(DevServerSignInTest, ReceptionReportIsRecorded) {
-    const auto confirmed = client_->Get("/sms/redis-reception/?id=7&mobile=01012345678&confirm=y");
+    const auto confirmed = m_client->Get("/sms/redis-reception/?id=7&mobile=01012345678&confirm=y");
     ASSERT_TRUE(confirmed);
     EXPECT_EQ(confirmed->status, 200);
-    const auto negative = client_->Get("/sms/redis-reception/?id=-2147483648&mobile=010");
+    const auto negative = m_client->Get("/sms/redis-reception/?id=-2147483648&mobile=010");
     ASSERT_TRUE(negative);
     EXPECT_EQ(negative->status, 200);
 
-    const QJsonArray records = server_.records();
+    const QJsonArray records = m_server.records();
     ASSERT_EQ(records.size(), 2);
     const QJsonObject first = records[0].toObject();
     EXPECT_EQ(first["path"].toString(), "/sms/redis-reception/");
@@ -200,7 +200,7 @@ TEST_F(DevServerSignInTest, MalformedReceptionReportsGet400) {
     };
     for (const char* query : queries) {
         SCOPED_TRACE(query);
-        const auto result = client_->Get(std::string("/sms/redis-reception/") + query);
+        const auto result = m_client->Get(std::string("/sms/redis-reception/") + query);
         ASSERT_TRUE(result);
         EXPECT_EQ(result->status, 400);
     }
@@ -210,15 +210,15 @@ TEST_F(DevServerSignInTest, PagesAndUnknownPaths) {
     for (const char* page :
          {"/", "/member/password_find/", "/member/check-officeno/", "/guide/menual05"}) {
         SCOPED_TRACE(page);
-        const auto result = client_->Get(page);
+        const auto result = m_client->Get(page);
         ASSERT_TRUE(result);
         EXPECT_EQ(result->status, 200);
         EXPECT_EQ(result->get_header_value("Content-Type"), "text/html; charset=utf-8");
         EXPECT_NE(result->body.find("<html"), std::string::npos);
     }
-    EXPECT_EQ(client_->Get("/member/unknown/")->status, 404);
-    EXPECT_EQ(client_->Get("/mobile/desktop-token/")->status, 404);
-    EXPECT_EQ(client_->Get("/sms/redis-reception")->status, 404);
+    EXPECT_EQ(m_client->Get("/member/unknown/")->status, 404);
+    EXPECT_EQ(m_client->Get("/mobile/desktop-token/")->status, 404);
+    EXPECT_EQ(m_client->Get("/sms/redis-reception")->status, 404);
 }
 
 }  // namespace

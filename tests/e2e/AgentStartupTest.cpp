@@ -1,21 +1,25 @@
-// The agent started as a member's desktop starts it: real processes, the test's own registry,
-// runtime folder and browser, and a web server on loopback.
+// The agent started as a member's desktop starts it: real processes, each test's own registry,
+// runtime folder, log and browser, and a web server on loopback.
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
 #include <atomic>
 #include <mutex>
 
-#include "platform/IpcClient.h"
-#include "platform/Registry.h"
+#include "platform/ipc/IpcClient.h"
+#include "platform/registry/Registry.h"
 #include "tests/common/HttpTestServer.h"
+#include "tests/common/IsolatedFolders.h"
+#include "tests/common/SilentServer.h"
 #include "tests/common/TestEnvironment.h"
 
 using namespace std::chrono_literals;
@@ -29,10 +33,7 @@ protected:
     void SetUp() override {
         logFolder = testenv::root() + QStringLiteral("/logs");
         QDir().mkpath(logFolder);
-        platform::RegKey key;
-        ASSERT_EQ(key.create(QStringLiteral("Software\\Orvelle\\Miruon"), platform::KEY_ALL_ACCESS),
-                  platform::ERROR_SUCCESS);
-        ASSERT_EQ(key.setText(QStringLiteral("LogPath"), logFolder), platform::ERROR_SUCCESS);
+        setLogPath(logFolder);
 
         // A browser that notes each address it is asked to open.
         browserLog = testenv::root() + QStringLiteral("/browser.log");
@@ -57,6 +58,7 @@ protected:
         environment.insert(QStringLiteral("MIRUON_HOME_PAGE_URL"), kHomePage);
         environment.insert(QStringLiteral("BROWSER"), browser);
         environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     }
 
@@ -69,19 +71,37 @@ protected:
         }
     }
 
-    QProcess& start(const QStringList& arguments = {}) {
+    static void setLogPath(const QString& folder) {
+        platform::RegKey key;
+        ASSERT_EQ(key.create(QStringLiteral("Software\\Orvelle\\Miruon"), platform::KEY_ALL_ACCESS),
+                  platform::ERROR_SUCCESS);
+        ASSERT_EQ(key.setText(QStringLiteral("LogPath"), folder), platform::ERROR_SUCCESS);
+    }
+
+    // Forwarded output shows in the test's; captured output can be read back.
+    QProcess& start(const QStringList& arguments = {},
+                    QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels) {
         agents.push_back(std::make_unique<QProcess>());
         QProcess& agent = *agents.back();
         agent.setProcessEnvironment(environment);
-        agent.setProcessChannelMode(QProcess::ForwardedChannels);
+        agent.setProcessChannelMode(channels);
         agent.start(QStringLiteral(MIRUON_PATH), arguments);
         EXPECT_TRUE(agent.waitForStarted());
         return agent;
     }
 
-    QString appLog() const {
-        return QString::fromUtf8(testenv::readFile(logFolder + QStringLiteral("/App.log")));
+    // Ends a running agent as a desktop does at log-out.
+    static void terminate(QProcess& agent) {
+        ::kill(pid_t(agent.processId()), SIGTERM);
+        EXPECT_TRUE(agent.waitForFinished(5000));
+        EXPECT_EQ(agent.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(agent.exitCode(), 0);
     }
+
+    QString appLog(const QString& folder) const {
+        return QString::fromUtf8(testenv::readFile(folder + QStringLiteral("/App.log")));
+    }
+    QString appLog() const { return appLog(logFolder); }
 
     // Waits until `condition` holds, for at most `limit`.
     static bool eventually(const std::function<bool()>& condition,
@@ -109,6 +129,7 @@ protected:
         return versionRequests.size();
     }
 
+    testenv::IsolatedFolders folders;  // first: everything below lives in them
     QString logFolder;
     QString browserLog;
     testenv::HttpTestServer server;
@@ -153,9 +174,7 @@ TEST_F(AgentStartup, ATypeSwitchRunsBesideTheFirst) {
 TEST_F(AgentStartup, TheLogOpensAndClosesInThePatternsFormat) {
     QProcess& agent = start();
     ASSERT_TRUE(eventually([&] { return mainWindowListens(); }));
-    ::kill(pid_t(agent.processId()), SIGTERM);
-    ASSERT_TRUE(agent.waitForFinished(5000));
-    EXPECT_EQ(agent.exitCode(), 0);
+    terminate(agent);
 
     const QStringList lines = appLog().split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2) << appLog().toStdString();
@@ -194,4 +213,200 @@ TEST_F(AgentStartup, StartedWithWindowsItRetriesEveryTwoSecondsForThirtySeconds)
         EXPECT_GE(gap, 1900ms);
         EXPECT_LE(gap, 2600ms);
     }
+}
+
+TEST_F(AgentStartup, StartedWithWindowsASilentServerHoldsItUpThirtySecondsAtMost) {
+    const testenv::SilentServer silent;
+    environment.insert(QStringLiteral("MIRUON_SERVICE_BASE_URL"),
+                       QString::fromStdString(silent.url("")));
+    QElapsedTimer took;
+    took.start();
+    QProcess& agent = start({QStringLiteral("/AutoStart")});
+    ASSERT_TRUE(eventually([&] { return appLog().contains(QStringLiteral(">> 미르온")); }, 40s));
+    EXPECT_LE(took.elapsed(), 31000) << "start-up goes on by 31 s";
+    EXPECT_GE(took.elapsed(), 29500) << "it waited for the server";
+    EXPECT_TRUE(eventually([&] { return mainWindowListens(); }));
+    EXPECT_EQ(agent.state(), QProcess::Running);
+}
+
+TEST_F(AgentStartup, ATerminationSignalDuringTheWaitEndsTheAgentWithinASecond) {
+    const testenv::SilentServer silent;
+    versionStatus = 404;
+    const struct {
+        const char* during;
+        std::string server;
+    } cases[] = {
+        {"a request that the server never answers", silent.url("")},
+        {"the pause between two tries", server.url("")},
+    };
+    for (const auto& c : cases) {
+        environment.insert(QStringLiteral("MIRUON_SERVICE_BASE_URL"),
+                           QString::fromStdString(c.server));
+        const size_t requestsBefore = versionRequestCount();
+        QProcess& agent = start({QStringLiteral("/AutoStart")});
+        if (c.server == silent.url("")) {
+            QThread::msleep(1500);
+        } else {
+            ASSERT_TRUE(eventually([&] { return versionRequestCount() > requestsBefore; }));
+            QThread::msleep(200);
+        }
+        ASSERT_EQ(agent.state(), QProcess::Running) << c.during;
+
+        QElapsedTimer took;
+        took.start();
+        ::kill(pid_t(agent.processId()), SIGTERM);
+        ASSERT_TRUE(agent.waitForFinished(5000)) << c.during;
+        EXPECT_LT(took.elapsed(), 1000) << c.during;
+        EXPECT_EQ(agent.exitStatus(), QProcess::NormalExit) << c.during;
+        EXPECT_EQ(agent.exitCode(), 0) << c.during;
+    }
+}
+
+namespace {
+
+mode_t folderMode(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+}  // namespace
+
+TEST_F(AgentStartup, TheLogGoesToTheStateFolderOrToTheNamedFolderMadeOnDemand) {
+    const QString home = qEnvironmentVariable("HOME");
+    const QString state = testenv::root() + QStringLiteral("/state");
+    const QString notYet = testenv::root() + QStringLiteral("/not/made/yet");
+    const struct {
+        const char* what;
+        QString logPath;
+        QString stateHome;  // empty: not set
+        QString expected;
+        QStringList privateFolders;
+    } cases[] = {
+        {"no LogPath",
+         QString(),
+         state,
+         state + QStringLiteral("/orvelle/Miruon"),
+         {state, state + QStringLiteral("/orvelle"), state + QStringLiteral("/orvelle/Miruon")}},
+        {"no LogPath and no XDG_STATE_HOME",
+         QString(),
+         QString(),
+         home + QStringLiteral("/.local/state/orvelle/Miruon"),
+         {home + QStringLiteral("/.local/state"), home + QStringLiteral("/.local/state/orvelle"),
+          home + QStringLiteral("/.local/state/orvelle/Miruon")}},
+        {"a LogPath folder not made yet", notYet, state, notYet, {notYet}},
+    };
+    QDir(home + QStringLiteral("/.local/state")).removeRecursively();
+    for (const auto& c : cases) {
+        setLogPath(c.logPath);
+        if (c.stateHome.isEmpty())
+            environment.remove(QStringLiteral("XDG_STATE_HOME"));
+        else
+            environment.insert(QStringLiteral("XDG_STATE_HOME"), c.stateHome);
+
+        QProcess& agent = start();
+        ASSERT_TRUE(eventually([&] {
+            return appLog(c.expected).contains(QStringLiteral(">> 미르온"));
+        })) << c.what;
+        for (const QString& folder : c.privateFolders)
+            EXPECT_EQ(folderMode(folder), 0700u) << c.what << ": " << folder.toStdString();
+        ASSERT_TRUE(eventually([&] { return mainWindowListens(); })) << c.what;
+        terminate(agent);
+        EXPECT_TRUE(appLog(c.expected).contains(QStringLiteral("<< 미르온"))) << c.what;
+    }
+}
+
+TEST_F(AgentStartup, ALogFolderThatCannotBeMadeIsReportedAndTheAgentRunsOn) {
+    const QString notAFolder = testenv::root() + QStringLiteral("/plain-file");
+    testenv::writeFile(notAFolder, "a file, not a folder");
+    setLogPath(notAFolder + QStringLiteral("/logs"));
+    QProcess& agent = start({}, QProcess::SeparateChannels);
+    ASSERT_TRUE(eventually([&] { return mainWindowListens(); }));
+    terminate(agent);
+    EXPECT_EQ(QString::fromLocal8Bit(agent.readAllStandardError()),
+              QStringLiteral("Miruon: the log folder %1/logs cannot be made\n").arg(notAFolder));
+}
+
+TEST_F(AgentStartup, TheLogRollsOverAtOneMebibyteKeepingOneBackup) {
+    constexpr qint64 kLimit = 1048576;
+    const QString log = logFolder + QStringLiteral("/App.log");
+    const QString backup = log + QStringLiteral(".1");
+    const QByteArray olderBackup = "the older backup\n";
+    const struct {
+        qint64 earlierBytes;  // the first line written brings it over the limit or not
+        bool rollsOver;
+    } cases[] = {{kLimit - 200, false}, {kLimit - 20, true}};
+    for (const auto& c : cases) {
+        const QByteArray earlier = QByteArray(c.earlierBytes - 1, 'x') + '\n';
+        testenv::writeFile(log, earlier);
+        testenv::writeFile(backup, olderBackup);
+        QProcess& agent = start();
+        ASSERT_TRUE(eventually([&] { return mainWindowListens(); }));
+        terminate(agent);
+
+        const QString current = appLog();
+        const QByteArray kept = testenv::readFile(backup);
+        if (c.rollsOver) {
+            EXPECT_TRUE(kept.startsWith(earlier)) << "the full log became the backup";
+            EXPECT_TRUE(QString::fromUtf8(kept).endsWith(QStringLiteral(">> 미르온\n")))
+                << "with the line that crossed the limit";
+            EXPECT_FALSE(current.contains(u'x'));
+            EXPECT_TRUE(current.endsWith(QStringLiteral("<< 미르온\n"))) << current.toStdString();
+        } else {
+            EXPECT_TRUE(current.startsWith(QString::fromLatin1(earlier)));
+            EXPECT_TRUE(current.contains(QStringLiteral(">> 미르온")));
+            EXPECT_TRUE(current.endsWith(QStringLiteral("<< 미르온\n")));
+            EXPECT_EQ(kept, olderBackup);
+        }
+        EXPECT_FALSE(QFile::exists(log + QStringLiteral(".2"))) << "one backup only";
+    }
+}
+
+TEST_F(AgentStartup, HelpAndVersionAnswerAndEndBeforeAnythingElse) {
+    QProcess& first = start();
+    ASSERT_TRUE(eventually([&] { return mainWindowListens(); }));
+    const QString logBefore = appLog();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));  // asking needs no display
+
+    const QString stateFolder = qEnvironmentVariable("XDG_STATE_HOME");
+    for (const QStringList& arguments :
+         {QStringList{QStringLiteral("--help")}, QStringList{QStringLiteral("-h")},
+          QStringList{QStringLiteral("/AutoStart"), QStringLiteral("--help")}}) {
+        QProcess& asking = start(arguments, QProcess::SeparateChannels);
+        ASSERT_TRUE(asking.waitForFinished(1000)) << arguments.join(u' ').toStdString();
+        EXPECT_EQ(asking.exitCode(), 0);
+        const QString help = QString::fromLocal8Bit(asking.readAllStandardOutput());
+        for (const QString& part :
+             {QStringLiteral("Usage: Miruon"), QStringLiteral("tray agent"),
+              QStringLiteral("/AutoStart"), QStringLiteral("--type=VALUE"),
+              QStringLiteral("--help"), QStringLiteral("--version"), QStringLiteral("LogPath"),
+              stateFolder + QStringLiteral("/orvelle/Miruon")}) {
+            EXPECT_TRUE(help.contains(part)) << part.toStdString() << " in\n" << help.toStdString();
+        }
+        EXPECT_EQ(QString::fromLocal8Bit(asking.readAllStandardError()), QString());
+    }
+
+    QProcess& version = start({QStringLiteral("--version")}, QProcess::SeparateChannels);
+    ASSERT_TRUE(version.waitForFinished(1000));
+    EXPECT_EQ(version.exitCode(), 0);
+    EXPECT_EQ(QString::fromLocal8Bit(version.readAllStandardOutput()),
+              QStringLiteral("Miruon " PROJECT_VERSION_TEXT "\n"));
+
+    EXPECT_EQ(versionRequestCount(), 0u) << "no network wait";
+    EXPECT_TRUE(openedAddresses().isEmpty()) << "no single-instance hand-over";
+    EXPECT_EQ(appLog(), logBefore);
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+TEST_F(AgentStartup, WithoutADisplayItSaysSoInOneLineAndEnds) {
+    for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(QString::fromLatin1(variable));
+    QProcess& agent = start({}, QProcess::SeparateChannels);
+    ASSERT_TRUE(agent.waitForFinished(5000));
+    EXPECT_EQ(agent.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(agent.exitCode(), 1);
+    EXPECT_EQ(QString::fromLocal8Bit(agent.readAllStandardError()),
+              QStringLiteral("Miruon needs a graphical desktop session, and neither DISPLAY nor "
+                             "WAYLAND_DISPLAY is set.\n"));
+    EXPECT_EQ(QString::fromLocal8Bit(agent.readAllStandardOutput()), QString());
+    EXPECT_FALSE(QFile::exists(logFolder + QStringLiteral("/App.log")));
 }

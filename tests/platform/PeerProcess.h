@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <functional>
 
+#include "tests/common/EventLoop.h"
+
 class PeerProcess {
 public:
     explicit PeerProcess(const QStringList& arguments, const QString& program = PLATFORM_PEER) {
@@ -55,16 +57,3 @@ public:
 private:
     QProcess m_process;
 };
-
-// Runs the event loop of the calling thread until `done` holds or the time is up.
-inline bool processEventsUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}

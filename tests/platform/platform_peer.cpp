@@ -19,11 +19,11 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/AtomTable.h"
-#include "platform/IpcClient.h"
-#include "platform/IpcEndpoint.h"
-#include "platform/ModulePath.h"
-#include "platform/NamedMutex.h"
+#include "platform/files/ModulePath.h"
+#include "platform/ipc/AtomTable.h"
+#include "platform/ipc/IpcClient.h"
+#include "platform/ipc/IpcEndpoint.h"
+#include "platform/ipc/NamedMutex.h"
 
 using namespace platform;
 

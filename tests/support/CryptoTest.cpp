@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QProcess>
 
-#include "platform/Registry.h"
+#include "platform/registry/Registry.h"
 #include "support/Settings.h"
 #include "tests/common/TestEnvironment.h"
 
@@ -77,6 +77,7 @@ TEST(Crypto, FailuresGiveEmptyOrShortenedTextsAndNoException) {
 }
 
 TEST(Crypto, SettingsKeepOnlyTheCipherText) {
+    QFile::remove(platform::hiveFilePath());  // whatever another test of this process left
     platform::RegKey key;
     ASSERT_EQ(key.create(QStringLiteral("Software\\Orvelle\\Miruon"), platform::KEY_ALL_ACCESS),
               platform::ERROR_SUCCESS);

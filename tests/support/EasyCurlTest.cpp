@@ -1,18 +1,25 @@
 #include "support/EasyCurl.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
+#include "platform/system/TerminationSignals.h"
 #include "tests/common/HttpTestServer.h"
+#include "tests/common/SilentServer.h"
 #include "tests/common/TestCertificates.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/common/TimerTicks.h"
 
 using testenv::HttpTestServer;
 using Ux::CEasyCurl;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -279,4 +286,84 @@ TEST(EasyCurlEscape, PercentEncodesEveryByteButTheUnreserved) {
     EXPECT_EQ(client.Escape(std::string("\0x", 2)), "%00x");
     EXPECT_EQ(client.Escape("\xEB\xAF\xB8"), "%EB%AF%B8");
     EXPECT_EQ(client.Escape(""), "");
+}
+
+namespace {
+
+const char kAbortedByUs[] = "Operation was aborted by an application callback";
+
+// Runs `action` `delay` from now on a thread of its own.
+class Later {
+public:
+    Later(std::chrono::milliseconds delay, std::function<void()> action)
+        : m_thread([=] {
+              std::this_thread::sleep_for(delay);
+              action();
+          }) {}
+    ~Later() { m_thread.join(); }
+
+private:
+    std::thread m_thread;
+};
+
+}  // namespace
+
+// A server that never answers calls no data handler; the wait for it must still end.
+TEST(EasyCurlInterrupted, ATerminationSignalEndsEveryKindOfTransferAtOnce) {
+    testenv::TimerTicks application(10);
+    const testenv::SilentServer silent;
+    const std::string url = silent.url("/version.ini");
+    const std::string file = localPath("never.bin");
+    const struct {
+        const char* name;
+        std::function<void(CEasyCurl&)> run;
+    } operations[] = {
+        {"Get", [&](CEasyCurl& client) { client.Get(url); }},
+        {"Post", [&](CEasyCurl& client) { client.Post(url, "mobile=010"); }},
+        {"Download", [&](CEasyCurl& client) { client.Download(url, file, nullptr, nullptr); }},
+        {"GetContentLength", [&](CEasyCurl& client) { client.GetContentLength(url); }},
+    };
+    for (const auto& operation : operations) {
+        int handled = 0;
+        platform::TerminationSignals termination([&](int signal) {
+            EXPECT_EQ(signal, SIGTERM);
+            ++handled;
+        });
+        CEasyCurl client;
+        client.SetTimeout(5);  // a client deaf to the signal fails here instead of hanging
+        QElapsedTimer took;
+        took.start();
+        {
+            const Later signal(300ms, [] { ::kill(::getpid(), SIGTERM); });
+            operation.run(client);
+        }
+        EXPECT_GE(took.elapsed(), 300) << operation.name;
+        EXPECT_LT(took.elapsed(), 450) << operation.name;
+        EXPECT_EQ(client.GetResponseCode(), 0) << operation.name;
+        EXPECT_EQ(client.GetErrorText(), kAbortedByUs) << operation.name;
+        EXPECT_EQ(handled, 1) << operation.name << ": the program's handler ran in the pump";
+
+        // After the signal, a new transfer does not wait for the server either.
+        CEasyCurl later;
+        later.SetTimeout(5);
+        took.restart();
+        operation.run(later);
+        EXPECT_LT(took.elapsed(), 150) << operation.name;
+        EXPECT_EQ(later.GetErrorText(), kAbortedByUs) << operation.name;
+    }
+}
+
+TEST(EasyCurlInterrupted, CancelEndsATransferThatReceivesNothing) {
+    const testenv::SilentServer silent;
+    CEasyCurl client;
+    client.SetTimeout(5);
+    QElapsedTimer took;
+    took.start();
+    {
+        const Later cancel(300ms, [&] { client.Cancel(); });
+        EXPECT_EQ(client.Get(silent.url("/")), 0);
+    }
+    EXPECT_GE(took.elapsed(), 300);
+    EXPECT_LT(took.elapsed(), 450);
+    EXPECT_EQ(client.GetErrorText(), kAbortedByUs);
 }

@@ -4,7 +4,7 @@
 
 #include <QFile>
 
-#include "platform/Registry.h"
+#include "platform/registry/Registry.h"
 #include "tests/common/TestEnvironment.h"
 
 using namespace platform;

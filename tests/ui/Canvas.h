@@ -4,11 +4,19 @@
 #include <set>
 #include <utility>
 
-#include "ui/CompatibleDC.h"
+#include "ui/draw/CompatibleDC.h"
 #include "ui/gdi/Bitmap.h"
 #include "ui/gdi/WinTypes.h"
 
 using Pixels = std::set<std::pair<int, int>>;
+
+// The colours the drawing tests paint with.
+inline constexpr Ux::COLORREF kGrey = Ux::RGB(128, 128, 128);
+inline constexpr Ux::COLORREF kRed = Ux::RGB(255, 0, 0);
+inline constexpr Ux::COLORREF kBlue = Ux::RGB(0, 0, 255);
+inline constexpr Ux::COLORREF kWhite = Ux::RGB(255, 255, 255);
+inline constexpr Ux::COLORREF kBlack = Ux::RGB(0, 0, 0);
+inline constexpr Ux::COLORREF kMagenta = Ux::RGB(255, 0, 255);
 
 // A memory context over a bitmap of one colour, and ways to read back what was drawn.
 struct Canvas {

@@ -3,6 +3,7 @@
 #include <QRegion>
 #include <QString>
 #include <optional>
+#include <vector>
 
 #include "ui/gdi/Brush.h"
 #include "ui/gdi/Font.h"
@@ -15,6 +16,20 @@ class QPainter;
 namespace Ux {
 
 class CBitmap;
+
+// What SaveDC keeps and RestoreDC brings back: everything selected or set on a context.
+struct DCState {
+    CPen pen;
+    CBrush brush;
+    CFont font;
+    COLORREF textColour = RGB(0, 0, 0);
+    COLORREF bkColour = RGB(255, 255, 255);
+    int bkMode = OPAQUE;
+    int stretchMode = BLACKONWHITE;
+    POINT origin;
+    POINT position;
+    std::optional<QRegion> clip;  // set by the application, in device units
+};
 
 // A device context: the drawing state of GDI (pen, brush, font, colours, modes, clipping,
 // window origin) over one surface, with GDI's pixel rules:
@@ -50,22 +65,28 @@ public:
     CFont SelectObject(const CFont& font);
     // Memory contexts only; returns the bitmap selected before (nullptr for none).
     CBitmap* SelectObject(CBitmap* bitmap);
-    const CPen& GetCurrentPen() const { return m_pen; }
-    const CBrush& GetCurrentBrush() const { return m_brush; }
-    const CFont& GetCurrentFont() const { return m_font; }
+    const CPen& GetCurrentPen() const { return m_state.pen; }
+    const CBrush& GetCurrentBrush() const { return m_state.brush; }
+    const CFont& GetCurrentFont() const { return m_state.font; }
     CBitmap* GetCurrentBitmap() const { return m_bitmap; }
 
     COLORREF SetTextColor(COLORREF colour);
-    COLORREF GetTextColor() const { return m_textColour; }
+    COLORREF GetTextColor() const { return m_state.textColour; }
     COLORREF SetBkColor(COLORREF colour);
-    COLORREF GetBkColor() const { return m_bkColour; }
+    COLORREF GetBkColor() const { return m_state.bkColour; }
     int SetBkMode(int mode);
-    int GetBkMode() const { return m_bkMode; }
+    int GetBkMode() const { return m_state.bkMode; }
     int SetStretchBltMode(int mode);
-    int GetStretchBltMode() const { return m_stretchMode; }
+    int GetStretchBltMode() const { return m_state.stretchMode; }
+
+    // The state kept on a stack, as GDI does: SaveDC gives the new depth (1 for the first),
+    // RestoreDC(n) brings back the state saved at depth n and drops those above it; a negative
+    // n counts back from the newest (−1 is the last saved). False for a depth not saved.
+    int SaveDC();
+    bool RestoreDC(int savedDC);
 
     POINT SetWindowOrg(int x, int y);
-    POINT GetWindowOrg() const { return m_origin; }
+    POINT GetWindowOrg() const { return m_state.origin; }
     void LPtoDP(RECT* rect) const;
     void DPtoLP(RECT* rect) const;
 
@@ -132,16 +153,14 @@ protected:
     void SetSystemClip(const QRegion& region) { m_systemClip = region; }
 
 private:
-    friend class CPainterScope;
+    friend class PainterScope;
 
     QImage* WritableImage() const;
-    QPoint ToDevice(int x, int y) const { return {x - m_origin.x, y - m_origin.y}; }
+    QPoint ToDevice(int x, int y) const { return {x - m_state.origin.x, y - m_state.origin.y}; }
     QRect ToDevice(int left, int top, int right, int bottom) const;
     int RegionKind(const QRegion& region) const;
     void FillDevice(const QRect& rect, QRgb pixel);
     void PlotDevice(const QPoint* points, int count, QRgb pixel);
-    // Blits an already scaled picture to device position, skipping transparent pixels when
-    // key is set.
     // The selected pen and brush, for the shapes Qt draws itself.
     void SelectPenAndBrush(QPainter& painter) const;
     // The blits: a copy, stretched as nearest neighbour, leaving out `key` when there is one.
@@ -152,18 +171,10 @@ private:
 
     QPainter* m_painter = nullptr;
     CBitmap* m_bitmap = nullptr;
-    QImage* m_borrowedImage = nullptr;  // the target's image when sharing its surface
-    CPen m_pen;
-    CBrush m_brush;
-    CFont m_font;
-    COLORREF m_textColour = RGB(0, 0, 0);
-    COLORREF m_bkColour = RGB(255, 255, 255);
-    int m_bkMode = OPAQUE;
-    int m_stretchMode = BLACKONWHITE;
-    POINT m_origin;
-    POINT m_position;
-    std::optional<QRegion> m_clip;        // set by the application
+    QImage* m_borrowedImage = nullptr;    // the target's image when sharing its surface
     std::optional<QRegion> m_systemClip;  // the area being painted, for painter surfaces
+    DCState m_state;
+    std::vector<DCState> m_saved;  // SaveDC's stack, oldest first
 };
 
 }  // namespace Ux

@@ -1,0 +1,50 @@
+#include "platform/files/XdgDirs.h"
+
+#include <sys/stat.h>
+
+#include <QDir>
+
+namespace platform {
+
+namespace {
+
+QString homeFolder() {
+    const QByteArray home = qgetenv("HOME");
+    return home.isEmpty() ? QDir::homePath() : QString::fromLocal8Bit(home);
+}
+
+// The XDG base directories ignore relative paths in the variables.
+QString fromEnvironment(const char* name, const char* fallbackBelowHome) {
+    const QString value = QString::fromLocal8Bit(qgetenv(name));
+    if (!value.isEmpty() && QDir::isAbsolutePath(value))
+        return value;
+    return homeFolder() + QLatin1Char('/') + QLatin1String(fallbackBelowHome);
+}
+
+}  // namespace
+
+QString configHome() {
+    return fromEnvironment("XDG_CONFIG_HOME", ".config");
+}
+QString dataHome() {
+    return fromEnvironment("XDG_DATA_HOME", ".local/share");
+}
+QString cacheHome() {
+    return fromEnvironment("XDG_CACHE_HOME", ".cache");
+}
+QString stateHome() {
+    return fromEnvironment("XDG_STATE_HOME", ".local/state");
+}
+
+bool makeFolder(const QString& path, unsigned mode) {
+    QDir dir(path);
+    if (dir.exists())
+        return true;
+    const QString parent = QFileInfo(dir.absolutePath()).path();
+    if (parent != dir.absolutePath() && !QDir().mkpath(parent))
+        return false;
+    const QByteArray native = QFile::encodeName(dir.absolutePath());
+    return ::mkdir(native.constData(), mode) == 0 || dir.exists();
+}
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QStringList>
+#include <vector>
+
+#include "platform/registry/RegFile.h"
+
+namespace platform {
+
+// Programs the desktop starts at log-in, as Windows starts the values of this key.
+inline constexpr char kRunKeyPath[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+// $XDG_CONFIG_HOME/autostart/orvelle-run-<value name>.desktop, the name made safe for a file.
+QString autostartEntryPath(const QString& valueName);
+
+// Splits a command line the way Windows programs split theirs (quotes group, backslashes
+// escape only before a quote, and not at all in the program name, where "" inside quotes is
+// one quote).
+QStringList splitWindowsCommandLine(const QString& commandLine);
+
+// The Exec line of a desktop entry that runs exactly these arguments.
+QString desktopExecLine(const QStringList& arguments);
+
+// Brings the autostart entries in line with a change of the Run key's values: every text value
+// has an entry that runs its command line, and entries of values that are gone are removed.
+// Failures are silent; the registry change stands.
+void syncAutostartEntries(const std::vector<RegValue>& before, const std::vector<RegValue>& after);
+
+}  // namespace platform

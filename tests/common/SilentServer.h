@@ -1,0 +1,40 @@
+#pragma once
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "platform/files/UniqueFd.h"
+
+namespace testenv {
+
+// A server on 127.0.0.1 that takes every connection and never answers: the kernel completes
+// the connection and keeps the request, and nobody ever reads it.
+class SilentServer {
+public:
+    SilentServer() : m_socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (!m_socket.valid() ||
+            ::bind(m_socket.get(), reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(m_socket.get(), 64) != 0 ||
+            ::getsockname(m_socket.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            throw std::runtime_error("cannot listen on 127.0.0.1");
+        }
+        m_port = ntohs(address.sin_port);
+    }
+
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    }
+
+private:
+    platform::UniqueFd m_socket;
+    int m_port = 0;
+};
+
+}  // namespace testenv
