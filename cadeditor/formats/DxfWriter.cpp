@@ -60,6 +60,13 @@ private:
     void writeMText(const MTextEntity& e, const DL_Attributes& a);
     void writeDimension(const DimensionEntity& e, const DL_Attributes& a);
     void coord(int code, Point2 p) const { m_dw.coord(code, p.x, p.y, 0.0); }
+    // The head of an entity that is written here rather than by dxflib.
+    void beginEntity(const char* type, const char* subclass, const DL_Attributes& a) const {
+        m_dw.entity(type);
+        m_dw.dxfString(100, "AcDbEntity");
+        m_dw.entityAttributes(a);
+        m_dw.dxfString(100, subclass);
+    }
     void point(int code, Point2 p) const {  // x and y only, as hatch boundaries have them
         m_dw.dxfReal(code, p.x);
         m_dw.dxfReal(code + 10, p.y);
@@ -318,10 +325,7 @@ void DrawingWriter::writeEntity(const Entity& entity) {
 }
 
 void DrawingWriter::writeLwPolyline(const PolylineEntity& e, const DL_Attributes& a) {
-    m_dw.entity("LWPOLYLINE");
-    m_dw.dxfString(100, "AcDbEntity");
-    m_dw.entityAttributes(a);
-    m_dw.dxfString(100, "AcDbPolyline");
+    beginEntity("LWPOLYLINE", "AcDbPolyline", a);
     m_dw.dxfInt(90, static_cast<int>(e.vertices.size()));
     m_dw.dxfInt(70, e.closed ? 1 : 0);
     bool varying = false;
@@ -344,10 +348,7 @@ void DrawingWriter::writeLwPolyline(const PolylineEntity& e, const DL_Attributes
 
 // dxflib's own MTEXT writer scales the rotation twice, so MTEXT is written here.
 void DrawingWriter::writeMText(const MTextEntity& e, const DL_Attributes& a) {
-    m_dw.entity("MTEXT");
-    m_dw.dxfString(100, "AcDbEntity");
-    m_dw.entityAttributes(a);
-    m_dw.dxfString(100, "AcDbMText");
+    beginEntity("MTEXT", "AcDbMText", a);
     coord(10, e.position);
     m_dw.dxfReal(40, e.height);
     m_dw.dxfReal(41, e.width);
@@ -373,10 +374,7 @@ void DrawingWriter::writeMText(const MTextEntity& e, const DL_Attributes& a) {
 }
 
 void DrawingWriter::writeHatch(const HatchEntity& e, const DL_Attributes& a) {
-    m_dw.entity("HATCH");
-    m_dw.dxfString(100, "AcDbEntity");
-    m_dw.entityAttributes(a);
-    m_dw.dxfString(100, "AcDbHatch");
+    beginEntity("HATCH", "AcDbHatch", a);
     m_dw.coord(10, 0.0, 0.0, 0.0);
     m_dw.dxfReal(210, 0.0);
     m_dw.dxfReal(220, 0.0);
@@ -480,10 +478,7 @@ void DrawingWriter::writeHatch(const HatchEntity& e, const DL_Attributes& a) {
 }
 
 void DrawingWriter::writeDimension(const DimensionEntity& e, const DL_Attributes& a) {
-    m_dw.entity("DIMENSION");
-    m_dw.dxfString(100, "AcDbEntity");
-    m_dw.entityAttributes(a);
-    m_dw.dxfString(100, "AcDbDimension");
+    beginEntity("DIMENSION", "AcDbDimension", a);
     if (e.block >= 0 && e.block < static_cast<int>(m_doc.blocks().size()))
         m_dw.dxfString(2, text(m_doc.block(e.block).name));
     coord(10, e.definitionPoint);
