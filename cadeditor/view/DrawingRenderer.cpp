@@ -18,6 +18,9 @@ namespace {
 
 constexpr int kMaxDepth = 32;
 constexpr int kMaxArrayCells = 10000;
+// Inserts nest and multiply; past this many entities drawn through blocks in one pass the
+// rest of the inserts show as outlines, so no drawing can keep a frame busy for long.
+constexpr long kMaxNestedPerPass = 4'000'000;
 
 // Uniform scale, rotation and mirror only: circles stay circles.
 bool isSimilarity(const QTransform& m) {
@@ -247,6 +250,10 @@ void DrawingRenderer::flushLines() {
 
 void DrawingRenderer::plotPixel(QPointF p, const QColor& color) {
     ++m_drawn;
+    putPixel(p, color);
+}
+
+void DrawingRenderer::putPixel(QPointF p, const QColor& color) {
     if (QImage* image = m_options.target) {
         if (!(p.x() >= 0 && p.y() >= 0 && p.x() < image->width() && p.y() < image->height()))
             return;
@@ -297,10 +304,21 @@ void DrawingRenderer::drawEntity(const Entity& e, const QTransform& m, const Inh
     const QColor color = resolveColor(e, inherited);
     QPointF center;
     if (isTiny(e.bounds, m, &center)) {
-        const bool selected =
-            inherited.selected || (m_options.selection && m_options.selection->count(e.id));
-        plotPixel(center, selected ? m_options.selectionColor : color);
+        plotPixel(center, strokeColor(e, inherited, color));
         return;
+    }
+    // A curve or text of two or three pixels on screen shows as the little patch it covers.
+    if (m_options.target && m_options.levelOfDetail && e.type() != EntityType::Line &&
+        e.type() != EntityType::Insert && !m_options.pixelsPerMillimetre) {
+        const QRectF r = mappedRect(e.bounds, m);
+        if (r.width() < 3.0 && r.height() < 3.0) {
+            const QColor c = strokeColor(e, inherited, color);
+            for (double y = std::floor(r.top()); y <= r.bottom(); y += 1.0)
+                for (double x = std::floor(r.left()); x <= r.right(); x += 1.0)
+                    putPixel(QPointF(x, y), c);
+            ++m_drawn;
+            return;
+        }
     }
     ++m_drawn;
     switch (e.type()) {
@@ -526,7 +544,7 @@ void DrawingRenderer::drawInsert(const InsertEntity& e, const QTransform& m,
         return;
     const Block& block = m_doc.block(e.block);
     const int columns = std::clamp(e.columns, 1, 4096), rows = std::clamp(e.rows, 1, 4096);
-    if (static_cast<long>(columns) * rows > kMaxArrayCells) {
+    if (static_cast<long>(columns) * rows > kMaxArrayCells || m_nestedDrawn > kMaxNestedPerPass) {
         // A huge array: its outline stands for it.
         usePen(makePen(e, inherited, inherited.color, inherited.layer));
         strokePath(pathThrough({{e.bounds.minX, e.bounds.minY},
@@ -555,9 +573,17 @@ void DrawingRenderer::drawInsert(const InsertEntity& e, const QTransform& m,
 
 void DrawingRenderer::drawBlock(int blockIndex, const QTransform& m, const Inherited& inherited,
                                 int depth) {
+    // A block that contains itself, however indirectly, is drawn once on that path.
+    if (std::find(m_blockPath.begin(), m_blockPath.end(), blockIndex) != m_blockPath.end())
+        return;
+    m_blockPath.push_back(blockIndex);
     const Block& block = m_doc.block(blockIndex);
-    for (const auto& child : block.entities)
+    for (const auto& child : block.entities) {
+        if (++m_nestedDrawn > kMaxNestedPerPass)
+            break;
         drawEntity(*child, m, inherited, depth);
+    }
+    m_blockPath.pop_back();
 }
 
 void DrawingRenderer::drawText(const TextEntity& e, const QTransform& m, const QColor& color) {

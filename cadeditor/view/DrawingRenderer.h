@@ -79,7 +79,8 @@ private:
     void usePen(const QPen& pen);
     void flushLines();
     void flushPoints();
-    void plotPixel(QPointF p, const QColor& color);
+    void plotPixel(QPointF p, const QColor& color);  // an entity drawn as a pixel
+    void putPixel(QPointF p, const QColor& color);
     bool isTiny(const Box& bounds, const QTransform& m, QPointF* center) const;
     bool offScreen(const Box& bounds, const QTransform& m) const;
 
@@ -103,6 +104,8 @@ private:
     std::vector<QPointF> m_points;
     QColor m_pointsColor;
     size_t m_drawn = 0;
+    long m_nestedDrawn = 0;
+    std::vector<int> m_blockPath;  // the blocks being drawn, outermost first
 };
 
 }  // namespace cad

@@ -154,3 +154,25 @@ TEST_F(cadViewPixels, EntitiesSmallerThanAPixelCostAPixel) {
     EXPECT_TRUE(inkNear(image, 10, 90));
     EXPECT_FALSE(inkNear(image, 12, 88));  // between two of them
 }
+
+TEST_F(cadViewPixels, ABlockThatInsertsItselfIsDrawnOnce) {
+    const int block = document.ensureBlock(QStringLiteral("LOOP"));
+    for (int i = 0; i < 2; ++i) {
+        auto self = std::make_unique<InsertEntity>();
+        self->block = block;
+        self->position = {1.0 * i, 0};
+        document.block(block).entities.push_back(std::move(self));
+    }
+    auto line = std::make_unique<LineEntity>();
+    line->start = {0, 0};
+    line->end = {50, 50};
+    document.updateBounds(*line);
+    document.block(block).entities.push_back(std::move(line));
+    auto& insert = add<InsertEntity>();
+    insert.block = block;
+    insert.position = {20, 20};
+    const QImage image = frame();
+    // The insert, its block's two inserts (cut short at the loop) and the line.
+    EXPECT_LT(view.lastDrawnCount(), 10u);
+    EXPECT_TRUE(inkNear(image, 45, 55));  // the line through world (25, 45)
+}
