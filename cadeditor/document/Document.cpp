@@ -40,6 +40,8 @@ const char* entityTypeName(EntityType type) {
             return "DIMENSION";
         case EntityType::Image:
             return "IMAGE";
+        case EntityType::Viewport:
+            return "VIEWPORT";
     }
     return "";
 }
@@ -377,6 +379,12 @@ void Document::updateBounds(Entity& entity) const {
             box.add(e.position + u);
             box.add(e.position + v);
             box.add(e.position + u + v);
+            break;
+        }
+        case EntityType::Viewport: {
+            const auto& e = static_cast<const ViewportEntity&>(entity);
+            box = {e.center.x - e.width / 2, e.center.y - e.height / 2, e.center.x + e.width / 2,
+                   e.center.y + e.height / 2};
             break;
         }
     }

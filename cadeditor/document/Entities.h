@@ -30,6 +30,7 @@ enum class EntityType : uint8_t {
     Insert,
     Dimension,
     Image,
+    Viewport,
 };
 
 const char* entityTypeName(EntityType type);  // the DXF name: "LINE", "LWPOLYLINE", ...
@@ -225,6 +226,18 @@ struct ImageEntity : EntityOf<ImageEntity, EntityType::Image> {
     Point2 u, v;      // one pixel's vectors along the bottom and the left side
     int pixelWidth = 0, pixelHeight = 0;
     int brightness = 50, contrast = 50, fade = 0;
+};
+
+// A window of a paper layout onto the model space.
+struct ViewportEntity : EntityOf<ViewportEntity, EntityType::Viewport> {
+    Point2 center;  // on the paper
+    double width = 0.0, height = 0.0;
+    Point2 viewCenter;        // the model point shown at the centre
+    double viewHeight = 1.0;  // how much of the model its height shows
+    int status = 1;
+    int number = 2;  // 1 is the layout's own sheet, not a window
+
+    bool showsModel() const { return number != 1 && width > 0 && height > 0 && viewHeight > 0; }
 };
 
 template <typename T>

@@ -64,7 +64,7 @@ struct OwnAttributes {
 
 // Entities whose data dxflib passes on incompletely (widths, boundary paths, dimension blocks)
 // are read here from their groups.
-enum class OwnKind { None, LwPolyline, Hatch, Dimension, Spline };
+enum class OwnKind { None, LwPolyline, Hatch, Dimension, Spline, Viewport };
 
 class DrawingBuilder : public DL_CreationAdapter {
 public:
@@ -169,6 +169,7 @@ private:
     std::unique_ptr<HatchEntity> m_ownHatch;
     std::unique_ptr<DimensionEntity> m_ownDimension;
     std::unique_ptr<SplineEntity> m_ownSpline;
+    std::unique_ptr<ViewportEntity> m_ownViewport;
     std::string m_dimensionBlock;
     // Hatch boundary parsing state.
     enum class HatchPhase { Head, Loops, Tail } m_hatchPhase = HatchPhase::Head;
@@ -598,6 +599,39 @@ void DrawingBuilder::ownGroup(int code, const std::string& value) {
             default:
                 break;
         }
+    } else if (m_own == OwnKind::Viewport) {
+        ViewportEntity& v = *m_ownViewport;
+        switch (code) {
+            case 10:
+                v.center.x = toReal(value);
+                break;
+            case 20:
+                v.center.y = toReal(value);
+                break;
+            case 40:
+                v.width = toReal(value);
+                break;
+            case 41:
+                v.height = toReal(value);
+                break;
+            case 12:
+                v.viewCenter.x = toReal(value);
+                break;
+            case 22:
+                v.viewCenter.y = toReal(value);
+                break;
+            case 45:
+                v.viewHeight = toReal(value);
+                break;
+            case 68:
+                v.status = static_cast<int>(toInt(value));
+                break;
+            case 69:
+                v.number = static_cast<int>(toInt(value));
+                break;
+            default:
+                break;
+        }
     } else if (m_own == OwnKind::Spline) {
         SplineEntity& sp = *m_ownSpline;
         const bool room =
@@ -856,6 +890,9 @@ void DrawingBuilder::finishOwnEntity() {
                 m_ownDimension->block = m_doc.ensureBlock(decode(m_dimensionBlock));
             add(std::move(m_ownDimension), attributes);
             break;
+        case OwnKind::Viewport:
+            add(std::move(m_ownViewport), attributes);
+            break;
     }
     m_own = OwnKind::None;
 }
@@ -884,17 +921,34 @@ bool DrawingBuilder::run(DxfGroupReader& groups, QString* error) {
                 own = OwnKind::Dimension;
             else if (entitySection && value == "SPLINE")
                 own = OwnKind::Spline;
+            else if (entitySection && value == "VIEWPORT")
+                own = OwnKind::Viewport;
             dxf.processDXFGroup(this, 0, own == OwnKind::None ? value : kSkipped);
             beginEntity(value);
             if (own != OwnKind::None) {
                 m_own = own;
                 m_ownAttributes = OwnAttributes();
-                m_ownPolyline = std::make_unique<PolylineEntity>();
-                m_ownHatch = std::make_unique<HatchEntity>();
-                m_ownDimension = std::make_unique<DimensionEntity>();
-                m_ownSpline = std::make_unique<SplineEntity>();
-                m_dimensionBlock.clear();
-                m_hatchPhase = HatchPhase::Head;
+                switch (own) {
+                    case OwnKind::LwPolyline:
+                        m_ownPolyline = std::make_unique<PolylineEntity>();
+                        break;
+                    case OwnKind::Hatch:
+                        m_ownHatch = std::make_unique<HatchEntity>();
+                        m_hatchPhase = HatchPhase::Head;
+                        break;
+                    case OwnKind::Dimension:
+                        m_ownDimension = std::make_unique<DimensionEntity>();
+                        m_dimensionBlock.clear();
+                        break;
+                    case OwnKind::Spline:
+                        m_ownSpline = std::make_unique<SplineEntity>();
+                        break;
+                    case OwnKind::Viewport:
+                        m_ownViewport = std::make_unique<ViewportEntity>();
+                        break;
+                    case OwnKind::None:
+                        break;
+                }
             }
             continue;
         }

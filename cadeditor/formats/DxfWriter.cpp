@@ -312,6 +312,18 @@ void DrawingWriter::writeEntity(const Entity& entity) {
         case EntityType::Dimension:
             writeDimension(static_cast<const DimensionEntity&>(entity), a);
             break;
+        case EntityType::Viewport: {
+            const auto& e = static_cast<const ViewportEntity&>(entity);
+            beginEntity("VIEWPORT", "AcDbViewport", a);
+            coord(10, e.center);
+            m_dw.dxfReal(40, e.width);
+            m_dw.dxfReal(41, e.height);
+            m_dw.dxfInt(68, e.status);
+            m_dw.dxfInt(69, e.number);
+            coord(12, e.viewCenter);
+            m_dw.dxfReal(45, e.viewHeight);
+            break;
+        }
         case EntityType::Image: {
             const auto& e = static_cast<const ImageEntity&>(entity);
             DL_ImageData data(std::string(), e.position.x, e.position.y, 0.0, e.u.x, e.u.y, 0.0,

@@ -46,6 +46,7 @@ void paintSheet(QPainter& painter, const Document& document, const Sheet& sheet,
     options.minimumLineweightMm = 0.13;
     options.imageFolder = imageFolder;
     options.wholeDeviceUnits = wholeDeviceUnits;
+    options.viewports = sheet.layout >= 0;
     DrawingRenderer renderer(document, painter, toDevice, options);
     renderer.drawAll(sheetEntities(document, sheet.layout));
     renderer.finish();

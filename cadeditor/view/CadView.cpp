@@ -143,6 +143,7 @@ void CadView::renderFrame(QImage& image) {
                          : nullptr;
     if (!m_document.property("fileName").toString().isEmpty())
         options.imageFolder = QFileInfo(m_document.property("fileName").toString()).absolutePath();
+    options.viewports = m_space >= 0;
     DrawingRenderer renderer(m_document, painter, m_view.matrix(), options);
     if (m_space >= 0 && m_space < static_cast<int>(m_document.layouts().size())) {
         const Layout& layout = m_document.layouts()[m_space];

@@ -456,6 +456,10 @@ void DrawingRenderer::drawEntity(const Entity& e, const QTransform& m, const Inh
             }
             return;
         }
+        case EntityType::Viewport:
+            applyPen(e, inherited, color, layerIndex);
+            drawViewport(static_cast<const ViewportEntity&>(e), m, depth);
+            return;
         case EntityType::Image:
             flushLines();
             drawImage(static_cast<const ImageEntity&>(e), m, strokeColor(e, inherited, color));
@@ -805,6 +809,43 @@ void DrawingRenderer::drawHatch(const HatchEntity& e, const QTransform& m, const
         }
     }
     m_painter.restore();
+}
+
+void DrawingRenderer::drawViewport(const ViewportEntity& e, const QTransform& m, int depth) {
+    if (!e.showsModel())
+        return;
+    const Point2 corners[4] = {{e.center.x - e.width / 2, e.center.y - e.height / 2},
+                               {e.center.x + e.width / 2, e.center.y - e.height / 2},
+                               {e.center.x + e.width / 2, e.center.y + e.height / 2},
+                               {e.center.x - e.width / 2, e.center.y + e.height / 2}};
+    strokePath(pathThrough({corners, corners + 4}, true), m);
+    // Only a layout's own viewports, and never from inside the model they show.
+    if (!m_options.viewports || depth > 0 || m_inViewport)
+        return;
+    flushLines();
+    flushPoints();
+    const double k = e.height / e.viewHeight;
+    QTransform modelToPaper;
+    modelToPaper.translate(e.center.x, e.center.y);
+    modelToPaper.scale(k, k);
+    modelToPaper.translate(-e.viewCenter.x, -e.viewCenter.y);
+    m_painter.save();
+    QPolygonF window;
+    for (const Point2& c : corners)
+        window << m.map(QPointF(c.x, c.y));
+    m_painter.setClipRegion(QRegion(window.toPolygon()), Qt::IntersectClip);
+    const QRectF deviceRect = m_deviceRect;
+    m_deviceRect = m_deviceRect.intersected(window.boundingRect().adjusted(-2, -2, 2, 2));
+    m_inViewport = true;
+    const QTransform toDevice = modelToPaper * m;
+    for (const auto& entity : m_doc.modelSpace())
+        drawEntity(*entity, toDevice, Inherited(), 0);
+    flushLines();
+    flushPoints();
+    m_inViewport = false;
+    m_deviceRect = deviceRect;
+    m_painter.restore();
+    m_penSet = false;
 }
 
 void DrawingRenderer::drawImage(const ImageEntity& e, const QTransform& m, const QColor& color) {

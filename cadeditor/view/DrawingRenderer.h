@@ -25,8 +25,9 @@ struct RenderOptions {
     const std::unordered_set<uint32_t>* selection = nullptr;
     QColor selectionColor = QColor(80, 160, 255);
     QString imageFolder;  // where relative image paths are looked up
-    QImage* target =
-        nullptr;  // the painter's device, when it is an image: tiny entities become single pixels
+    // The painter's device, when it is an image: tiny entities become single pixels.
+    QImage* target = nullptr;
+    bool viewports = false;  // drawing a paper layout: its viewports show the model space
 };
 
 // Paints entities with QPainter: one entity at a time in draw order, through block inserts,
@@ -67,6 +68,7 @@ private:
                          const QColor& color);
     void drawHatch(const HatchEntity& e, const QTransform& m, const QColor& color);
     void drawImage(const ImageEntity& e, const QTransform& m, const QColor& color);
+    void drawViewport(const ViewportEntity& e, const QTransform& m, int depth);
     void drawPolyline(const PolylineEntity& e, const QTransform& m);
     void strokePath(const QPainterPath& worldPath, const QTransform& m);
 
@@ -105,6 +107,7 @@ private:
     QColor m_pointsColor;
     size_t m_drawn = 0;
     long m_nestedDrawn = 0;
+    bool m_inViewport = false;
     std::vector<int> m_blockPath;  // the blocks being drawn, outermost first
 };
 

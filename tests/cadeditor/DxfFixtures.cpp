@@ -177,6 +177,12 @@ QStringList entityLine(const cad::Document& doc, const cad::Entity& e) {
               << num(x.textMidpoint.y);
             break;
         }
+        case EntityType::Viewport: {
+            const auto& x = static_cast<const ViewportEntity&>(e);
+            l << num(x.center.x) << num(x.center.y) << num(x.width) << num(x.height)
+              << num(x.viewHeight);
+            break;
+        }
         case EntityType::Image: {
             const auto& x = static_cast<const ImageEntity&>(e);
             l << num(x.position.x) << num(x.position.y) << num(x.u.x) << num(x.u.y) << num(x.v.x)

@@ -54,7 +54,19 @@ std::string squarePlan() {
     d.blocks =
         block("*Paper_Space", 0, 0,
               groups({{0, "TEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "3"}, {1, "Sheet title"}}) +
-                  groups({{0, "LINE"}, {8, "0"}, {10, "0"}, {20, "-5"}, {11, "40"}, {21, "-5"}}));
+                  groups({{0, "LINE"}, {8, "0"}, {10, "0"}, {20, "-5"}, {11, "40"}, {21, "-5"}}) +
+                  // A window onto the upper half of the model, where "Ground floor" stands.
+                  groups({{0, "VIEWPORT"},
+                          {8, "0"},
+                          {10, "20"},
+                          {20, "20"},
+                          {40, "40"},
+                          {41, "20"},
+                          {68, "1"},
+                          {69, "2"},
+                          {12, "50"},
+                          {22, "80"},
+                          {45, "40"}}));
     return d.build();
 }
 
@@ -81,6 +93,13 @@ TEST(cadPdfExport, VectorPagesWithTextSizeAuthorAndLayouts) {
     EXPECT_TRUE(text.contains(QStringLiteral("Ground floor"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("평면도"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Sheet title"))) << text.toStdString();
+    // The layout's page shows the model through its viewport, clipped to it.
+    const QString sheet = run(QStringLiteral("pdftotext"),
+                              {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),
+                               QStringLiteral("2"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(sheet.contains(QStringLiteral("Sheet title"))) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains(QStringLiteral("Ground floor"))) << sheet.toStdString();
+    EXPECT_FALSE(sheet.contains(QStringLiteral("평면도"))) << "outside the viewport";
 
     // The listing's two header lines and no image below them.
     const QStringList images = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
