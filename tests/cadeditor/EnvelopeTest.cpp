@@ -7,9 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QUndoStack>
 
 #include "cadeditor/document/Document.h"
+#include "cadeditor/panels/CommandLinePanel.h"
 #include "cadeditor/tools/Selection.h"
 #include "cadeditor/tools/SnapSettings.h"
 #include "cadeditor/view/CadView.h"
@@ -239,4 +241,16 @@ TEST(cadEnvelope, ClickWindowCrossingAndEscape) {
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(&view, &escape);
     EXPECT_EQ(editor.selection().count(), 0u);
+}
+
+TEST(cadEnvelope, TheCommandLineTakesTheSameWords) {
+    cad::CadEditor editor;
+    QLineEdit* prompt = editor.commandLine().lineEdit();
+    prompt->setText(QStringLiteral("Endpoint on"));
+    QMetaObject::invokeMethod(prompt, "returnPressed");
+    EXPECT_TRUE(editor.snaps().endpoint);
+    prompt->setText(QStringLiteral("Whirl"));
+    QMetaObject::invokeMethod(prompt, "returnPressed");
+    EXPECT_TRUE(editor.commandLine().history().contains(QStringLiteral("Whirl")));
+    EXPECT_TRUE(editor.commandLine().history().contains(QStringLiteral("알 수 없는 명령")));
 }
