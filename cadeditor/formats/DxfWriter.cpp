@@ -60,6 +60,13 @@ private:
     void writeMText(const MTextEntity& e, const DL_Attributes& a);
     void writeDimension(const DimensionEntity& e, const DL_Attributes& a);
     void coord(int code, Point2 p) const { m_dw.coord(code, p.x, p.y, 0.0); }
+    // Radius (or axis ratio), angles and direction of a hatch boundary's arc or elliptic arc.
+    void arcPart(const HatchEdge& edge) const {
+        m_dw.dxfReal(40, edge.radius);
+        m_dw.dxfReal(50, edge.startAngle);
+        m_dw.dxfReal(51, edge.endAngle);
+        m_dw.dxfInt(73, edge.ccw ? 1 : 0);
+    }
     // The head of an entity that is written here rather than by dxflib.
     void beginEntity(const char* type, const char* subclass, const DL_Attributes& a) const {
         m_dw.entity(type);
@@ -423,28 +430,17 @@ void DrawingWriter::writeHatch(const HatchEntity& e, const DL_Attributes& a) {
                 m_dw.dxfInt(72, edge.type);
                 switch (edge.type) {
                     case HatchEdge::Line:
-                        m_dw.dxfReal(10, edge.p1.x);
-                        m_dw.dxfReal(20, edge.p1.y);
-                        m_dw.dxfReal(11, edge.p2.x);
-                        m_dw.dxfReal(21, edge.p2.y);
+                        point(10, edge.p1);
+                        point(11, edge.p2);
                         break;
                     case HatchEdge::Arc:
-                        m_dw.dxfReal(10, edge.p1.x);
-                        m_dw.dxfReal(20, edge.p1.y);
-                        m_dw.dxfReal(40, edge.radius);
-                        m_dw.dxfReal(50, edge.startAngle);
-                        m_dw.dxfReal(51, edge.endAngle);
-                        m_dw.dxfInt(73, edge.ccw ? 1 : 0);
+                        point(10, edge.p1);
+                        arcPart(edge);
                         break;
                     case HatchEdge::EllipseArc:
-                        m_dw.dxfReal(10, edge.p1.x);
-                        m_dw.dxfReal(20, edge.p1.y);
-                        m_dw.dxfReal(11, edge.p2.x);
-                        m_dw.dxfReal(21, edge.p2.y);
-                        m_dw.dxfReal(40, edge.radius);
-                        m_dw.dxfReal(50, edge.startAngle);
-                        m_dw.dxfReal(51, edge.endAngle);
-                        m_dw.dxfInt(73, edge.ccw ? 1 : 0);
+                        point(10, edge.p1);
+                        point(11, edge.p2);
+                        arcPart(edge);
                         break;
                     case HatchEdge::Spline:
                         m_dw.dxfInt(94, edge.degree);
@@ -455,8 +451,7 @@ void DrawingWriter::writeHatch(const HatchEntity& e, const DL_Attributes& a) {
                         for (double k : edge.knots)
                             m_dw.dxfReal(40, k);
                         for (const Point2& p : edge.controlPoints) {
-                            m_dw.dxfReal(10, p.x);
-                            m_dw.dxfReal(20, p.y);
+                            point(10, p);
                         }
                         break;
                     case HatchEdge::Polyline:
