@@ -51,11 +51,12 @@ QPainterPath polylinePath(const std::vector<PolylineVertex>& vertices, bool clos
 
 QPainterPath ellipsePath(Point2 center, Point2 majorAxis, double ratio, double startParam,
                          double endParam) {
-    double sweep = endParam - startParam;
-    while (sweep <= 0)
-        sweep += 2 * kPi;
-    if (sweep > 2 * kPi)
+    // fmod, not a loop: parameters far apart (1e18) would keep a loop adding 2 pi forever.
+    double sweep = std::fmod(endParam - startParam, 2 * kPi);
+    if (!std::isfinite(sweep) || std::abs(endParam - startParam) >= 2 * kPi * (1 - 1e-12))
         sweep = 2 * kPi;
+    else if (sweep <= 0)
+        sweep += 2 * kPi;
     const double major = std::hypot(majorAxis.x, majorAxis.y);
     const double rotation = std::atan2(majorAxis.y, majorAxis.x);
     QTransform t;

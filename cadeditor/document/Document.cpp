@@ -235,9 +235,10 @@ void addArcBounds(Box& box, Point2 c, double r, double startDeg, double sweepDeg
     const double a1 = degToRad(startDeg + sweepDeg);
     box.add({c.x + r * std::cos(a1), c.y + r * std::sin(a1)});
     // Quadrant points inside the sweep.
+    // Counted, not stepped: a step of 90 is lost on a huge start angle.
     const double first = std::ceil(startDeg / 90.0) * 90.0;
-    for (double q = first; q < startDeg + sweepDeg; q += 90.0) {
-        const double a = degToRad(q);
+    for (int k = 0; k < 5 && first + 90.0 * k < startDeg + sweepDeg; ++k) {
+        const double a = degToRad(first + 90.0 * k);
         box.add({c.x + r * std::cos(a), c.y + r * std::sin(a)});
     }
 }

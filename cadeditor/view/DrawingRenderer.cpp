@@ -313,9 +313,9 @@ void DrawingRenderer::drawEntity(const Entity& e, const QTransform& m, const Inh
         const QRectF r = mappedRect(e.bounds, m);
         if (r.width() < 3.0 && r.height() < 3.0) {
             const QColor c = strokeColor(e, inherited, color);
-            for (double y = std::floor(r.top()); y <= r.bottom(); y += 1.0)
-                for (double x = std::floor(r.left()); x <= r.right(); x += 1.0)
-                    putPixel(QPointF(x, y), c);
+            for (int dy = 0; dy < 4 && std::floor(r.top()) + dy <= r.bottom(); ++dy)
+                for (int dx = 0; dx < 4 && std::floor(r.left()) + dx <= r.right(); ++dx)
+                    putPixel(QPointF(std::floor(r.left()) + dx, std::floor(r.top()) + dy), c);
             ++m_drawn;
             return;
         }

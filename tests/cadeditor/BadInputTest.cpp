@@ -139,3 +139,16 @@ TEST(cadBadInput, FilesThatAreNoDxfSayWhatTheyAre) {
         EXPECT_TRUE(error.contains(QFileInfo(c.path).fileName().left(60))) << error.toStdString();
     }
 }
+
+TEST(cadBadInput, HugeAnglesAndParametersRead) {
+    const std::string bytes =
+        groups({{0, "SECTION"}, {2, "ENTITIES"}, {0, "ELLIPSE"}, {8, "0"},      {10, "0"},
+                {20, "0"},      {11, "2"},       {21, "0"},      {40, "0.5"},   {41, "1e18"},
+                {42, "-3"},     {0, "ARC"},      {8, "0"},       {10, "0"},     {20, "0"},
+                {40, "1"},      {50, "1e18"},    {51, "-1e18"},  {0, "ENDSEC"}, {0, "EOF"}});
+    QString error;
+    auto doc = cad::DxfReader::readBytes(bytes, QStringLiteral("angles.dxf"), &error);
+    ASSERT_TRUE(doc) << error.toStdString();
+    EXPECT_EQ(doc->modelSpace().size(), 2u);
+    EXPECT_FALSE(doc->extents().isEmpty());
+}
