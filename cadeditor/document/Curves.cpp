@@ -1,5 +1,6 @@
 #include "cadeditor/document/Curves.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace cad {
@@ -165,6 +166,10 @@ std::vector<Point2> bsplinePoints(int degree, const std::vector<double>& knotsIn
 }
 
 std::vector<Point2> splinePoints(const SplineEntity& spline, int segmentsPerSpan) {
+    // However many points a spline has, its outline stays within a couple of million.
+    const size_t points = std::max(spline.controlPoints.size(), spline.fitPoints.size());
+    if (points * static_cast<size_t>(std::max(segmentsPerSpan, 1)) > 2'000'000)
+        segmentsPerSpan = 1;
     if (spline.controlPoints.size() >= 2)
         return bsplinePoints(spline.degree, spline.knots, spline.controlPoints, spline.weights,
                              segmentsPerSpan);
