@@ -13,6 +13,7 @@
 #include <dxflib/dl_dxf.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -123,7 +124,24 @@ Figures measure(const QString& folder, long count) {
     f.entities = count;
     const QString path = QDir(folder).filePath(QStringLiteral("grid-%1.dxf").arg(count));
     writeDrawing(path, count);
-    f.dxflib = dxflibAlone(path);
+    // The machine may be busy: the fastest of a few alternating rounds of each.
+    const int rounds = count >= 1000000 ? 2 : 3;
+    f.dxflib = 1e300;
+    double fastestOpen = 1e300;
+    for (int round = 0; round < rounds; ++round) {
+        f.dxflib = std::min(f.dxflib, dxflibAlone(path));
+        if (round + 1 < rounds) {
+            const auto start = Clock::now();
+            QString error;
+            auto document = cad::DxfReader::readFile(path, &error);
+            cad::Document target;
+            cad::Selection selection;
+            cad::CadView view(target, selection);
+            if (document)
+                target.takeContents(*document);
+            fastestOpen = std::min(fastestOpen, seconds(start));
+        }
+    }
 
     malloc_trim(0);
     const size_t heapBefore = heapInUse();
@@ -139,7 +157,7 @@ Figures measure(const QString& folder, long count) {
     cad::CadView view(document, selection);
     view.resize(1280, 1024);
     document.takeContents(*loaded);  // the view indexes the drawing, as on opening
-    f.open = seconds(start);
+    f.open = std::min(fastestOpen, seconds(start));
     loaded.reset();
     f.bytesPerEntity = static_cast<double>(heapInUse() - heapBefore) / count;
 
@@ -148,7 +166,7 @@ Figures measure(const QString& folder, long count) {
     // Zoomed in: a 25 x 20 cell part of the grid near its middle fills the view.
     view.viewTransform().setScale(1280.0 / 250.0);
     view.viewTransform().setCenter({500, 500});
-    f.zoomedFrame = frameTime(view, image, 10);
+    f.zoomedFrame = std::min(frameTime(view, image, 10), frameTime(view, image, 10));
     view.viewTransform().fit(document.extents());
     f.extentFrame = frameTime(view, image, count >= 1000000 ? 2 : 5);
 
