@@ -664,9 +664,13 @@ bool DrawingRenderer::drawUprightText(const QString& text, QFont font, Point2 ba
         return false;
     font.setPointSizeF(pixels * 72.0 / dpi);
     m_painter.setFont(font);
-    m_painter.setPen(color);
+    // Text takes only the pen's colour: a pen of that colour stays, so paper output does not
+    // switch line state back and forth around every text.
+    if (m_painter.pen().color() != color || m_painter.pen().style() != Qt::SolidLine) {
+        m_painter.setPen(color);
+        m_penSet = false;
+    }
     m_painter.drawText(m.map(QPointF(baseline.x, baseline.y)), text);
-    m_penSet = false;
     return true;
 }
 
