@@ -138,7 +138,8 @@ const char kSeed[] =
     "  0\nIMAGE\n  5\nAA\n  8\n0\n 10\n0\n 20\n0\n 11\n1\n 21\n0\n 12\n0\n 22\n1\n 13\n8\n "
     "23\n8\n340\nBB\n"
     "  0\nPOINT\n  8\n0\n 67\n1\n 10\n3\n 20\n3\n"
-    "  0\nVIEWPORT\n  8\n0\n 67\n1\n 10\n5\n 20\n5\n 40\n8\n 41\n6\n 68\n1\n 69\n2\n 12\n4\n 22\n4\n 45\n9\n"
+    "  0\nVIEWPORT\n  8\n0\n 67\n1\n 10\n5\n 20\n5\n 40\n8\n 41\n6\n 68\n1\n 69\n2\n 12\n4\n "
+    "22\n4\n 45\n9\n"
     "  0\nENDSEC\n  0\nSECTION\n  2\nOBJECTS\n  0\nIMAGEDEF\n  5\nBB\n  1\nmissing.png\n"
     "  0\nLAYOUT\n  5\nCC\n100\nAcDbLayout\n  1\nSheet 1\n 71\n1\n330\n1F\n  0\nENDSEC\n  0\nEOF\n";
 
