@@ -1,0 +1,211 @@
+// mrcad started as a desktop starts it: real processes on an X server of the test's own with a
+// window manager, the test's own runtime and data folders, and an outside program that listens
+// for the opened-file notification.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QThread>
+#include <functional>
+#include <memory>
+
+#include "tests/common/TestEnvironment.h"
+#include "tests/common/X11Session.h"
+#include "tests/platform/PeerProcess.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kCaption = QStringLiteral("미르캐드");
+const QString kAtSigns(45, u'@');
+const QString kDollarSigns(23, u'$');
+
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > limit.count())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+class ViewerStartup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(session.isReady());
+        environment = session.environmentFor(QProcessEnvironment::systemEnvironment());
+        QFile::remove(logPath());
+    }
+
+    void TearDown() override {
+        for (auto& viewer : viewers) {
+            if (viewer->state() != QProcess::NotRunning) {
+                viewer->kill();
+                viewer->waitForFinished();
+            }
+        }
+    }
+
+    QProcess& start(const QStringList& arguments = {}) {
+        viewers.push_back(std::make_unique<QProcess>());
+        QProcess& viewer = *viewers.back();
+        viewer.setProcessEnvironment(environment);
+        viewer.setProcessChannelMode(QProcess::ForwardedChannels);
+        viewer.start(QStringLiteral(MRCAD_PATH), arguments);
+        EXPECT_TRUE(viewer.waitForStarted());
+        return viewer;
+    }
+
+    // The process's window with the given caption, once the window manager manages it.
+    quint32 windowOf(const QProcess& viewer, const QString& caption = kCaption) {
+        quint32 found = 0;
+        eventually([&] {
+            for (const quint32 window : session.windowsOf(viewer.processId())) {
+                if (session.windowName(window) == caption)
+                    found = window;
+            }
+            return found != 0;
+        });
+        return found;
+    }
+
+    // The main window of a first instance, up and active.
+    quint32 startFirst(const QStringList& arguments = {}) {
+        QProcess& first = start(arguments);
+        const quint32 window = windowOf(first);
+        EXPECT_NE(window, 0u);
+        EXPECT_TRUE(eventually([&] { return session.activeWindow() == window; }));
+        return window;
+    }
+
+    // Runs a start that is expected to end; answers how long it took, in milliseconds.
+    qint64 runToEnd(const QStringList& arguments) {
+        QElapsedTimer took;
+        took.start();
+        QProcess& viewer = start(arguments);
+        EXPECT_TRUE(viewer.waitForFinished(10000));
+        const qint64 elapsed = took.elapsed();
+        EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(viewer.exitCode(), 0);
+        return elapsed;
+    }
+
+    bool isMaximised(quint32 window) const {
+        const QStringList state = session.windowState(window);
+        return state.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_VERT")) &&
+               state.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_HORZ"));
+    }
+    bool isMinimised(quint32 window) const {
+        return session.windowState(window).contains(QLatin1String("_NET_WM_STATE_HIDDEN"));
+    }
+
+    static QString logPath() {
+        return qEnvironmentVariable("XDG_DATA_HOME") +
+               QStringLiteral("/Orvelle/Miruon/Log/mrcad.log");
+    }
+    // The texts of the log's lines, without their time stamps.
+    static QStringList logTexts() {
+        QStringList texts;
+        for (const QString& line :
+             QString::fromUtf8(testenv::readFile(logPath())).split(QStringLiteral("\r\n"))) {
+            if (!line.isEmpty())
+                texts.append(line.mid(20));
+        }
+        return texts;
+    }
+
+    static QString drawing(const QString& name) {
+        const QString path = testenv::root() + QStringLiteral("/drawings/") + name;
+        testenv::writeFile(path, "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n");
+        return path;
+    }
+
+    testenv::X11Session session;
+    QProcessEnvironment environment;
+    std::vector<std::unique_ptr<QProcess>> viewers;
+};
+
+}  // namespace
+
+TEST_F(ViewerStartup, ASecondStartWithoutParametersBringsTheFirstToTheFront) {
+    const quint32 first = startFirst();
+    QProcess other;
+    other.setProcessEnvironment(environment);
+    other.start(QStringLiteral("xmessage"), {QStringLiteral("another window")});
+    ASSERT_TRUE(eventually([&] {
+        const quint32 active = session.activeWindow();
+        return active != 0 && active != first;
+    }));
+    ASSERT_TRUE(session.xdotool({QStringLiteral("windowminimize"), QString::number(first)}));
+    ASSERT_TRUE(eventually([&] { return isMinimised(first); }));
+
+    const qint64 took = runToEnd({});
+    EXPECT_LT(took, 1000);
+    RecordProperty("second_start_ms", int(took));
+
+    EXPECT_TRUE(eventually([&] { return session.activeWindow() == first; }));
+    EXPECT_FALSE(isMinimised(first));
+    EXPECT_TRUE(isMaximised(first));
+    EXPECT_EQ(logTexts(), QStringList({kDollarSigns, kAtSigns}));
+    EXPECT_EQ(session.windowsOf(viewers.front()->processId()).size(), 1u) << "nothing was loaded";
+    other.kill();
+    other.waitForFinished();
+}
+
+TEST_F(ViewerStartup, AKilledFirstInstanceLeavesTheNextStartToBeTheFirst) {
+    startFirst();
+    ::kill(pid_t(viewers.front()->processId()), SIGKILL);
+    viewers.front()->waitForFinished();
+
+    QProcess& next = start();
+    EXPECT_NE(windowOf(next), 0u);
+    EXPECT_FALSE(next.waitForFinished(1000)) << "it runs as the first instance";
+    EXPECT_EQ(logTexts(), QStringList({kDollarSigns, kDollarSigns}));
+}
+
+TEST_F(ViewerStartup, TwoParametersConvertBesideARunningMainWindow) {
+    const quint32 main = startFirst();
+    const QStringList stateBefore = session.windowState(main);
+
+    QProcess& conversion =
+        start({drawing(QStringLiteral("a.dxf")), testenv::root() + QStringLiteral("/a.pdf")});
+    EXPECT_NE(windowOf(conversion, QStringLiteral("PDF로 변환중...")), 0u);
+    EXPECT_EQ(session.windowState(main), stateBefore) << "the main window is not touched";
+    EXPECT_EQ(viewers.front()->state(), QProcess::Running);
+    EXPECT_EQ(logTexts(), QStringList({kDollarSigns, kDollarSigns})) << "no line of at-signs";
+}
+
+TEST_F(ViewerStartup, EveryStartWithOneDrawingTellsTheOutsideProgram) {
+    PeerProcess outside({QStringLiteral("window")}, QStringLiteral(VIEWER_PEER));
+    ASSERT_EQ(outside.nextLine(), QStringLiteral("ready"));
+    const QString first = drawing(QStringLiteral("첫 도면.dxf"));
+    const QString second = drawing(QStringLiteral("second \"one\".dxf"));
+
+    startFirst({first});
+    runToEnd({second});
+    runToEnd({testenv::root() + QStringLiteral("/missing.dxf")});
+    runToEnd({second, second, second});
+
+    QStringList texts;
+    for (QString line = outside.nextLine(2000); !line.isEmpty(); line = outside.nextLine(500)) {
+        const QStringList fields = line.split(u' ');
+        ASSERT_EQ(fields.size(), 4) << line.toStdString();
+        EXPECT_EQ(fields[2], QStringLiteral("103"));
+        texts.append(
+            QStringDecoder(QStringDecoder::Utf16LE)(QByteArray::fromHex(fields[3].toLatin1())));
+    }
+    const auto json = [](const QString& path) {
+        return QStringLiteral("{\"ok\":true,\"filename\":\"%1\"}")
+            .arg(QString(path).replace(u'"', QLatin1String("\\\"")));
+    };
+    EXPECT_EQ(texts, QStringList({json(first), json(second)}));
+}
