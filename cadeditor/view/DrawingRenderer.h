@@ -1,0 +1,86 @@
+#pragma once
+
+#include <unordered_set>
+#include <vector>
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QString>
+#include <QTransform>
+
+#include "cadeditor/document/Document.h"
+
+namespace cad {
+
+struct RenderOptions {
+    QColor background = Qt::black;
+    // Device pixels per millimetre for line weights; 0 draws every line one pixel wide.
+    double pixelsPerMillimetre = 0.0;
+    double minimumLineweightMm = 0.0;  // paper: the thinnest line that still prints
+    bool levelOfDetail = true;
+    const std::unordered_set<uint32_t>* selection = nullptr;
+    QColor selectionColor = QColor(80, 160, 255);
+    QString imageFolder;   // where relative image paths are looked up
+    QImage* target = nullptr;  // the painter's device, when it is an image: tiny entities become single pixels
+};
+
+// Paints entities with QPainter: one entity at a time in draw order, through block inserts,
+// with an entity smaller than a pixel painted as that pixel.
+class DrawingRenderer {
+public:
+    DrawingRenderer(const Document& document, QPainter& painter, const QTransform& worldToDevice,
+                    const RenderOptions& options);
+    ~DrawingRenderer();
+
+    void draw(const Entity& entity);
+    void drawAll(const EntityList& entities);
+    void finish();  // flushes batched lines and pixels
+
+    size_t drawnCount() const { return m_drawn; }
+
+    // A colour as shown on this background: the palette's white (7) turns black on light backgrounds.
+    static QColor displayColor(QRgb rgb, const QColor& background);
+
+private:
+    struct Inherited {
+        int layer = -1;  // the insert's layer for entities on layer "0"
+        QColor color;    // for BYBLOCK
+        int lineweight = Entity::kLineweightDefault;
+        int linetype = Entity::kLinetypeByLayer;
+        bool selected = false;
+    };
+
+    void drawEntity(const Entity& e, const QTransform& m, const Inherited& inherited, int depth);
+    void drawInsert(const InsertEntity& e, const QTransform& m, const Inherited& inherited, int depth);
+    void drawBlock(int blockIndex, const QTransform& m, const Inherited& inherited, int depth);
+    void drawText(const TextEntity& e, const QTransform& m, const QColor& color);
+    void drawMText(const MTextEntity& e, const QTransform& m, const QColor& color);
+    void drawHatch(const HatchEntity& e, const QTransform& m, const QColor& color);
+    void drawImage(const ImageEntity& e, const QTransform& m, const QColor& color);
+    void drawPolyline(const PolylineEntity& e, const QTransform& m);
+    void strokePath(const QPainterPath& worldPath, const QTransform& m);
+
+    QColor resolveColor(const Entity& e, const Inherited& inherited) const;
+    int resolveLayer(const Entity& e, const Inherited& inherited) const;
+    QPen makePen(const Entity& e, const Inherited& inherited, const QColor& color, int layer) const;
+    void usePen(const QPen& pen);
+    void flushLines();
+    void plotPixel(QPointF p, const QColor& color);
+    bool isTiny(const Box& bounds, const QTransform& m, QPointF* center) const;
+    bool offScreen(const Box& bounds, const QTransform& m) const;
+
+    const Document& m_doc;
+    QPainter& m_painter;
+    QTransform m_world;
+    RenderOptions m_options;
+    QRectF m_deviceRect;
+    QPen m_pen;
+    bool m_penSet = false;
+    std::vector<QLineF> m_lines;
+    std::vector<QPointF> m_points;
+    QColor m_pointsColor;
+    size_t m_drawn = 0;
+};
+
+}  // namespace cad
