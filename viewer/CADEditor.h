@@ -3,7 +3,11 @@
 #include <QWidget>
 #include <stdexcept>
 
-// A call of the CAD editor control that failed; its message says what failed.
+namespace cad {
+class CadEditor;
+}
+
+// A call of the CAD editor control that failed; its message (UTF-8) says what failed and why.
 class EditorError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -23,7 +27,13 @@ public:
     // Throws EditorError when the control reports a failure.
     QString ProcessXML(const QString& AInput);
 
+    // The control itself, for what the host asks of it beyond its texts.
+    cad::CadEditor* control() const { return m_control; }
+
 signals:
     // Results and subscribed notifications; may come while a ProcessXML call runs.
     void OnProcess(QObject* ASender, const QString& AXML);
+
+private:
+    cad::CadEditor* m_control;
 };

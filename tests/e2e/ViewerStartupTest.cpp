@@ -123,11 +123,32 @@ protected:
         return texts;
     }
 
-    static QString drawing(const QString& name) {
+    // A drawing of one filled square in the colour `aci` (1 red, 3 green).
+    static QString drawing(const QString& name, int aci = 3) {
         const QString path = testenv::root() + QStringLiteral("/drawings/") + name;
-        testenv::writeFile(path, "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n");
+        testenv::writeFile(path, QStringLiteral("0\nSECTION\n2\nENTITIES\n0\nSOLID\n8\n0\n62\n%1\n"
+                                                "10\n0\n20\n0\n11\n100\n21\n0\n12\n0\n22\n100\n"
+                                                "13\n100\n23\n100\n0\nENDSEC\n0\nEOF\n")
+                                     .arg(aci)
+                                     .toLatin1());
         return path;
     }
+
+    // Pixels of exactly this colour on the screen: a drawing shown in a window.
+    int pixelsOf(QRgb colour) const {
+        const QImage screen = session.screenshot().convertToFormat(QImage::Format_RGB32);
+        int count = 0;
+        for (int y = 0; y < screen.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(screen.constScanLine(y));
+            for (int x = 0; x < screen.width(); ++x)
+                count += (line[x] & 0xFFFFFF) == (colour & 0xFFFFFF);
+        }
+        return count;
+    }
+    static constexpr QRgb kGreen = 0x00FF00;
+    static constexpr QRgb kRed = 0xFF0000;
+    // The square fills a good part of a maximised window once it is shown.
+    static constexpr int kShown = 100000;
 
     testenv::X11Session session;
     QProcessEnvironment environment;
@@ -136,8 +157,36 @@ protected:
 
 }  // namespace
 
-TEST_F(ViewerStartup, ASecondStartWithoutParametersBringsTheFirstToTheFront) {
+TEST_F(ViewerStartup, ASecondStartWithADrawingRestoresTheMinimisedFirstWhichLoadsIt) {
     const quint32 first = startFirst();
+    ASSERT_EQ(pixelsOf(kGreen), 0);
+    ASSERT_TRUE(session.xdotool({QStringLiteral("windowminimize"), QString::number(first)}));
+    ASSERT_TRUE(eventually([&] { return isMinimised(first); }));
+
+    const qint64 took = runToEnd({drawing(QStringLiteral("한글 도면 \"1\" & 2.dxf"))});
+    EXPECT_LT(took, 1000);
+    RecordProperty("second_start_ms", int(took));
+
+    EXPECT_TRUE(eventually([&] { return session.activeWindow() == first; }));
+    EXPECT_FALSE(isMinimised(first));
+    EXPECT_TRUE(isMaximised(first));
+    EXPECT_TRUE(eventually([&] { return pixelsOf(kGreen) > kShown; })) << "the drawing is shown";
+    EXPECT_EQ(logTexts(), QStringList({kDollarSigns, kAtSigns}));
+    session.screenshot(testenv::root() + QStringLiteral("/../handed-over.png"));
+}
+
+TEST_F(ViewerStartup, ASecondStartHandsAllItsParametersOverAndTheFirstLoadsTheFirstOfThem) {
+    startFirst();
+    runToEnd({drawing(QStringLiteral("green.dxf"), 3), drawing(QStringLiteral("red.dxf"), 1),
+              drawing(QStringLiteral("also red.dxf"), 1)});
+    EXPECT_TRUE(eventually([&] { return pixelsOf(kGreen) > kShown; }));
+    EXPECT_EQ(pixelsOf(kRed), 0);
+    EXPECT_EQ(logTexts(), QStringList({kDollarSigns, kAtSigns}));
+}
+
+TEST_F(ViewerStartup, ASecondStartWithoutParametersBringsTheFirstToTheFront) {
+    const quint32 first = startFirst({drawing(QStringLiteral("green.dxf"))});
+    ASSERT_TRUE(eventually([&] { return pixelsOf(kGreen) > kShown; }));
     QProcess other;
     other.setProcessEnvironment(environment);
     other.start(QStringLiteral("xmessage"), {QStringLiteral("another window")});
@@ -156,7 +205,9 @@ TEST_F(ViewerStartup, ASecondStartWithoutParametersBringsTheFirstToTheFront) {
     EXPECT_FALSE(isMinimised(first));
     EXPECT_TRUE(isMaximised(first));
     EXPECT_EQ(logTexts(), QStringList({kDollarSigns, kAtSigns}));
-    EXPECT_EQ(session.windowsOf(viewers.front()->processId()).size(), 1u) << "nothing was loaded";
+    // Nothing was loaded: the drawing is still shown, and no error box came up.
+    EXPECT_TRUE(eventually([&] { return pixelsOf(kGreen) > kShown; }));
+    EXPECT_EQ(session.windowsOf(viewers.front()->processId()), std::vector<quint32>{first});
     other.kill();
     other.waitForFinished();
 }
@@ -176,11 +227,17 @@ TEST_F(ViewerStartup, TwoParametersConvertBesideARunningMainWindow) {
     const quint32 main = startFirst();
     const QStringList stateBefore = session.windowState(main);
 
-    QProcess& conversion =
-        start({drawing(QStringLiteral("a.dxf")), testenv::root() + QStringLiteral("/a.pdf")});
+    const QString pdf = testenv::root() + QStringLiteral("/out put/a.pdf");
+    QDir().mkpath(testenv::root() + QStringLiteral("/out put"));
+    QProcess& conversion = start({drawing(QStringLiteral("a.dxf")), pdf});
     EXPECT_NE(windowOf(conversion, QStringLiteral("PDF로 변환중...")), 0u);
+    ASSERT_TRUE(conversion.waitForFinished(20000));
+    EXPECT_EQ(conversion.exitCode(), 0);
+    EXPECT_TRUE(testenv::readFile(pdf).startsWith("%PDF-"));
+
     EXPECT_EQ(session.windowState(main), stateBefore) << "the main window is not touched";
     EXPECT_EQ(viewers.front()->state(), QProcess::Running);
+    EXPECT_EQ(pixelsOf(kGreen), 0) << "nor loads the drawing";
     EXPECT_EQ(logTexts(), QStringList({kDollarSigns, kDollarSigns})) << "no line of at-signs";
 }
 
