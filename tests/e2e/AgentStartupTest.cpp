@@ -15,10 +15,12 @@
 
 #include "platform/ipc/IpcClient.h"
 #include "platform/registry/Registry.h"
+#include "tests/common/ChildProcesses.h"
 #include "tests/common/HttpTestServer.h"
 #include "tests/common/TestEnvironment.h"
 
 using namespace std::chrono_literals;
+using testenv::eventually;
 
 namespace {
 
@@ -60,40 +62,12 @@ protected:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     }
 
-    void TearDown() override {
-        for (auto& agent : agents) {
-            if (agent->state() != QProcess::NotRunning) {
-                agent->kill();
-                agent->waitForFinished();
-            }
-        }
-    }
-
     QProcess& start(const QStringList& arguments = {}) {
-        agents.push_back(std::make_unique<QProcess>());
-        QProcess& agent = *agents.back();
-        agent.setProcessEnvironment(environment);
-        agent.setProcessChannelMode(QProcess::ForwardedChannels);
-        agent.start(QStringLiteral(MIRUON_PATH), arguments);
-        EXPECT_TRUE(agent.waitForStarted());
-        return agent;
+        return agents.start(QStringLiteral(MIRUON_PATH), arguments, environment);
     }
 
     QString appLog() const {
         return QString::fromUtf8(testenv::readFile(logFolder + QStringLiteral("/App.log")));
-    }
-
-    // Waits until `condition` holds, for at most `limit`.
-    static bool eventually(const std::function<bool()>& condition,
-                           std::chrono::milliseconds limit = 10s) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition()) {
-            if (timer.elapsed() > limit.count())
-                return false;
-            QThread::msleep(20);
-        }
-        return true;
     }
 
     bool mainWindowListens() const {
@@ -116,7 +90,7 @@ protected:
     std::vector<std::chrono::steady_clock::time_point> versionRequests;
     std::atomic<int> versionStatus{200};
     QProcessEnvironment environment;
-    std::vector<std::unique_ptr<QProcess>> agents;
+    testenv::ChildProcesses agents;
 };
 
 }  // namespace

@@ -15,28 +15,18 @@
 #include <functional>
 #include <memory>
 
+#include "tests/common/ChildProcesses.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/common/X11Session.h"
 #include "tests/platform/PeerProcess.h"
 
-using namespace std::chrono_literals;
+using testenv::eventually;
 
 namespace {
 
 const QString kCaption = QStringLiteral("미르캐드");
 const QString kAtSigns(45, u'@');
 const QString kDollarSigns(23, u'$');
-
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > limit.count())
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
 
 class ViewerStartup : public ::testing::Test {
 protected:
@@ -46,23 +36,8 @@ protected:
         QFile::remove(logPath());
     }
 
-    void TearDown() override {
-        for (auto& viewer : viewers) {
-            if (viewer->state() != QProcess::NotRunning) {
-                viewer->kill();
-                viewer->waitForFinished();
-            }
-        }
-    }
-
     QProcess& start(const QStringList& arguments = {}) {
-        viewers.push_back(std::make_unique<QProcess>());
-        QProcess& viewer = *viewers.back();
-        viewer.setProcessEnvironment(environment);
-        viewer.setProcessChannelMode(QProcess::ForwardedChannels);
-        viewer.start(QStringLiteral(MRCAD_PATH), arguments);
-        EXPECT_TRUE(viewer.waitForStarted());
-        return viewer;
+        return viewers.start(QStringLiteral(MRCAD_PATH), arguments, environment);
     }
 
     // The process's window with the given caption, once the window manager manages it.
@@ -152,7 +127,7 @@ protected:
 
     testenv::X11Session session;
     QProcessEnvironment environment;
-    std::vector<std::unique_ptr<QProcess>> viewers;
+    testenv::ChildProcesses viewers;
 };
 
 }  // namespace
@@ -172,7 +147,6 @@ TEST_F(ViewerStartup, ASecondStartWithADrawingRestoresTheMinimisedFirstWhichLoad
     EXPECT_TRUE(isMaximised(first));
     EXPECT_TRUE(eventually([&] { return pixelsOf(kGreen) > kShown; })) << "the drawing is shown";
     EXPECT_EQ(logTexts(), QStringList({kDollarSigns, kAtSigns}));
-    session.screenshot(testenv::root() + QStringLiteral("/../handed-over.png"));
 }
 
 TEST_F(ViewerStartup, ASecondStartHandsAllItsParametersOverAndTheFirstLoadsTheFirstOfThem) {
@@ -207,15 +181,15 @@ TEST_F(ViewerStartup, ASecondStartWithoutParametersBringsTheFirstToTheFront) {
     EXPECT_EQ(logTexts(), QStringList({kDollarSigns, kAtSigns}));
     // Nothing was loaded: the drawing is still shown, and no error box came up.
     EXPECT_TRUE(eventually([&] { return pixelsOf(kGreen) > kShown; }));
-    EXPECT_EQ(session.windowsOf(viewers.front()->processId()), std::vector<quint32>{first});
+    EXPECT_EQ(session.windowsOf(viewers[0].processId()), std::vector<quint32>{first});
     other.kill();
     other.waitForFinished();
 }
 
 TEST_F(ViewerStartup, AKilledFirstInstanceLeavesTheNextStartToBeTheFirst) {
     startFirst();
-    ::kill(pid_t(viewers.front()->processId()), SIGKILL);
-    viewers.front()->waitForFinished();
+    ::kill(pid_t(viewers[0].processId()), SIGKILL);
+    viewers[0].waitForFinished();
 
     QProcess& next = start();
     EXPECT_NE(windowOf(next), 0u);
@@ -236,7 +210,7 @@ TEST_F(ViewerStartup, TwoParametersConvertBesideARunningMainWindow) {
     EXPECT_TRUE(testenv::readFile(pdf).startsWith("%PDF-"));
 
     EXPECT_EQ(session.windowState(main), stateBefore) << "the main window is not touched";
-    EXPECT_EQ(viewers.front()->state(), QProcess::Running);
+    EXPECT_EQ(viewers[0].state(), QProcess::Running);
     EXPECT_EQ(pixelsOf(kGreen), 0) << "nor loads the drawing";
     EXPECT_EQ(logTexts(), QStringList({kDollarSigns, kDollarSigns})) << "no line of at-signs";
 }

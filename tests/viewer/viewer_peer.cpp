@@ -10,46 +10,29 @@
 //                         that prints "copy FROM KIND BYTES" and answers 1.
 //   serve CLASS           only the window, in a process that does not register.
 //   log COUNT TEXT        writes COUNT viewer log lines "TEXT <n>", then ends.
-#include <stdio.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <QtEndian>
 #include <memory>
 
 #include "platform/ipc/IpcEndpoint.h"
 #include "platform/shm/SharedMemory.h"
+#include "tests/common/PeerOutput.h"
 #include "viewer/FileOpenedNotice.h"
 #include "viewer/ViewerLog.h"
 #include "viewer/instances/AppInstances.h"
 
 using namespace platform;
+using testenv::runUntilInputCloses;
+using testenv::say;
 
 namespace {
-
-void say(const QString& line) {
-    const QByteArray bytes = line.toUtf8() + '\n';
-    fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    fflush(stdout);
-}
 
 QString copyLine(const CopyData& c) {
     return QStringLiteral("copy %1 %2 %3")
         .arg(c.from, 8, 16, QLatin1Char('0'))
         .arg(c.dwData)
         .arg(QString::fromLatin1(c.bytes.toHex()));
-}
-
-int runUntilInputCloses(QCoreApplication& app) {
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
-        char buffer[256];
-        if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0)
-            app.quit();
-    });
-    return app.exec();
 }
 
 std::unique_ptr<IpcEndpoint> window(const QString& className) {

@@ -29,6 +29,19 @@ QString copyText(const QString& line) {
     return fields[1] + u' ' + fields[2] + u' ' + text;
 }
 
+// This process as a later instance of a first one that runs as the peer with `arguments`.
+class LaterInstance : public ::testing::Test {
+protected:
+    void startAfter(const QStringList& arguments) {
+        first = startPeer(arguments);
+        ASSERT_EQ(first->nextLine(), QStringLiteral("first"));
+        ASSERT_FALSE(instances.CheckInstance(1));
+    }
+
+    std::unique_ptr<PeerProcess> first;
+    AppInstances instances{QStringLiteral("mrcad")};
+};
+
 }  // namespace
 
 TEST(CmdLineParams, EveryParameterEndsInCrLfAndTheReceiverSplitsAtAnyBreak) {
@@ -102,14 +115,10 @@ TEST(AppInstances, StartsAtTheSameMomentAgreeOnOneFirst) {
     EXPECT_EQ(firsts, 1);
 }
 
-TEST(AppInstances, ASecondInstanceNotifiesRaisesAndHandsItsParametersToTheFirst) {
-    const auto first = startPeer({QStringLiteral("instance"), kMainWindowClass});
-    ASSERT_EQ(first->nextLine(), QStringLiteral("first"));
+TEST_F(LaterInstance, NotifiesRaisesAndHandsItsParametersToTheFirst) {
+    startAfter({QStringLiteral("instance"), kMainWindowClass});
     // A window of the same class in a process that never registered is not an instance's.
     const auto stranger = startPeer({QStringLiteral("serve"), kMainWindowClass});
-
-    AppInstances instances(QStringLiteral("mrcad"));
-    ASSERT_FALSE(instances.CheckInstance(1));
     instances.UserNotify(1);
     EXPECT_EQ(first->nextLine(), QStringLiteral("notify 3 1"));
     EXPECT_TRUE(instances.SwitchTo(0));
@@ -130,12 +139,8 @@ TEST(AppInstances, ASecondInstanceNotifiesRaisesAndHandsItsParametersToTheFirst)
         << "every registered instance is notified, the sender too";
 }
 
-TEST(AppInstances, TheHandOverWaitsForAFirstInstanceStillMakingItsWindow) {
-    const auto first =
-        startPeer({QStringLiteral("instance"), kMainWindowClass, QStringLiteral("700")});
-    ASSERT_EQ(first->nextLine(), QStringLiteral("first"));
-    AppInstances instances(QStringLiteral("mrcad"));
-    ASSERT_FALSE(instances.CheckInstance(1));
+TEST_F(LaterInstance, WaitsForAFirstInstanceStillMakingItsWindow) {
+    startAfter({QStringLiteral("instance"), kMainWindowClass, QStringLiteral("700")});
 
     QElapsedTimer took;
     took.start();
@@ -144,11 +149,8 @@ TEST(AppInstances, TheHandOverWaitsForAFirstInstanceStillMakingItsWindow) {
     EXPECT_EQ(copyText(first->nextLine()), QStringLiteral("00000000 1 /d/a.dxf\r\n"));
 }
 
-TEST(AppInstances, TheHandOverGivesUpWhenNoWindowComes) {
-    const auto first = startPeer({QStringLiteral("instance")});
-    ASSERT_EQ(first->nextLine(), QStringLiteral("first"));
-    AppInstances instances(QStringLiteral("mrcad"));
-    ASSERT_FALSE(instances.CheckInstance(1));
+TEST_F(LaterInstance, GivesUpTheHandOverWhenNoWindowComes) {
+    startAfter({QStringLiteral("instance")});
     QElapsedTimer took;
     took.start();
     EXPECT_EQ(instances.SendCmdLineParams(kMainWindowClass, 0, {QStringLiteral("/d/a.dxf")}), 0);
