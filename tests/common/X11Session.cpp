@@ -134,6 +134,10 @@ QProcessEnvironment X11Session::environmentFor(QProcessEnvironment environment) 
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.remove(QStringLiteral("XAUTHORITY"));
+    // Without a session bus libdbus would try to start one for this display, which fails and
+    // leaks in libdbus; a test that wants a bus gives its address.
+    if (!environment.contains(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")))
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
     return environment;
 }
 

@@ -186,6 +186,17 @@ TEST_F(ViewerStartup, ASecondStartWithoutParametersBringsTheFirstToTheFront) {
     other.waitForFinished();
 }
 
+TEST_F(ViewerStartup, ClosingTheMainWindowEndsTheProgramWithZeroAndLeavesTheList) {
+    startFirst();
+    ASSERT_TRUE(session.xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")}));
+    ASSERT_TRUE(viewers[0].waitForFinished(10000));
+    EXPECT_EQ(viewers[0].exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(viewers[0].exitCode(), 0);
+    EXPECT_EQ(testenv::readFile(qEnvironmentVariable("XDG_RUNTIME_DIR") +
+                                QStringLiteral("/orvelle/instances-mrcad.list")),
+              QByteArray());
+}
+
 TEST_F(ViewerStartup, AKilledFirstInstanceLeavesTheNextStartToBeTheFirst) {
     startFirst();
     ::kill(pid_t(viewers[0].processId()), SIGKILL);

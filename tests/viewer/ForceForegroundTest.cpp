@@ -1,7 +1,6 @@
 // ForceForeground against a real window manager on an X server of the test's own.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <QApplication>
 #include <QWidget>
@@ -21,8 +20,11 @@ public:
         m_session = std::make_unique<testenv::X11Session>();
         ASSERT_TRUE(m_session->isReady());
         session = m_session.get();
-        ::setenv("DISPLAY", m_session->display().toLatin1().constData(), 1);
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        const QProcessEnvironment environment =
+            m_session->environmentFor(QProcessEnvironment::systemEnvironment());
+        for (const QString& name : {QStringLiteral("DISPLAY"), QStringLiteral("QT_QPA_PLATFORM"),
+                                    QStringLiteral("DBUS_SESSION_BUS_ADDRESS")})
+            qputenv(name.toLatin1().constData(), environment.value(name).toUtf8());
         static int argc = 1;
         static char name[] = "viewer_x11_tests";
         static char* argv[] = {name, nullptr};
