@@ -288,8 +288,9 @@ void Document::updateBounds(Entity& entity) const {
         for (const PolylineVertex& v : e.vertices) {
             box.add(v.p);
             arcs = arcs || v.bulge != 0.0;
-            width = std::max({width, v.startWidth, v.endWidth});
         }
+        for (const auto& [start, end] : e.widths)
+            width = std::max({width, start, end});
         if (arcs)
             addPathBounds(box, polylinePath(e.vertices, e.closed));
         if (width > 0 && !box.isEmpty()) {

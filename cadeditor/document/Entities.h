@@ -53,13 +53,15 @@ public:
     int32_t linetype = kLinetypeByLayer;  // index into the document's line types, or By*
     EntityColor color;
     int16_t lineweight = kLineweightByLayer;  // 1/100 mm, or By*/default
-    Box bounds;            // world bounds, kept current by the document
+
+private:
+    EntityType m_type;  // here, in the padding after the line weight
+
+public:
+    CompactBox bounds;  // world bounds, kept current by the document
 
 protected:
     Entity(const Entity&) = default;
-
-private:
-    EntityType m_type;
 };
 
 template <typename Derived, EntityType kType>
@@ -103,15 +105,24 @@ struct EllipseEntity : EntityOf<EllipseEntity, EntityType::Ellipse> {
 struct PolylineVertex {
     Point2 p;
     double bulge = 0.0;
-    double startWidth = 0.0;
-    double endWidth = 0.0;
 };
 
 struct PolylineEntity : EntityOf<PolylineEntity, EntityType::Polyline> {
     std::vector<PolylineVertex> vertices;
+    // Start and end width of each vertex's segment, only when the polyline has its own widths
+    // (most have none, and the vector costs nothing then).
+    std::vector<std::pair<double, double>> widths;
     bool closed = false;
     bool lightweight = true;  // LWPOLYLINE, otherwise a 2D POLYLINE with VERTEX entities
     double constantWidth = 0.0;
+
+    double startWidth(size_t i) const { return widths.empty() ? constantWidth : widths[i].first; }
+    double endWidth(size_t i) const { return widths.empty() ? constantWidth : widths[i].second; }
+    void setWidths(size_t i, double start, double end) {
+        if (widths.empty())
+            widths.assign(vertices.size(), {constantWidth, constantWidth});
+        widths[i] = {start, end};
+    }
 };
 
 struct SplineEntity : EntityOf<SplineEntity, EntityType::Spline> {
@@ -130,9 +141,9 @@ struct TextEntity : EntityOf<TextEntity, EntityType::Text> {
     double rotation = 0.0;  // degrees
     double widthFactor = 1.0;
     double oblique = 0.0;
-    int hJustify = 0;  // 0 left, 1 centre, 2 right, 3 aligned, 4 middle, 5 fit
-    int vJustify = 0;  // 0 baseline, 1 bottom, 2 middle, 3 top
-    int generationFlags = 0;
+    int8_t hJustify = 0;  // 0 left, 1 centre, 2 right, 3 aligned, 4 middle, 5 fit
+    int8_t vJustify = 0;  // 0 baseline, 1 bottom, 2 middle, 3 top
+    int16_t generationFlags = 0;
     QString style;
     QString text;  // decoded (code page, %%-codes kept as given)
 };

@@ -60,6 +60,46 @@ struct Box {
     }
 };
 
+// Bounds kept with every entity in single precision, rounded outwards so they still hold
+// the entity: half the memory of a Box, and precise enough for culling and picking.
+struct CompactBox {
+    float minX = std::numeric_limits<float>::infinity();
+    float minY = std::numeric_limits<float>::infinity();
+    float maxX = -std::numeric_limits<float>::infinity();
+    float maxY = -std::numeric_limits<float>::infinity();
+
+    CompactBox() = default;
+    CompactBox(const Box& b) { *this = b; }  // NOLINT: converts like a number does
+    CompactBox& operator=(const Box& b) {
+        if (b.isEmpty()) {
+            *this = CompactBox();
+            return *this;
+        }
+        minX = down(b.minX);
+        minY = down(b.minY);
+        maxX = up(b.maxX);
+        maxY = up(b.maxY);
+        return *this;
+    }
+    operator Box() const { return {minX, minY, maxX, maxY}; }  // NOLINT
+
+    bool isEmpty() const { return !(minX <= maxX && minY <= maxY); }
+    double width() const { return isEmpty() ? 0.0 : double(maxX) - minX; }
+    double height() const { return isEmpty() ? 0.0 : double(maxY) - minY; }
+    Point2 center() const { return Box(*this).center(); }
+    bool intersects(const Box& b) const { return Box(*this).intersects(b); }
+    bool contains(Point2 p) const { return Box(*this).contains(p); }
+
+    static float down(double v) {
+        const float f = static_cast<float>(v);
+        return f > v ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
+    }
+    static float up(double v) {
+        const float f = static_cast<float>(v);
+        return f < v ? std::nextafter(f, std::numeric_limits<float>::infinity()) : f;
+    }
+};
+
 constexpr double kPi = 3.14159265358979323846;
 inline double degToRad(double d) { return d * kPi / 180.0; }
 

@@ -94,6 +94,15 @@ private:
     T* add(std::unique_ptr<T> entity) { return add(std::move(entity), getAttributes()); }
     void applyAttributes(Entity& e, const DL_Attributes& a);
     QString decode(const std::string& s) const { return m_codec->decode(s); }
+    // Style names repeat on every text: one shared string for each.
+    QString styleName(const std::string& s) {
+        if (s.empty())
+            return m_standardStyle;
+        auto it = m_styleNames.find(s);
+        if (it == m_styleNames.end())
+            it = m_styleNames.emplace(s, decode(s)).first;
+        return it->second;
+    }
     bool mirrored() const { return m_extrusionZ < 0; }
     void finishDrawing();
 
@@ -123,6 +132,8 @@ private:
     Linetype* m_linetype = nullptr;
     std::unordered_map<std::string, std::vector<ImageEntity*>> m_images;
     std::unordered_map<std::string, std::string> m_blockRecords;  // handle -> name
+    std::unordered_map<std::string, QString> m_styleNames;
+    const QString m_standardStyle = QStringLiteral("Standard");
     std::string m_recordHandle, m_recordName;
     struct PendingLayout {
         std::string name, blockRecord;
@@ -306,9 +317,9 @@ void DrawingBuilder::addVertex(const DL_VertexData& data) {
     PolylineVertex v;
     v.p = {mirrored() ? -data.x : data.x, data.y};
     v.bulge = std::isfinite(data.bulge) ? data.bulge : 0.0;
-    v.startWidth = m_startWidth;
-    v.endWidth = m_endWidth;
     m_polyline->vertices.push_back(v);
+    if (m_startWidth != 0.0 || m_endWidth != 0.0 || !m_polyline->widths.empty())
+        m_polyline->setWidths(m_polyline->vertices.size() - 1, m_startWidth, m_endWidth);
 }
 
 void DrawingBuilder::endSequence() { m_polyline = nullptr; }
@@ -366,7 +377,7 @@ void DrawingBuilder::addMText(const DL_MTextData& data) {
     // dxflib passes code 50 in radians; a direction vector (11/21) wins over it.
     e->rotation = m_hasDirection ? std::atan2(m_direction.y, m_direction.x) * 180.0 / kPi
                                  : data.angle * 180.0 / kPi;
-    e->style = data.style.empty() ? QStringLiteral("Standard") : decode(data.style);
+    e->style = styleName(data.style);
     e->text = decode(m_mtextChunks + data.text);
     m_mtextChunks.clear();
     add(std::move(e));
@@ -378,12 +389,12 @@ void DrawingBuilder::addText(const DL_TextData& data) {
     e->alignPoint = std::isfinite(data.apx) && std::isfinite(data.apy) ? Point2{data.apx, data.apy} : e->position;
     e->height = data.height;
     e->widthFactor = data.xScaleFactor > 0 ? data.xScaleFactor : 1.0;
-    e->generationFlags = data.textGenerationFlags;
-    e->hJustify = std::clamp(data.hJustification, 0, 5);
-    e->vJustify = std::clamp(data.vJustification, 0, 3);
+    e->generationFlags = static_cast<int16_t>(data.textGenerationFlags);
+    e->hJustify = static_cast<int8_t>(std::clamp(data.hJustification, 0, 5));
+    e->vJustify = static_cast<int8_t>(std::clamp(data.vJustification, 0, 3));
     e->rotation = data.angle * 180.0 / kPi;
     e->oblique = m_oblique;
-    e->style = data.style.empty() ? QStringLiteral("Standard") : decode(data.style);
+    e->style = styleName(data.style);
     e->text = decode(data.text);
     add(std::move(e));
 }
@@ -505,11 +516,15 @@ void DrawingBuilder::ownGroup(int code, const std::string& value) {
         case 43: p.constantWidth = toReal(value); break;
         case 10:
             if (p.vertices.size() < 10'000'000)
-                p.vertices.push_back({{toReal(value), 0.0}, 0.0, p.constantWidth, p.constantWidth});
+            {
+                p.vertices.push_back({{toReal(value), 0.0}, 0.0});
+                if (!p.widths.empty())
+                    p.widths.emplace_back(p.constantWidth, p.constantWidth);
+            }
             break;
         case 20: if (!p.vertices.empty()) p.vertices.back().p.y = toReal(value); break;
-        case 40: if (!p.vertices.empty()) p.vertices.back().startWidth = toReal(value); break;
-        case 41: if (!p.vertices.empty()) p.vertices.back().endWidth = toReal(value); break;
+        case 40: if (!p.vertices.empty()) p.setWidths(p.vertices.size() - 1, toReal(value), p.endWidth(p.vertices.size() - 1)); break;
+        case 41: if (!p.vertices.empty()) p.setWidths(p.vertices.size() - 1, p.startWidth(p.vertices.size() - 1), toReal(value)); break;
         case 42: if (!p.vertices.empty()) p.vertices.back().bulge = toReal(value); break;
         default: break;
         }
@@ -604,7 +619,7 @@ void DrawingBuilder::hatchGroup(int code, const std::string& value) {
         case 73: edge.closed = toInt(value) != 0; break;
         case 10:
             if (edge.vertices.size() < 10'000'000)
-                edge.vertices.push_back({{toReal(value), 0.0}, 0.0, 0.0, 0.0});
+                edge.vertices.push_back({{toReal(value), 0.0}, 0.0});
             break;
         case 20: if (!edge.vertices.empty()) edge.vertices.back().p.y = toReal(value); break;
         case 42: if (!edge.vertices.empty()) edge.vertices.back().bulge = toReal(value); break;

@@ -298,16 +298,17 @@ void DrawingWriter::writeLwPolyline(const PolylineEntity& e, const DL_Attributes
     m_dw.dxfInt(90, static_cast<int>(e.vertices.size()));
     m_dw.dxfInt(70, e.closed ? 1 : 0);
     bool varying = false;
-    for (const PolylineVertex& v : e.vertices)
-        varying = varying || v.startWidth != e.constantWidth || v.endWidth != e.constantWidth;
+    for (size_t i = 0; i < e.widths.size(); ++i)
+        varying = varying || e.widths[i].first != e.constantWidth || e.widths[i].second != e.constantWidth;
     if (!varying)
         m_dw.dxfReal(43, e.constantWidth);
-    for (const PolylineVertex& v : e.vertices) {
+    for (size_t i = 0; i < e.vertices.size(); ++i) {
+        const PolylineVertex& v = e.vertices[i];
         m_dw.dxfReal(10, v.p.x);
         m_dw.dxfReal(20, v.p.y);
         if (varying) {
-            m_dw.dxfReal(40, v.startWidth);
-            m_dw.dxfReal(41, v.endWidth);
+            m_dw.dxfReal(40, e.startWidth(i));
+            m_dw.dxfReal(41, e.endWidth(i));
         }
         if (v.bulge != 0.0)
             m_dw.dxfReal(42, v.bulge);

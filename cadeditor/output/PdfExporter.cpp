@@ -14,7 +14,8 @@ namespace cad {
 
 namespace {
 
-constexpr int kResolution = 600;          // device units per inch
+// Device units per inch; an entity smaller than a unit (a quarter point) is printed as a dot.
+constexpr int kResolution = 288;
 constexpr double kMaxPagePoints = 14400;  // the largest page a PDF reader must take
 
 }  // namespace

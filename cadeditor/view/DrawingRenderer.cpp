@@ -48,6 +48,11 @@ QImage loadImage(const QString& path) {
     return image;
 }
 
+Point2 rotated(Point2 p, double degrees) {
+    const double a = degToRad(degrees), c = std::cos(a), s = std::sin(a);
+    return {p.x * c - p.y * s, p.x * s + p.y * c};
+}
+
 }  // namespace
 
 QColor DrawingRenderer::displayColor(QRgb rgb, const QColor& background) {
@@ -160,20 +165,47 @@ QPen DrawingRenderer::makePen(const Entity& e, const Inherited& inherited, const
     return pen;
 }
 
+bool DrawingRenderer::isSelected(const Entity& e, const Inherited& inherited) const {
+    return inherited.selected || (m_options.selection && m_options.selection->count(e.id));
+}
+
+QColor DrawingRenderer::strokeColor(const Entity& e, const Inherited& inherited, const QColor& color) const {
+    return isSelected(e, inherited) ? m_options.selectionColor : color;
+}
+
+// The pen of most entities equals the one before: compare what it is made of, and build a
+// QPen only when that changes.
+void DrawingRenderer::applyPen(const Entity& e, const Inherited& inherited, const QColor& color, int layer) {
+    const PenKey key{color.rgba(), e.lineweight, e.linetype, layer, inherited.lineweight, inherited.linetype,
+                     isSelected(e, inherited)};
+    if (m_penSet && key == m_penKey)
+        return;
+    usePen(makePen(e, inherited, color, layer));
+    m_penKey = key;
+}
+
 void DrawingRenderer::usePen(const QPen& pen) {
     if (m_penSet && pen == m_pen)
         return;
     flushLines();
     m_pen = pen;
     m_penSet = true;
+    m_penKey = PenKey();
     m_painter.setPen(pen);
 }
 
+// Strokes of one pen go out together: one call for many lines or curves costs far less,
+// on paper above all, than a call for each.
 void DrawingRenderer::flushLines() {
-    if (m_lines.empty())
-        return;
-    m_painter.drawLines(m_lines.data(), static_cast<int>(m_lines.size()));
-    m_lines.clear();
+    if (!m_lines.empty()) {
+        m_painter.drawLines(m_lines.data(), static_cast<int>(m_lines.size()));
+        m_lines.clear();
+    }
+    if (!m_curves.isEmpty()) {
+        m_painter.setBrush(Qt::NoBrush);
+        m_painter.drawPath(m_curves);
+        m_curves.clear();
+    }
 }
 
 void DrawingRenderer::plotPixel(QPointF p, const QColor& color) {
@@ -211,7 +243,10 @@ bool DrawingRenderer::isTiny(const Box& bounds, const QTransform& m, QPointF* ce
 bool DrawingRenderer::offScreen(const Box& bounds, const QTransform& m) const {
     if (bounds.isEmpty())
         return true;
-    return !mappedRect(bounds, m).intersects(m_deviceRect);
+    // By hand: QRectF::intersects takes a zero-height rectangle (a horizontal line) as empty.
+    const QRectF r = mappedRect(bounds, m);
+    return r.right() < m_deviceRect.left() || r.left() > m_deviceRect.right() || r.bottom() < m_deviceRect.top() ||
+           r.top() > m_deviceRect.bottom();
 }
 
 void DrawingRenderer::drawEntity(const Entity& e, const QTransform& m, const Inherited& inherited, int depth) {
@@ -232,7 +267,7 @@ void DrawingRenderer::drawEntity(const Entity& e, const QTransform& m, const Inh
     switch (e.type()) {
     case EntityType::Line: {
         const auto& l = static_cast<const LineEntity&>(e);
-        usePen(makePen(e, inherited, color, layerIndex));
+        applyPen(e, inherited, color, layerIndex);
         m_lines.emplace_back(m.map(QPointF(l.start.x, l.start.y)), m.map(QPointF(l.end.x, l.end.y)));
         if (m_lines.size() >= 4096)
             flushLines();
@@ -241,19 +276,17 @@ void DrawingRenderer::drawEntity(const Entity& e, const QTransform& m, const Inh
     case EntityType::Point: {
         flushLines();
         const auto& p = static_cast<const PointEntity&>(e);
-        usePen(makePen(e, inherited, color, layerIndex));
+        applyPen(e, inherited, color, layerIndex);
         const QPointF s = m.map(QPointF(p.position.x, p.position.y));
         m_painter.drawPoint(s);
         return;
     }
     case EntityType::Circle: {
         const auto& c = static_cast<const CircleEntity&>(e);
-        usePen(makePen(e, inherited, color, layerIndex));
-        flushLines();
+        applyPen(e, inherited, color, layerIndex);
         if (isSimilarity(m)) {
             const double r = std::abs(c.radius) * linearScale(m);
-            m_painter.setBrush(Qt::NoBrush);
-            m_painter.drawEllipse(m.map(QPointF(c.center.x, c.center.y)), r, r);
+            m_curves.addEllipse(m.map(QPointF(c.center.x, c.center.y)), r, r);
         } else {
             QPainterPath path;
             path.addEllipse(QPointF(c.center.x, c.center.y), c.radius, c.radius);
@@ -263,27 +296,40 @@ void DrawingRenderer::drawEntity(const Entity& e, const QTransform& m, const Inh
     }
     case EntityType::Arc: {
         const auto& a = static_cast<const ArcEntity&>(e);
-        usePen(makePen(e, inherited, color, layerIndex));
+        applyPen(e, inherited, color, layerIndex);
+        const double start = degToRad(a.startAngle), sweep = arcSweepDegrees(a.startAngle, a.endAngle);
+        const QPointF from = m.map(QPointF(a.center.x + a.radius * std::cos(start), a.center.y + a.radius * std::sin(start)));
+        if (isSimilarity(m)) {
+            // Straight in device coordinates, where angles run counter-clockwise as seen; a
+            // mirroring insert turns the sweep round.
+            const QPointF c = m.map(QPointF(a.center.x, a.center.y));
+            const double r = std::abs(a.radius) * linearScale(m);
+            const double seen = std::atan2(c.y() - from.y(), from.x() - c.x()) * 180.0 / kPi;
+            m_curves.moveTo(from);
+            m_curves.arcTo(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), seen, m.determinant() < 0 ? sweep : -sweep);
+            if (m_curves.elementCount() > 8192)
+                flushLines();
+            return;
+        }
         QPainterPath path;
-        const double start = degToRad(a.startAngle);
         path.moveTo(a.center.x + a.radius * std::cos(start), a.center.y + a.radius * std::sin(start));
-        arcToPath(path, a.center, a.radius, start, degToRad(arcSweepDegrees(a.startAngle, a.endAngle)));
+        arcToPath(path, a.center, a.radius, start, degToRad(sweep));
         strokePath(path, m);
         return;
     }
     case EntityType::Ellipse: {
         const auto& el = static_cast<const EllipseEntity&>(e);
-        usePen(makePen(e, inherited, color, layerIndex));
+        applyPen(e, inherited, color, layerIndex);
         strokePath(ellipsePath(el.center, el.majorAxis, el.ratio, el.startParam, el.endParam), m);
         return;
     }
     case EntityType::Polyline: {
-        usePen(makePen(e, inherited, color, layerIndex));
+        applyPen(e, inherited, color, layerIndex);
         drawPolyline(static_cast<const PolylineEntity&>(e), m);
         return;
     }
     case EntityType::Spline: {
-        usePen(makePen(e, inherited, color, layerIndex));
+        applyPen(e, inherited, color, layerIndex);
         const auto& s = static_cast<const SplineEntity&>(e);
         const double size = std::max(e.bounds.width(), e.bounds.height()) * linearScale(m);
         const int segments = std::clamp(static_cast<int>(size / 8), 2, 32);
@@ -292,15 +338,15 @@ void DrawingRenderer::drawEntity(const Entity& e, const QTransform& m, const Inh
     }
     case EntityType::Text:
         flushLines();
-        drawText(static_cast<const TextEntity&>(e), m, makePen(e, inherited, color, layerIndex).color());
+        drawText(static_cast<const TextEntity&>(e), m, strokeColor(e, inherited, color));
         return;
     case EntityType::MText:
         flushLines();
-        drawMText(static_cast<const MTextEntity&>(e), m, makePen(e, inherited, color, layerIndex).color());
+        drawMText(static_cast<const MTextEntity&>(e), m, strokeColor(e, inherited, color));
         return;
     case EntityType::Hatch:
         flushLines();
-        drawHatch(static_cast<const HatchEntity&>(e), m, makePen(e, inherited, color, layerIndex).color());
+        drawHatch(static_cast<const HatchEntity&>(e), m, strokeColor(e, inherited, color));
         return;
     case EntityType::Solid: {
         flushLines();
@@ -336,30 +382,30 @@ void DrawingRenderer::drawEntity(const Entity& e, const QTransform& m, const Inh
         if (d.block >= 0 && depth < kMaxDepth) {
             drawBlock(d.block, m, next, depth + 1);
         } else {
-            usePen(makePen(e, inherited, color, layerIndex));
+            applyPen(e, inherited, color, layerIndex);
             m_lines.emplace_back(m.map(QPointF(d.point13.x, d.point13.y)), m.map(QPointF(d.point14.x, d.point14.y)));
         }
         return;
     }
     case EntityType::Image:
         flushLines();
-        drawImage(static_cast<const ImageEntity&>(e), m, makePen(e, inherited, color, layerIndex).color());
+        drawImage(static_cast<const ImageEntity&>(e), m, strokeColor(e, inherited, color));
         return;
     }
 }
 
 void DrawingRenderer::strokePath(const QPainterPath& worldPath, const QTransform& m) {
-    flushLines();
-    m_painter.setBrush(Qt::NoBrush);
-    m_painter.drawPath(m.map(worldPath));
+    m_curves.addPath(m.map(worldPath));
+    if (m_curves.elementCount() > 8192)
+        flushLines();
 }
 
 void DrawingRenderer::drawPolyline(const PolylineEntity& e, const QTransform& m) {
     bool arcs = false, widths = e.constantWidth > 0;
-    for (const PolylineVertex& v : e.vertices) {
+    for (const PolylineVertex& v : e.vertices)
         arcs = arcs || v.bulge != 0.0;
-        widths = widths || v.startWidth > 0 || v.endWidth > 0;
-    }
+    for (const auto& [start, end] : e.widths)
+        widths = widths || start > 0 || end > 0;
     const double s = linearScale(m);
     if (widths) {
         // Wide segments as filled outlines, so their width follows the zoom.
@@ -370,8 +416,7 @@ void DrawingRenderer::drawPolyline(const PolylineEntity& e, const QTransform& m)
         for (size_t i = 0; i < segments; ++i) {
             const PolylineVertex& a = e.vertices[i];
             const PolylineVertex& b = e.vertices[(i + 1) % n];
-            const double w0 = (a.startWidth > 0 || a.endWidth > 0) ? a.startWidth : e.constantWidth;
-            const double w1 = (a.startWidth > 0 || a.endWidth > 0) ? a.endWidth : e.constantWidth;
+            const double w0 = e.startWidth(i), w1 = e.endWidth(i);
             if (a.bulge != 0.0 || std::max(w0, w1) * s < 1.5) {
                 QPen pen = m_pen;
                 pen.setCosmetic(false);
@@ -495,6 +540,8 @@ void DrawingRenderer::drawText(const TextEntity& e, const QTransform& m, const Q
     const double width = QFontMetricsF(font).horizontalAdvance(text) * scale * widthFactor;
     const int hJustify = (e.hJustify == 3 || e.hJustify == 5) ? 0 : e.hJustify;
     const Point2 offset = textBaselineOffset(hJustify, hJustify == 0 && e.hJustify != 0 ? 0 : e.vJustify, width, height);
+    if (drawUprightText(text, font, anchor + offset, height / ratio, rotation, widthFactor, e.oblique, m, color))
+        return;
     QTransform local;
     local.translate(anchor.x, anchor.y);
     local.rotate(rotation);
@@ -507,6 +554,26 @@ void DrawingRenderer::drawText(const TextEntity& e, const QTransform& m, const Q
     m_painter.drawText(QPointF(0, 0), text);
     m_painter.resetTransform();
     m_penSet = false;
+}
+
+// Level, unscaled text on an unrotated view needs no transformation of its own: the font
+// takes the size, which keeps paper output lean (no matrix and state around every text).
+bool DrawingRenderer::drawUprightText(const QString& text, QFont font, Point2 baseline, double emHeight,
+                                      double rotation, double widthFactor, double oblique, const QTransform& m,
+                                      const QColor& color) {
+    const bool upright = m.m12() == 0 && m.m21() == 0 && m.m11() > 0 && m.m22() < 0 && m.m11() == -m.m22();
+    if (!upright || std::fmod(rotation, 360.0) != 0.0 || widthFactor != 1.0 || oblique != 0.0)
+        return false;
+    const double pixels = emHeight * m.m11();
+    const int dpi = m_painter.device() ? m_painter.device()->logicalDpiY() : 96;
+    if (!(pixels > 0) || pixels > 1e5 || dpi <= 0)
+        return false;
+    font.setPointSizeF(pixels * 72.0 / dpi);
+    m_painter.setFont(font);
+    m_painter.setPen(color);
+    m_painter.drawText(m.map(QPointF(baseline.x, baseline.y)), text);
+    m_penSet = false;
+    return true;
 }
 
 void DrawingRenderer::drawMText(const MTextEntity& e, const QTransform& m, const QColor& color) {
@@ -560,6 +627,9 @@ void DrawingRenderer::drawMText(const MTextEntity& e, const QTransform& m, const
         const double lineWidth = metrics.horizontalAdvance(lines[i]) * scale;
         const double x = topLeft.x + (column == 1 ? (width - lineWidth) / 2 : column == 2 ? width - lineWidth : 0.0);
         const double y = topLeft.y - e.height - pitch * i;
+        if (drawUprightText(lines[i], font, rotated({x, y}, e.rotation) + e.position, e.height / ratio, e.rotation, 1.0, 0.0, m,
+                            color))
+            continue;
         QTransform local;
         local.translate(e.position.x, e.position.y);
         local.rotate(e.rotation);

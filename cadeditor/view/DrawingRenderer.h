@@ -56,6 +56,8 @@ private:
     void drawBlock(int blockIndex, const QTransform& m, const Inherited& inherited, int depth);
     void drawText(const TextEntity& e, const QTransform& m, const QColor& color);
     void drawMText(const MTextEntity& e, const QTransform& m, const QColor& color);
+    bool drawUprightText(const QString& text, QFont font, Point2 baseline, double emHeight, double rotation,
+                         double widthFactor, double oblique, const QTransform& m, const QColor& color);
     void drawHatch(const HatchEntity& e, const QTransform& m, const QColor& color);
     void drawImage(const ImageEntity& e, const QTransform& m, const QColor& color);
     void drawPolyline(const PolylineEntity& e, const QTransform& m);
@@ -64,6 +66,9 @@ private:
     QColor resolveColor(const Entity& e, const Inherited& inherited) const;
     int resolveLayer(const Entity& e, const Inherited& inherited) const;
     QPen makePen(const Entity& e, const Inherited& inherited, const QColor& color, int layer) const;
+    void applyPen(const Entity& e, const Inherited& inherited, const QColor& color, int layer);
+    bool isSelected(const Entity& e, const Inherited& inherited) const;
+    QColor strokeColor(const Entity& e, const Inherited& inherited, const QColor& color) const;
     void usePen(const QPen& pen);
     void flushLines();
     void plotPixel(QPointF p, const QColor& color);
@@ -75,9 +80,17 @@ private:
     QTransform m_world;
     RenderOptions m_options;
     QRectF m_deviceRect;
+    struct PenKey {
+        QRgb rgb = 0;
+        int lineweight = 0, linetype = 0, layer = -1, inheritedLineweight = 0, inheritedLinetype = 0;
+        bool selected = false;
+        bool operator==(const PenKey&) const = default;
+    };
     QPen m_pen;
+    PenKey m_penKey;
     bool m_penSet = false;
     std::vector<QLineF> m_lines;
+    QPainterPath m_curves;
     std::vector<QPointF> m_points;
     QColor m_pointsColor;
     size_t m_drawn = 0;

@@ -1,5 +1,8 @@
 #include "cadeditor/view/SpatialIndex.h"
 
+#include <cmath>
+#include <limits>
+
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/box.hpp>
 #include <boost/geometry/geometries/point.hpp>
@@ -11,7 +14,8 @@ namespace cad {
 namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;
 
-using BoostPoint = bg::model::point<double, 2, bg::cs::cartesian>;
+// Single precision keeps the tree small; boxes are rounded outwards, so nothing is missed.
+using BoostPoint = bg::model::point<float, 2, bg::cs::cartesian>;
 using BoostBox = bg::model::box<BoostPoint>;
 using Value = std::pair<BoostBox, Entity*>;
 
@@ -21,7 +25,10 @@ struct SpatialIndex::Tree {
 
 namespace {
 
-BoostBox toBoost(const Box& b) { return BoostBox(BoostPoint(b.minX, b.minY), BoostPoint(b.maxX, b.maxY)); }
+BoostBox toBoost(const Box& b) {
+    const CompactBox c = b;
+    return BoostBox(BoostPoint(c.minX, c.minY), BoostPoint(c.maxX, c.maxY));
+}
 
 }  // namespace
 

@@ -8,7 +8,9 @@ namespace cad {
 
 namespace {
 
-const QString kFallbackFamily = QStringLiteral("NanumGothic");
+// Nanum Barun Gothic holds Hangul and Latin, and its blank has the width that PDF text
+// extraction needs to see words.
+const QString kFallbackFamily = QStringLiteral("NanumBarunGothic");
 
 QString familyForFontFile(const QString& file) {
     const QString base = QFileInfo(file).completeBaseName().toLower();
@@ -18,10 +20,10 @@ QString familyForFontFile(const QString& file) {
         {QStringLiteral("arial"), QStringLiteral("Arial")},
         {QStringLiteral("times"), QStringLiteral("Times New Roman")},
         {QStringLiteral("cour"), QStringLiteral("Courier New")},
-        {QStringLiteral("gulim"), QStringLiteral("NanumGothic")},
+        {QStringLiteral("gulim"), QStringLiteral("NanumBarunGothic")},
         {QStringLiteral("batang"), QStringLiteral("NanumMyeongjo")},
-        {QStringLiteral("malgun"), QStringLiteral("NanumGothic")},
-        {QStringLiteral("dotum"), QStringLiteral("NanumGothic")},
+        {QStringLiteral("malgun"), QStringLiteral("NanumBarunGothic")},
+        {QStringLiteral("dotum"), QStringLiteral("NanumBarunGothic")},
     };
     return known.value(base, base);
 }

@@ -104,8 +104,9 @@ QStringList entityLine(const cad::Document& doc, const cad::Entity& e) {
     case EntityType::Polyline: {
         const auto& x = static_cast<const PolylineEntity&>(e);
         l << QString::number(x.closed ? 1 : 0) << QString::number(x.vertices.size());
-        for (const PolylineVertex& v : x.vertices)
-            l << num(v.p.x) << num(v.p.y) << num(v.bulge) << num(v.startWidth) << num(v.endWidth);
+        for (size_t i = 0; i < x.vertices.size(); ++i)
+            l << num(x.vertices[i].p.x) << num(x.vertices[i].p.y) << num(x.vertices[i].bulge) << num(x.startWidth(i))
+              << num(x.endWidth(i));
         break;
     }
     case EntityType::Spline: {
