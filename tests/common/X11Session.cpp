@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <QDeadlineTimer>
 #include <QThread>
+#include <cstring>
 #include <functional>
+#include <memory>
 
 namespace testenv {
 
@@ -48,6 +51,31 @@ QByteArray StartAndReadLine(ChildProcess& process, const QStringList& argv,
     return line.endsWith('\n') ? line.trimmed() : QByteArray();
 }
 
+template <typename Reply>
+using ReplyPtr = std::unique_ptr<Reply, decltype(&::free)>;
+
+xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
+    const ReplyPtr<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr),
+        &::free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+ReplyPtr<xcb_get_property_reply_t> property(xcb_connection_t* connection, quint32 window,
+                                            const char* name) {
+    return ReplyPtr<xcb_get_property_reply_t>(
+        xcb_get_property_reply(
+            connection,
+            xcb_get_property(connection, 0, window, atom(connection, name), XCB_ATOM_ANY, 0, 4096),
+            nullptr),
+        &::free);
+}
+
+xcb_window_t rootOf(xcb_connection_t* connection) {
+    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+}
+
 }  // namespace
 
 X11Session::X11Session() : X11Session(Options{}) {}
@@ -62,6 +90,8 @@ X11Session::~X11Session() {
     m_trayHost.stop();
     m_windowManager.stop();
     m_bus.stop();
+    if (m_connection)
+        xcb_disconnect(m_connection);
     m_server.stop();
 }
 
@@ -101,15 +131,44 @@ bool X11Session::startWindowManager() {
         !m_windowManager.start({QStringLiteral("openbox"), QStringLiteral("--sm-disable")},
                                environment()))
         return false;
-    // Ready once it has announced itself and set up its desktop (the work area comes last).
+    // Ready once it has announced itself and set up its desktop (the work area comes last),
+    // and gives new windows the focus as a session's would.
     return poll(
-        [this] {
-            const QByteArray root =
-                run({QStringLiteral("xprop"), QStringLiteral("-root"),
-                     QStringLiteral("_NET_SUPPORTING_WM_CHECK"), QStringLiteral("_NET_WORKAREA")});
-            return root.contains("window id") && root.contains("_NET_WORKAREA(CARDINAL) =");
-        },
-        15000);
+               [this] {
+                   const QByteArray root = run({QStringLiteral("xprop"), QStringLiteral("-root"),
+                                                QStringLiteral("_NET_SUPPORTING_WM_CHECK"),
+                                                QStringLiteral("_NET_WORKAREA")});
+                   return root.contains("window id") && root.contains("_NET_WORKAREA(CARDINAL) =");
+               },
+               15000) &&
+           focusesNewWindows();
+}
+
+// The window manager announces itself before it has finished starting, and windows that appear
+// meanwhile are not given the focus. A probe window, mapped again until the window manager
+// activates it, shows that it treats new windows as a session's would.
+bool X11Session::focusesNewWindows() const {
+    xcb_connection_t* x = connection();
+    if (!x)
+        return false;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
+    const xcb_window_t probe = xcb_generate_id(x);
+    xcb_create_window(x, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 10, 10, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    bool focused = false;
+    for (int attempt = 0; attempt < 50 && !focused; ++attempt) {
+        xcb_map_window(x, probe);
+        xcb_flush(x);
+        focused = poll([&] { return activeWindow() == probe; }, 200);
+        if (!focused) {
+            xcb_unmap_window(x, probe);
+            xcb_flush(x);
+            QThread::msleep(50);
+        }
+    }
+    xcb_destroy_window(x, probe);
+    xcb_flush(x);
+    return focused;
 }
 
 void X11Session::stopWindowManager() {
@@ -240,6 +299,89 @@ bool X11Session::waitForWindow(unsigned long window, const QRect& widgetGeometry
                    windowGeometry(window) == widgetGeometry;
         },
         timeoutMs);
+}
+
+QImage X11Session::screenshot(const QString& path) const {
+    const QImage image = screenshot();
+    image.save(path);
+    return image;
+}
+
+QProcessEnvironment X11Session::environmentFor(QProcessEnvironment environment) const {
+    for (const auto& [name, value] : this->environment())
+        environment.insert(name, value);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("XAUTHORITY"));
+    return environment;
+}
+
+xcb_connection_t* X11Session::connection() const {
+    if (!m_connection && !m_display.isEmpty()) {
+        xcb_connection_t* connection = xcb_connect(m_display.toLatin1().constData(), nullptr);
+        if (xcb_connection_has_error(connection))
+            xcb_disconnect(connection);
+        else
+            m_connection = connection;
+    }
+    return m_connection;
+}
+
+std::vector<quint32> X11Session::windowList(quint32 window, const char* name) const {
+    xcb_connection_t* x = connection();
+    if (!x)
+        return {};
+    const auto reply = property(x, window, name);
+    if (!reply || reply->format != 32)
+        return {};
+    const auto* data = static_cast<const quint32*>(xcb_get_property_value(reply.get()));
+    return std::vector<quint32>(data, data + xcb_get_property_value_length(reply.get()) / 4);
+}
+
+quint32 X11Session::activeWindow() const {
+    xcb_connection_t* x = connection();
+    const std::vector<quint32> active =
+        x ? windowList(rootOf(x), "_NET_ACTIVE_WINDOW") : std::vector<quint32>();
+    return active.empty() ? 0 : active.front();
+}
+
+std::vector<quint32> X11Session::windowsOf(qint64 pid) const {
+    xcb_connection_t* x = connection();
+    std::vector<quint32> found;
+    if (!x)
+        return found;
+    for (const quint32 window : windowList(rootOf(x), "_NET_CLIENT_LIST")) {
+        const std::vector<quint32> owner = windowList(window, "_NET_WM_PID");
+        if (!owner.empty() && owner.front() == quint32(pid))
+            found.push_back(window);
+    }
+    return found;
+}
+
+QString X11Session::windowName(quint32 window) const {
+    xcb_connection_t* x = connection();
+    if (!x)
+        return {};
+    const auto reply = property(x, window, "_NET_WM_NAME");
+    if (!reply || reply->format != 8)
+        return {};
+    return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                             xcb_get_property_value_length(reply.get()));
+}
+
+QStringList X11Session::windowState(quint32 window) const {
+    xcb_connection_t* x = connection();
+    QStringList names;
+    if (!x)
+        return names;
+    for (const quint32 state : windowList(window, "_NET_WM_STATE")) {
+        const ReplyPtr<xcb_get_atom_name_reply_t> reply(
+            xcb_get_atom_name_reply(x, xcb_get_atom_name(x, state), nullptr), &::free);
+        if (reply)
+            names.append(QString::fromLatin1(xcb_get_atom_name_name(reply.get()),
+                                             xcb_get_atom_name_name_length(reply.get())));
+    }
+    return names;
 }
 
 }  // namespace testenv

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QProcessEnvironment>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -11,6 +12,8 @@
 
 #include "tests/common/ChildProcess.h"
 #include "tests/common/EventWait.h"
+
+struct xcb_connection_t;
 
 namespace testenv {
 
@@ -59,6 +62,23 @@ public:
     // The whole screen, or one window (by X id) as it is on the screen.
     QImage screenshot() const;
     QImage screenshot(unsigned long window) const;
+    // The whole screen, kept in `path` too.
+    QImage screenshot(const QString& path) const;
+
+    // `environment` with what a program on this display needs: DISPLAY, the session bus, Qt's
+    // xcb platform (no Wayland).
+    QProcessEnvironment environmentFor(QProcessEnvironment environment) const;
+
+    // What the window manager publishes: the active window (0 for none), the managed windows
+    // of process `pid`, a window's _NET_WM_NAME and the atom names of its _NET_WM_STATE
+    // ("_NET_WM_STATE_HIDDEN", ...).
+    quint32 activeWindow() const;
+    std::vector<quint32> windowsOf(qint64 pid) const;
+    QString windowName(quint32 window) const;
+    QStringList windowState(quint32 window) const;
+
+    // Runs xdotool with `arguments` on this display; true when it succeeded.
+    bool xdotool(const QStringList& arguments) const;
 
     // The window manager lists the window among its clients.
     bool isManaged(unsigned long window) const;
@@ -79,7 +99,9 @@ public:
 private:
     bool startServer();
     bool startSessionBus();
-    bool xdotool(const QStringList& arguments) const;
+    bool focusesNewWindows() const;
+    xcb_connection_t* connection() const;
+    std::vector<quint32> windowList(quint32 window, const char* property) const;
     std::map<QString, QString> environment() const;
 
     Options m_options;
@@ -90,6 +112,7 @@ private:
     ChildProcess m_bus;
     ChildProcess m_windowManager;
     ChildProcess m_trayHost;
+    mutable xcb_connection_t* m_connection = nullptr;  // for the window manager's properties
 };
 
 }  // namespace testenv
