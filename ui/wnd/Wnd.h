@@ -108,6 +108,10 @@ public:
     // The frame around the client area of a top-level window; nullptr for other windows.
     NonClientArea* GetNonClientArea() const { return m_nonClient; }
 
+    // A control is about to be taken over by a member object (DDX_Control): its id, styles,
+    // text and place are the template's by now.
+    virtual void PreSubclassWindow() {}
+
 protected:
     // The table of this window class; a class with a table of its own overrides this and
     // chains its table to its base class's.
