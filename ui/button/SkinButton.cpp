@@ -36,12 +36,8 @@ CSkinButton::~CSkinButton() = default;
 
 bool CSkinButton::Create(const QString& caption, DWORD style, const RECT& rect, QWidget* parent,
                          UINT id) {
-    setParent(parent);
+    PlaceChild(parent, style, rect, static_cast<int>(id));
     setText(caption);
-    SetDlgCtrlID(static_cast<int>(id));
-    SetWindowLong(GWL_STYLE, static_cast<std::intptr_t>(style & ~WS_VISIBLE));
-    setGeometry(rect.ToQRect());
-    setEnabled(!(style & WS_DISABLED));
     InitButton();
     setVisible(style & WS_VISIBLE);
     return true;

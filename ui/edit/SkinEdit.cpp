@@ -41,11 +41,7 @@ CSkinEdit::CSkinEdit(QWidget* parent) : QLineEdit(parent), CWnd(this) {
 CSkinEdit::~CSkinEdit() = default;
 
 bool CSkinEdit::Create(DWORD style, const RECT& rect, QWidget* parent, UINT id) {
-    setParent(parent);
-    SetDlgCtrlID(static_cast<int>(id));
-    SetWindowLong(GWL_STYLE, static_cast<std::intptr_t>(style & ~WS_VISIBLE));
-    setGeometry(rect.ToQRect());
-    setEnabled(!(style & WS_DISABLED));
+    PlaceChild(parent, style, rect, static_cast<int>(id));
     InitEdit();
     setVisible(style & WS_VISIBLE);
     return true;

@@ -126,6 +126,10 @@ protected:
     virtual void OnTimer(UINT_PTR id);
     virtual void OnDestroy();
 
+    // A control made without a template: its parent, id, styles (WS_VISIBLE aside), place in
+    // the parent's client coordinates and whether it is enabled.
+    void PlaceChild(QWidget* parent, DWORD style, const RECT& rect, int id);
+
     // Creation and destruction, for the classes that create windows.
     void SetClassName(const QString& name) { m_className = name; }
     void SetStyles(DWORD style, DWORD exStyle);

@@ -45,6 +45,15 @@ QByteArray ButtonsXml(const QByteArray& entries) {
     return "<?xml version=\"1.0\"?>\n<Skin><Controls>" + entries + "</Controls></Skin>\n";
 }
 
+// The leftmost column from x on with anything but white: where a caption starts.
+int LeftmostInk(const Canvas& canvas, int from) {
+    int leftmost = canvas.Image().width();
+    for (const auto& [x, y] : canvas.PixelsNotOf(kWhite))
+        if (x >= from)
+            leftmost = std::min(leftmost, x);
+    return leftmost;
+}
+
 class SkinButtonTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -256,11 +265,7 @@ TEST_F(SkinButtonTest, FitToPictureAddsTheCaptionBesideTheCell) {
               QSize(16 + metrics.horizontalAdvance(QStringLiteral("Remember me")) + 3,
                     std::max(16, metrics.height())));
     // The caption is drawn there too, after the cell and 3 pixels.
-    const auto canvas = Drawn(*button, 0, kWhite);
-    int leftmost = canvas->Image().width();
-    for (const auto& [x, y] : canvas->PixelsNotOf(kWhite))
-        if (x >= 16)
-            leftmost = std::min(leftmost, x);
+    const int leftmost = LeftmostInk(*Drawn(*button, 0, kWhite), 16);
     EXPECT_GE(leftmost, 19);
     EXPECT_LE(leftmost, 21);
 }
@@ -344,10 +349,7 @@ TEST_F(SkinButtonTest, CheckAndRadioMarksWithoutPicture) {
     EXPECT_EQ(Drawn(*check, ODS_HOTLIGHT)->At(0, 2), blue);
 
     // The caption starts after the mark: 17 pixels from its left edge.
-    int leftmost = 120;
-    for (const auto& [x, y] : unchecked->PixelsNotOf(kWhite))
-        if (x >= 13)
-            leftmost = std::min(leftmost, x);
+    const int leftmost = LeftmostInk(*unchecked, 13);
     EXPECT_GE(leftmost, 17);
     EXPECT_LE(leftmost, 19);
 

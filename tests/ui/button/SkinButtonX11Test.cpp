@@ -247,4 +247,68 @@ TEST_F(SkinButtonX11Test, ClickingARadioButtonClearsTheOthersOfItsGroup) {
     }
 }
 
+// A dialog without a skin with one push button drawn without a picture, as the updater's.
+class CancelDialog : public CDialogEx {
+public:
+    CancelDialog() : CDialogEx(Template()) {}
+    ~CancelDialog() override { DestroyWindow(); }
+
+    CSkinButton m_cancel;
+    int m_cancelled = 0;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override { DDX_Control(pDX, 1001, m_cancel); }
+    void OnCancel() override {
+        ++m_cancelled;
+        CDialogEx::OnCancel();
+    }
+    const WndMessageMap* GetMessageMap() const override {
+        static const WndMessageMap map(CDialogEx::GetMessageMap(),
+                                       {OnCommand(1001, &CancelDialog::OnCancel)});
+        return &map;
+    }
+
+private:
+    static const DialogTemplate& Template() {
+        static const DialogTemplate dialogTemplate{
+            .style = WS_POPUP | WS_CAPTION | WS_THICKFRAME | DS_SETFONT,
+            .cx = 250,
+            .cy = 56,
+            .className = {},
+            .caption = QStringLiteral("자동업데이트"),
+            .fontName = QStringLiteral("MS Shell Dlg"),
+            .pointSize = 8,
+            .items = {{1000,
+                       QStringLiteral("msctls_progress32"),
+                       WS_CHILD | WS_VISIBLE,
+                       7,
+                       7,
+                       236,
+                       14,
+                       {}},
+                      {1001, QStringLiteral("Button"), WS_CHILD | WS_VISIBLE | WS_TABSTOP, 96, 30,
+                       58, 16, QStringLiteral("취소")}}};
+        return dialogTemplate;
+    }
+};
+
+TEST_F(SkinButtonX11Test, PushButtonWithoutPictureIsAFlatFaceThatLightsAndClicks) {
+    CancelDialog dialog;
+    ASSERT_TRUE(Show(dialog));
+    CSkinButton& cancel = dialog.m_cancel;
+    const QPoint edge = Global(cancel, QPoint(0, cancel.height() / 2));
+    const QPoint face = Global(cancel, QPoint(4, cancel.height() / 2));
+    EXPECT_EQ(At(x11().screenshot(), edge), RGB(180, 180, 180));
+    EXPECT_EQ(At(x11().screenshot(), face), RGB(245, 243, 243));
+    ASSERT_TRUE(x11().mouseMove(Centre(cancel)));
+    EXPECT_TRUE(waitUntil([&] {
+        const QImage screen = x11().screenshot();
+        return At(screen, edge) == RGB(100, 160, 200) && At(screen, face) == RGB(255, 255, 255);
+    }));
+    Save(x11().screenshot(), QStringLiteral("cancel-button-hover.png"));
+    ASSERT_TRUE(x11().click(Centre(cancel)));
+    EXPECT_TRUE(waitUntil([&] { return dialog.m_cancelled == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return !dialog.isVisible(); }));
+}
+
 }  // namespace
