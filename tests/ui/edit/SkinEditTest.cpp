@@ -73,15 +73,16 @@ TEST_F(SkinEditTest, TextLineSitsOneCharacterHighInTheMiddleOfTheBox) {
     const QFontMetrics metrics(font);
     ASSERT_EQ(metrics.leading(), 0);
     const int character = metrics.height();
+    ASSERT_EQ(character, 12);
     const struct {
         int height;
         DWORD style;
         int above;  // rows between the border and the text line
         int below;
     } cases[] = {
-        // With the 12-pixel font: 29 high, 27 inside the border, the line 8 below the inner
-        // top and 7 above the inner bottom.
+        // 29 high, 27 inside the border: the line 8 below the inner top, 7 above the bottom.
         {character + 17, 0, 8, 7},
+        // An even number of rows to spare: as many above as below.
         {character + 18, 0, 8, 8},
         {character + 2, 0, 0, 0},
         {character + 17, ES_MULTILINE, 0, 0},
