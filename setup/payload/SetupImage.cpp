@@ -14,8 +14,8 @@ namespace {
 
 QString damaged(const QString& reason) {
     return QStringLiteral(
-               "The setup program is damaged or incomplete (%1). Download it again, then start "
-               "it once more.")
+               "The setup program is damaged or incomplete (%1). Download the setup program "
+               "again, then start it once more.")
         .arg(reason);
 }
 

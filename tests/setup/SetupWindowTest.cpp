@@ -126,7 +126,7 @@ TEST_F(Window, ADamagedSetupProgramSaysSoAndInstallsNothing) {
     window.show();
     const QString text = allText(window);
     EXPECT_TRUE(text.contains(QLatin1String("damaged or incomplete"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QLatin1String("Download it again")));
+    EXPECT_TRUE(text.contains(QLatin1String("Download the setup program again")));
     EXPECT_EQ(button(window, QStringLiteral("Install")), nullptr);
     ASSERT_NE(button(window, QStringLiteral("Close")), nullptr);
     button(window, QStringLiteral("Close"))->click();
