@@ -13,6 +13,11 @@
 #include "setup/install/Uninstaller.h"
 #include "setup/payload/PayloadExtractor.h"
 
+// Resources of a static library are registered by hand, outside any namespace.
+static void registerSetupResources() {
+    Q_INIT_RESOURCE(setup);
+}
+
 namespace setup {
 
 namespace {
@@ -33,7 +38,7 @@ QString describeProgram(const QString& name) {
 }  // namespace
 
 SetupWindow::SetupWindow(Mode mode, const SetupImage* image, InstallLayout layout, QWidget* parent)
-    : QWidget(parent),
+    : QDialog(parent),
       m_mode(mode),
       m_image(image),
       m_layout(std::move(layout)),
@@ -44,6 +49,7 @@ SetupWindow::SetupWindow(Mode mode, const SetupImage* image, InstallLayout layou
       m_status(new QLabel(this)),
       m_action(new QPushButton(this)),
       m_cancel(new QPushButton(QStringLiteral("Cancel"), this)) {
+    registerSetupResources();
     setWindowIcon(QIcon(QStringLiteral(":/setup/orvelle-miruon.png")));
     QFont headingFont = m_heading->font();
     headingFont.setPointSizeF(headingFont.pointSizeF() * 1.4);
@@ -56,6 +62,10 @@ SetupWindow::SetupWindow(Mode mode, const SetupImage* image, InstallLayout layou
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
     m_action->setDefault(true);
+    // The box appears with the outcome; the text above keeps its room.
+    QSizePolicy keepRoom = m_option->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    m_option->setSizePolicy(keepRoom);
 
     auto* icon = new QLabel(this);
     icon->setPixmap(QIcon(QStringLiteral(":/setup/orvelle-miruon.png")).pixmap(48, 48));
@@ -110,20 +120,23 @@ void SetupWindow::describeInstall() {
         showOutcome({false, m_image ? m_image->failure() : QString()});
         return;
     }
-    QString programs;
     for (const QString& name : payloadPrograms(*m_image))
-        programs += QStringLiteral("<li>%1</li>").arg(describeProgram(name));
+        m_programs += QStringLiteral("<li>%1</li>").arg(describeProgram(name));
     const bool update = QFileInfo::exists(m_layout.program(QString::fromLatin1(kAgentProgram)));
-    m_details->setText(
-        QStringLiteral("<p>Setup installs for you alone:</p><ul style=\"margin-left:-20px\">%1</ul>"
-                       "<p>into <b>%2</b></p>"
-                       "<p>It adds Miruon to your applications menu and to the programs that "
-                       "start when you log in.%3</p>")
-            .arg(programs, m_layout.appPath.toHtmlEscaped(),
-                 update ? QStringLiteral(" The version installed there now is replaced; your "
-                                         "settings and logs are kept.")
-                        : QString()));
+    m_details->setText(installText(QStringLiteral("Setup installs for you alone:"),
+                                   update ? QStringLiteral(" The version installed there now is "
+                                                           "replaced; your settings and logs "
+                                                           "are kept.")
+                                          : QString()));
     m_status->setText(QStringLiteral("Ready to install."));
+}
+
+QString SetupWindow::installText(const QString& intro, const QString& note) const {
+    return QStringLiteral(
+               "<p>%1</p><ul style=\"margin-left:-20px\">%2</ul><p>into <b>%3</b></p>"
+               "<p>It adds Miruon to your applications menu and to the programs "
+               "that start when you log in.%4</p>")
+        .arg(intro, m_programs, m_layout.appPath.toHtmlEscaped(), note);
 }
 
 void SetupWindow::describeUninstall() {
@@ -186,6 +199,21 @@ void SetupWindow::showOutcome(const SetupOutcome& outcome) {
     m_cancel->hide();
     m_action->setEnabled(true);
     m_action->setText(QStringLiteral("&Close"));
+    m_action->setFocus();
+    if (m_mode == Mode::Install) {
+        m_heading->setText(outcome.ok ? QStringLiteral("Miruon is installed")
+                                      : QStringLiteral("Miruon could not be installed"));
+        if (outcome.ok)
+            m_details->setText(installText(QStringLiteral("Installed for you alone:"), {}));
+    } else {
+        m_heading->setText(outcome.ok ? QStringLiteral("Miruon is removed")
+                                      : QStringLiteral("Miruon could not be removed"));
+        if (outcome.ok)
+            m_details->setText(
+                QStringLiteral("<p>Removed from <b>%1</b>: the programs, their menu entries, "
+                               "their start at log-in and the updater's task.</p>")
+                    .arg(m_layout.appPath.toHtmlEscaped()));
+    }
     if (outcome.ok && m_mode == Mode::Install) {
         m_option->setText(QStringLiteral("Start Miruon now"));
         m_option->setChecked(true);
@@ -198,6 +226,10 @@ void SetupWindow::showOutcome(const SetupOutcome& outcome) {
 }
 
 void SetupWindow::finish() {
+    close();
+}
+
+void SetupWindow::reject() {
     close();
 }
 

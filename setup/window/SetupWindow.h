@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QWidget>
 #include <thread>
 
 #include "setup/install/InstallLayout.h"
@@ -15,8 +15,9 @@ namespace setup {
 
 // The setup program's window when it is not started with "/S": what it will install (or
 // remove) and where, a progress bar while it works, and the outcome. The work runs on a thread
-// of its own, so the window stays alive; it cannot be closed meanwhile.
-class SetupWindow : public QWidget {
+// of its own, so the window stays alive; it cannot be closed meanwhile. A dialog, so Enter
+// presses the main button and Escape closes.
+class SetupWindow : public QDialog {
     Q_OBJECT
 
 public:
@@ -31,6 +32,9 @@ public:
     void start();
     bool isWorking() const { return m_working; }
 
+    // Escape and the window's close button, which wait while it works.
+    void reject() override;
+
 signals:
     void finished(bool ok);
 
@@ -40,6 +44,7 @@ protected:
 private:
     void describeInstall();
     void describeUninstall();
+    QString installText(const QString& intro, const QString& note) const;
     void showProgress(int percent, const QString& step);
     void showOutcome(const SetupOutcome& outcome);
     void finish();
@@ -47,6 +52,7 @@ private:
     Mode m_mode;
     const SetupImage* m_image;
     InstallLayout m_layout;
+    QString m_programs;  // the payload's programs, as list items
     QLabel* m_heading;
     QLabel* m_details;
     QCheckBox* m_option;
