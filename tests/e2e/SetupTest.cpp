@@ -37,18 +37,6 @@ QString home() {
     return QString::fromLocal8Bit(qgetenv("HOME"));
 }
 
-QString textValue(const QString& keyPath, const QString& name) {
-    RegKey key;
-    std::vector<RegValue> values;
-    if (key.open(keyPath, KEY_READ) != ERROR_SUCCESS || key.values(values) != ERROR_SUCCESS)
-        return QStringLiteral("<no key>");
-    for (const RegValue& value : values) {
-        if (value.name == name)
-            return regTextFromData(value.data);
-    }
-    return QStringLiteral("<no value>");
-}
-
 unsigned modeOf(const QString& path) {
     struct stat info {};
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
@@ -160,14 +148,14 @@ TEST_F(SetupProgram, ASilentInstallOnAnEmptyAccountPutsEverythingInPlace) {
     const QString settings = QStringLiteral("Software\\Orvelle\\Miruon");
     const QString state = QString::fromLocal8Bit(qgetenv("XDG_STATE_HOME"));
     const QString cache = QString::fromLocal8Bit(qgetenv("XDG_CACHE_HOME"));
-    EXPECT_EQ(textValue(settings, QStringLiteral("AppPath")), layout.appPath);
-    EXPECT_EQ(textValue(settings, QStringLiteral("LogPath")),
+    EXPECT_EQ(testsetup::registryText(settings, QStringLiteral("AppPath")), layout.appPath);
+    EXPECT_EQ(testsetup::registryText(settings, QStringLiteral("LogPath")),
               state + QStringLiteral("/orvelle/Miruon"));
-    EXPECT_EQ(textValue(settings, QStringLiteral("TempPath")),
+    EXPECT_EQ(testsetup::registryText(settings, QStringLiteral("TempPath")),
               cache + QStringLiteral("/orvelle/Miruon"));
     EXPECT_EQ(modeOf(state + QStringLiteral("/orvelle/Miruon")), 0700u);
     EXPECT_EQ(modeOf(cache + QStringLiteral("/orvelle/Miruon")), 0700u);
-    EXPECT_EQ(textValue(QString::fromLatin1(kRunKeyPath), QStringLiteral("미르온")),
+    EXPECT_EQ(testsetup::registryText(QString::fromLatin1(kRunKeyPath), QStringLiteral("미르온")),
               QStringLiteral("\"%1\" /AutoStart").arg(agent));
 
     const QString unit = layout.dataHome + QStringLiteral("/systemd/user/") + kUnitName;
@@ -250,9 +238,11 @@ TEST_F(SetupProgram, UninstallLeavesNothingButTheMembersSettings) {
                                           logs + QStringLiteral("/App.log"),
                                           logs + QStringLiteral("/MiruonSetup.log")}));
     const QString settings = QStringLiteral("Software\\Orvelle\\Miruon");
-    EXPECT_EQ(textValue(settings, QStringLiteral("Mobile")), QStringLiteral("01012345678"));
-    EXPECT_EQ(textValue(settings, QStringLiteral("AppPath")), QStringLiteral("<no value>"));
-    EXPECT_EQ(textValue(QString::fromLatin1(kRunKeyPath), QStringLiteral("미르온")),
+    EXPECT_EQ(testsetup::registryText(settings, QStringLiteral("Mobile")),
+              QStringLiteral("01012345678"));
+    EXPECT_EQ(testsetup::registryText(settings, QStringLiteral("AppPath")),
+              QStringLiteral("<no value>"));
+    EXPECT_EQ(testsetup::registryText(QString::fromLatin1(kRunKeyPath), QStringLiteral("미르온")),
               QStringLiteral("<no value>"));
     EXPECT_EQ(manager.calls().count(QStringLiteral("Reload from systemctl")), 2);
 
@@ -261,8 +251,9 @@ TEST_F(SetupProgram, UninstallLeavesNothingButTheMembersSettings) {
         {QStringLiteral("/Uninstall"), QStringLiteral("/RemoveSettings"), QStringLiteral("/S")});
     ASSERT_EQ(run.exitCode, 0) << run.error.toStdString();
     EXPECT_EQ(filesAtHome(), QStringList({registry, registry + QStringLiteral(".lock")}));
-    EXPECT_EQ(textValue(settings, QStringLiteral("Mobile")), QStringLiteral("<no key>"));
-    EXPECT_EQ(textValue(QStringLiteral("Software\\Orvelle"), QStringLiteral("x")),
+    EXPECT_EQ(testsetup::registryText(settings, QStringLiteral("Mobile")),
+              QStringLiteral("<no key>"));
+    EXPECT_EQ(testsetup::registryText(QStringLiteral("Software\\Orvelle"), QStringLiteral("x")),
               QStringLiteral("<no key>"));
 }
 
@@ -359,7 +350,8 @@ TEST_F(SetupProgram, AFullOrReadOnlyDiskInstallsNothingAtAll) {
                                                 : QLatin1String("not enough free disk space")))
             << run.error.toStdString();
         EXPECT_TRUE(testsetup::snapshot(disk.outside(layout.dataHome)).empty());
-        EXPECT_EQ(textValue(QStringLiteral("Software\\Orvelle\\Miruon"), QStringLiteral("AppPath")),
+        EXPECT_EQ(testsetup::registryText(QStringLiteral("Software\\Orvelle\\Miruon"),
+                                          QStringLiteral("AppPath")),
                   QStringLiteral("<no key>"));
         EXPECT_TRUE(running(agent).isEmpty());
     }

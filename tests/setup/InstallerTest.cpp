@@ -24,18 +24,6 @@ using namespace platform;
 
 namespace {
 
-QString readText(const QString& keyPath, const QString& name) {
-    RegKey key;
-    std::vector<RegValue> values;
-    if (key.open(keyPath, KEY_READ) != ERROR_SUCCESS || key.values(values) != ERROR_SUCCESS)
-        return QStringLiteral("<no key>");
-    for (const RegValue& value : values) {
-        if (value.name == name)
-            return regTextFromData(value.data);
-    }
-    return QStringLiteral("<no value>");
-}
-
 class Install : public testing::Test {
 protected:
     void SetUp() override {
@@ -99,11 +87,13 @@ TEST_F(Install, AnUpdateReplacesTheTreeAndKeepsTheMembersSettingsAndLogs) {
     EXPECT_FALSE(QFileInfo::exists(layout.previous));
 
     const QString settings = QStringLiteral("Software\\Orvelle\\Miruon");
-    EXPECT_EQ(readText(settings, QStringLiteral("Mobile")), QStringLiteral("01012345678"));
-    EXPECT_EQ(readText(settings, QStringLiteral("Password")), QStringLiteral("cipher"));
-    EXPECT_EQ(readText(settings, QStringLiteral("LogPath")), logs);
-    EXPECT_EQ(readText(settings, QStringLiteral("AppPath")), layout.appPath);
-    EXPECT_EQ(readText(QString::fromLatin1(kRunKeyPath), QStringLiteral("미르온")),
+    EXPECT_EQ(testsetup::registryText(settings, QStringLiteral("Mobile")),
+              QStringLiteral("01012345678"));
+    EXPECT_EQ(testsetup::registryText(settings, QStringLiteral("Password")),
+              QStringLiteral("cipher"));
+    EXPECT_EQ(testsetup::registryText(settings, QStringLiteral("LogPath")), logs);
+    EXPECT_EQ(testsetup::registryText(settings, QStringLiteral("AppPath")), layout.appPath);
+    EXPECT_EQ(testsetup::registryText(QString::fromLatin1(kRunKeyPath), QStringLiteral("미르온")),
               QStringLiteral("<no value>"));
     EXPECT_EQ(testenv::readFile(logs + QStringLiteral("/App.log")), "a line\n");
     EXPECT_TRUE(testenv::readFile(logs + QStringLiteral("/MiruonSetup.log"))

@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <stdexcept>
 
+#include "platform/registry/Registry.h"
 #include "platform/trust/SignatureBlock.h"
 #include "platform/trust/SigningKey.h"
 #include "setup/payload/PayloadArchive.h"
@@ -137,6 +138,19 @@ Run run(const QString& program, const QStringList& arguments,
     result.output = QString::fromLocal8Bit(process.readAllStandardOutput());
     result.error = QString::fromLocal8Bit(process.readAllStandardError());
     return result;
+}
+
+QString registryText(const QString& keyPath, const QString& name) {
+    platform::RegKey key;
+    std::vector<platform::RegValue> values;
+    if (key.open(keyPath, platform::KEY_READ) != platform::ERROR_SUCCESS ||
+        key.values(values) != platform::ERROR_SUCCESS)
+        return QStringLiteral("<no key>");
+    for (const platform::RegValue& value : values) {
+        if (value.name == name)
+            return platform::regTextFromData(value.data);
+    }
+    return QStringLiteral("<no value>");
 }
 
 QStringList agentStarts() {

@@ -45,6 +45,10 @@ Run run(const QString& program, const QStringList& arguments,
         const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
         int timeoutMs = 60000);
 
+// The text value `name` of the registry key at `keyPath`; "<no key>" or "<no value>" when there
+// is none.
+QString registryText(const QString& keyPath, const QString& name);
+
 // The lines the stand-in agents wrote when they were started, "<version> <argument count>".
 QStringList agentStarts();
 
