@@ -60,8 +60,8 @@ int runSilently(const SetupCommandLine& line, const InstallLayout& layout) {
     const SetupImage image = SetupImage::loadOwn();
     Installer installer(image, layout);
     const SetupOutcome outcome = installer.install();
-    // The agent that ended for the update, or a first one.
-    if (outcome.ok)
+    // The new agent, or the previous one again when it had to end for a switch that failed.
+    if (outcome.ok || installer.endedAgent())
         startAgent(layout.program(QString::fromLatin1(kAgentProgram)));
     return finish(layout, outcome);
 }

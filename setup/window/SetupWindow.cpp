@@ -170,6 +170,9 @@ void SetupWindow::start() {
         if (m_mode == Mode::Install) {
             Installer installer(*m_image, m_layout);
             outcome = installer.install(progress);
+            // The previous agent comes back when it ended for a switch that failed.
+            if (!outcome.ok && installer.endedAgent())
+                startAgent(m_layout.program(QString::fromLatin1(kAgentProgram)));
         } else {
             outcome = uninstall(m_layout, removeSettings, progress);
         }

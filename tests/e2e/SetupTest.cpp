@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QtEndian>
 
+#include "platform/files/FileVersion.h"
 #include "platform/registry/AutostartEntry.h"
 #include "platform/registry/HiveFile.h"
 #include "platform/registry/Registry.h"
@@ -187,6 +188,38 @@ TEST_F(SetupProgram, ASilentInstallOnAnEmptyAccountPutsEverythingInPlace) {
     EXPECT_EQ(running(agent), QList<QStringList>{{agent}});
     EXPECT_TRUE(
         testenv::eventually([&] { return agentLog().contains(QStringLiteral(">> 미르온")); }));
+}
+
+// The update as the updater hands it over: the installed agent found a new version and ended,
+// then the new setup program runs silently, installs and starts the new agent.
+TEST_F(SetupProgram, AnUpdateStartsTheNewAgentAndKeepsSettingsAndLogs) {
+    server.writeDataFile(QStringLiteral("media/install/miruon/version.ini"), "1.0.0.2\n");
+    testsetup::Run run = setupProgram({QStringLiteral("/S")});
+    ASSERT_EQ(run.exitCode, 0) << run.error.toStdString();
+    ASSERT_TRUE(testenv::eventually([&] {
+        return agentLog().contains(QStringLiteral("Auto Update: Version(1.0.0.2)"));
+    })) << agentLog().toStdString();
+    ASSERT_TRUE(testenv::eventually([&] { return running(agent).isEmpty(); }));
+    RegKey key;
+    ASSERT_EQ(key.open(QStringLiteral("Software\\Orvelle\\Miruon"), KEY_ALL_ACCESS), ERROR_SUCCESS);
+    key.setText(QStringLiteral("Mobile"), QStringLiteral("01012345678"));
+    const QString firstLog = agentLog();
+
+    run = setupProgram({QStringLiteral("/S")}, QStringLiteral(NEXT_SETUP));
+    ASSERT_EQ(run.exitCode, 0) << run.error.toStdString();
+    EXPECT_TRUE(run.output.contains(QLatin1String("Miruon 1.0.0.2 is installed")));
+    FileVersionInfo info;
+    ASSERT_TRUE(readFileVersion(agent, info));
+    EXPECT_EQ(formatFileVersion(info), QStringLiteral("1.0.0.2"));
+    ASSERT_TRUE(testenv::eventually([&] { return !running(agent).isEmpty(); }));
+    EXPECT_TRUE(testenv::eventually([&] {
+        return agentLog().contains(QStringLiteral("Version: Client(1.0.0.2), Server(1.0.0.2)"));
+    })) << agentLog().toStdString();
+    EXPECT_TRUE(agentLog().startsWith(firstLog));
+    EXPECT_EQ(running(agent).size(), 1);
+    EXPECT_EQ(testsetup::registryText(QStringLiteral("Software\\Orvelle\\Miruon"),
+                                      QStringLiteral("Mobile")),
+              QStringLiteral("01012345678"));
 }
 
 // gio launches a desktop entry as the desktop does.
