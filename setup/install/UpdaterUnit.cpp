@@ -69,7 +69,10 @@ bool writeUpdaterUnit(const InstallLayout& layout) {
 
 void removeUpdaterUnit(const InstallLayout& layout) {
     QFile::remove(layout.unitFile);
-    QDir().rmdir(QFileInfo(layout.unitFile).path());
+    // "systemd/user", when nothing else is in them.
+    const QString units = QFileInfo(layout.unitFile).path();
+    if (QDir().rmdir(units))
+        QDir().rmdir(QFileInfo(units).path());
 }
 
 void reloadUserManager() {

@@ -67,13 +67,20 @@ TEST_F(InterruptedUpdate, KilledAtAnyPointItLeavesOneVersionWhole) {
     const qint64 duration = std::max(install(1), install(1));
     ASSERT_EQ(installedVersion(), 1);
 
+    // Each point updates to the version that is not installed, so every kill hits an update.
     QRandomGenerator random(kSeed);
-    std::map<int, int> outcomes;
+    int kept = 0;
+    int switched = 0;
     for (int point = 0; point < kKillPoints; ++point) {
+        const int from = installedVersion();
+        const int to = 3 - from;
         const int delayUs = int(random.bounded(duration * 1100));  // up to 110 % of a run
-        SCOPED_TRACE(QStringLiteral("killed after %1 ms").arg(delayUs / 1000.0).toStdString());
+        SCOPED_TRACE(QStringLiteral("update to %1 killed after %2 ms")
+                         .arg(to)
+                         .arg(delayUs / 1000.0)
+                         .toStdString());
         QProcess update;
-        update.start(setups[2], {QStringLiteral("/S")});
+        update.start(setups[to], {QStringLiteral("/S")});
         ASSERT_TRUE(update.waitForStarted());
         QThread::usleep(unsigned(delayUs));
         ::kill(pid_t(update.processId()), SIGKILL);
@@ -81,25 +88,24 @@ TEST_F(InterruptedUpdate, KilledAtAnyPointItLeavesOneVersionWhole) {
 
         const int version = installedVersion();
         ASSERT_NE(version, 0) << "a mix of versions after the kill";
-        ++outcomes[version];
+        ++(version == from ? kept : switched);
         platform::RegKey key;
         EXPECT_EQ(key.open(QStringLiteral("Software\\Orvelle\\Miruon"), platform::KEY_READ),
                   platform::ERROR_SUCCESS);
-        if (version == 2)
-            install(1);
     }
+    RecordProperty("previous_version_kept", kept);
+    RecordProperty("new_version_whole", switched);
     // The points fell both before and after the switch, or they showed little.
-    RecordProperty("previous_version_kept", outcomes[1]);
-    RecordProperty("new_version_whole", outcomes[2]);
-    EXPECT_GT(outcomes[1], 0);
-    EXPECT_GT(outcomes[2], 0);
+    EXPECT_GT(kept, 0);
+    EXPECT_GT(switched, 0);
 
     // The next run clears what the killed ones left and completes.
+    install(3 - installedVersion());
     install(2);
     EXPECT_EQ(installedVersion(), 2);
     EXPECT_FALSE(QFileInfo::exists(layout.staging));
     EXPECT_FALSE(QFileInfo::exists(layout.previous));
-    EXPECT_TRUE(testsetup::agentStarts().contains(QStringLiteral("1.0.0.2 0")));
+    EXPECT_EQ(testsetup::agentStarts().last(), QStringLiteral("1.0.0.2 0"));
 }
 
 }  // namespace
