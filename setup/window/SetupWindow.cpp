@@ -117,6 +117,7 @@ void SetupWindow::describeInstall() {
     m_option->hide();
     if (!m_image || !m_image->isValid()) {
         m_details->setText(QStringLiteral("This setup program cannot install anything."));
+        m_progress->hide();
         showOutcome({false, m_image ? m_image->failure() : QString()});
         return;
     }
