@@ -1,28 +1,14 @@
 #include "devserver/AccountFile.h"
 
-#include <json/json.h>
-
 #include <algorithm>
 #include <cstring>
 
+#include "devserver/JsonReading.h"
 #include "devserver/RegularFile.h"
 
 namespace devserver {
 
 namespace {
-
-bool readString(const Json::Value& object, const char* name, std::string& out, bool required,
-                std::string& error) {
-    const Json::Value& value = object[name];
-    if (value.isNull() && !required)
-        return true;
-    if (!value.isString()) {
-        error = std::string("\"") + name + "\" must be a string";
-        return false;
-    }
-    out = value.asString();
-    return true;
-}
 
 bool readReply(const Json::Value& value, CannedReply& reply, std::string& error) {
     if (!value.isObject()) {
@@ -37,8 +23,8 @@ bool readReply(const Json::Value& value, CannedReply& reply, std::string& error)
         }
         reply.status = status.asInt();
     }
-    return readString(value, "body", reply.body, false, error) &&
-           readString(value, "contentType", reply.contentType, false, error);
+    return readString(value, "body", false, reply.body, error) &&
+           readString(value, "contentType", false, reply.contentType, error);
 }
 
 bool readAccount(const Json::Value& value, Account& account, std::string& error) {
@@ -46,16 +32,16 @@ bool readAccount(const Json::Value& value, Account& account, std::string& error)
         error = "an account must be an object";
         return false;
     }
-    if (!readString(value, "mobile", account.mobile, true, error) ||
-        !readString(value, "password", account.password, true, error)) {
+    if (!readString(value, "mobile", true, account.mobile, error) ||
+        !readString(value, "password", true, account.password, error)) {
         return false;
     }
     if (value.isMember("reply")) {
         account.reply.emplace();
         return readReply(value["reply"], *account.reply, error) &&
-               readString(value, "token", account.token, false, error);
+               readString(value, "token", false, account.token, error);
     }
-    return readString(value, "token", account.token, true, error);
+    return readString(value, "token", true, account.token, error);
 }
 
 }  // namespace
@@ -77,12 +63,9 @@ bool AccountFile::load(std::vector<Account>& accounts, std::string& error) const
     if (!file.readAll(bytes, m_path, error))
         return false;
 
-    Json::CharReaderBuilder builder;
-    Json::CharReaderBuilder::strictMode(&builder.settings_);
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
     std::string parseError;
-    if (!reader->parse(bytes.data(), bytes.data() + bytes.size(), &root, &parseError)) {
+    if (!parseStrictJson(bytes, root, parseError)) {
         error = m_path + ": " + parseError;
         return false;
     }
@@ -107,6 +90,14 @@ const Account* findAccount(const std::vector<Account>& accounts, const std::stri
     const auto found = std::find_if(accounts.begin(), accounts.end(), [&](const Account& a) {
         return a.mobile == mobile && a.password == password;
     });
+    return found == accounts.end() ? nullptr : &*found;
+}
+
+const Account* findAccountByToken(const std::vector<Account>& accounts, const std::string& token) {
+    if (token.empty())
+        return nullptr;
+    const auto found = std::find_if(accounts.begin(), accounts.end(),
+                                    [&](const Account& a) { return a.token == token; });
     return found == accounts.end() ? nullptr : &*found;
 }
 

@@ -41,4 +41,7 @@ private:
 const Account* findAccount(const std::vector<Account>& accounts, const std::string& mobile,
                            const std::string& password);
 
+// The first account that hands out `token` at sign-in; an empty token has none.
+const Account* findAccountByToken(const std::vector<Account>& accounts, const std::string& token);
+
 }  // namespace devserver

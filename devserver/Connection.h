@@ -48,6 +48,8 @@ public:
     // Says that no more comes, and lets the client's further bytes drain for a while.
     void close();
 
+    // Whether the client has closed its end or reset the connection; for an answer that waits.
+    bool clientHasLeft() const { return !peerIsAlive(); }
     // Whether httplib tried to read the current request past the body limit.
     bool isOverBodyLimit() const { return m_overBodyLimit; }
     // The connection that the calling thread serves (httplib's handlers run on it), or null.

@@ -36,7 +36,12 @@ bool writeNewFile(const std::string& path, const std::string& bytes, mode_t mode
 
 bool isEmptyFolder(const std::string& folder) {
     std::error_code failure;
-    return std::filesystem::is_empty(folder, failure) && !failure;
+    std::filesystem::directory_iterator entry(folder, failure);
+    for (; !failure && entry != std::filesystem::directory_iterator(); entry.increment(failure)) {
+        if (entry->path().filename() != "relayed-messages")
+            return false;
+    }
+    return !failure;
 }
 
 bool writeDemoData(const std::string& folder, const std::string& version,

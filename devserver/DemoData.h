@@ -14,7 +14,7 @@ struct DemoAccount {
     static constexpr const char* kToken = "demo-token";
 };
 
-// True when the folder holds nothing at all.
+// True when the folder holds nothing but, maybe, messages queued before the first start.
 bool isEmptyFolder(const std::string& folder);
 
 // Writes accounts.json with the demo account and media/install/miruon/version.ini with

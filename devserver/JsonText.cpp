@@ -40,6 +40,18 @@ size_t utf8SequenceLength(std::string_view bytes, size_t i) {
 
 }  // namespace
 
+bool isUtf8(std::string_view bytes) {
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (static_cast<unsigned char>(bytes[i]) < 0x80)
+            continue;
+        const size_t length = utf8SequenceLength(bytes, i);
+        if (length == 0)
+            return false;
+        i += length - 1;
+    }
+    return true;
+}
+
 std::string jsonString(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() + 2);

@@ -9,4 +9,7 @@ namespace devserver {
 // start a well-formed UTF-8 sequence becomes U+FFFD, so every record stays valid JSON.
 std::string jsonString(std::string_view bytes);
 
+// Whether every byte belongs to a well-formed UTF-8 sequence.
+bool isUtf8(std::string_view bytes);
+
 }  // namespace devserver

@@ -18,15 +18,29 @@ bool parsePort(const std::string& text, int& port) {
 
 }  // namespace
 
+std::pair<std::string, std::optional<std::string>> splitOption(const std::string& argument) {
+    const size_t equals = argument.find('=');
+    if (!argument.starts_with("--") || equals == std::string::npos)
+        return {argument, std::nullopt};
+    return {argument.substr(0, equals), argument.substr(equals + 1)};
+}
+
+bool takeValue(const std::vector<std::string>& arguments, size_t& i, const std::string& name,
+               std::optional<std::string>& value, std::string& error) {
+    if (value)
+        return true;
+    if (i + 1 >= arguments.size()) {
+        error = name + " needs a value";
+        return false;
+    }
+    value = arguments[++i];
+    return true;
+}
+
 std::optional<Options> parseOptions(const std::vector<std::string>& arguments, std::string& error) {
     Options options;
     for (size_t i = 0; i < arguments.size(); ++i) {
-        std::string name = arguments[i];
-        std::optional<std::string> value;
-        if (const size_t equals = name.find('='); name.starts_with("--") && equals != name.npos) {
-            value = name.substr(equals + 1);
-            name.resize(equals);
-        }
+        auto [name, value] = splitOption(arguments[i]);
         if (name == "--help" || name == "-h") {
             options.help = true;
             continue;
@@ -50,13 +64,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
             error = "unknown option " + name;
             return std::nullopt;
         }
-        if (!value) {
-            if (i + 1 >= arguments.size()) {
-                error = name + " needs a value";
-                return std::nullopt;
-            }
-            value = arguments[++i];
-        }
+        if (!takeValue(arguments, i, name, value, error))
+            return std::nullopt;
         if (target) {
             *target = *value;
         } else if (!parsePort(*value, options.port)) {
@@ -83,6 +92,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
 
 std::string usageText() {
     return R"(Usage: miruon-devserver --data DIR [options]
+       miruon-devserver queue --data DIR --mobile N --title T --message M [--link URL]
 
 The service's web server as the programs see it, for tests and for trying the suite out
 on one machine.
@@ -125,16 +135,30 @@ Addresses:
                                 number, mobile is missing or confirm is not "y"
   GET  /media/install/miruon/version.ini, /media/install/miruon/MiruonSetup.exe
   GET  /, /member/password_find/, /member/check-officeno/, /guide/menual05   small pages
+  GET  /sms/relayed-messages/   ?cursor=C&wait=S with "Authorization: Bearer TOKEN" (a token
+                                of accounts.json): the member's messages after cursor C,
+                                {"cursor":"...","messages":[{"id","title","message","link"}]};
+                                with none, the answer waits up to S seconds (at most 25) for
+                                one. The cursor acknowledges the messages of the reply that
+                                gave it. 401 without a known token, 400 for a bad cursor or
+                                wait, 503 while 32 polls wait already
+  POST /__devserver/messages    {"mobile","title","message","link"?,"id"?} from this machine
+                                only: queues a message, 201 {"id":N,"mobile":"..."}
   GET  /__devserver/requests    the requests of this run as a JSON array (not recorded)
   Anything else is 404. A request that is not well-formed HTTP gets 400, or, cut off before
   its end, a closed connection. Limits: a body of 1 MiB (413), an address of 8 KiB (414), a
   head of 64 KiB and 100 header lines (431), and 5 s for the whole head (408); a connection
   that sends nothing for 1 s is closed. Up to 256 connections are served at once.
 
+Relayed messages:
+  miruon-devserver queue --data DIR --mobile N --title T --message M [--link URL] [--id N]
+  queues a message for a member, also while the server runs (queue --help tells more).
+
 Request records (one JSON object per line, also in /__devserver/requests):
   time, method, path, query (name -> first value), queryNames (in order), userAgent,
-  contentType, bodyLength, form and formNames (for form bodies), passwordLength, status,
-  bytes. A "password" field is recorded as "***" with its length in bytes, never in clear.
+  authorization (the scheme only: Basic, Bearer, Digest or other), contentType, bodyLength,
+  form and formNames (for form bodies), passwordLength, status, bytes. A "password" field
+  is recorded as "***" with its length in bytes, a "token" field as "***", never in clear.
   The log is appended to; /__devserver/requests holds the latest 10000 records of this run.
 )";
 }

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace devserver {
@@ -21,5 +22,12 @@ struct Options {
 std::optional<Options> parseOptions(const std::vector<std::string>& arguments, std::string& error);
 
 std::string usageText();
+
+// "--name=value" as name and value; anything else as a name alone.
+std::pair<std::string, std::optional<std::string>> splitOption(const std::string& argument);
+// The value of `name` given without "=": the next argument, which `i` moves on to. False with a
+// message when there is none.
+bool takeValue(const std::vector<std::string>& arguments, size_t& i, const std::string& name,
+               std::optional<std::string>& value, std::string& error);
 
 }  // namespace devserver

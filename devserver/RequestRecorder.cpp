@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "devserver/Authorization.h"
 #include "devserver/FormFields.h"
 #include "devserver/JsonText.h"
 #include "platform/text/PercentEncoding.h"
@@ -14,7 +15,12 @@ namespace devserver {
 namespace {
 
 constexpr std::string_view kPasswordField = "password";
+constexpr std::string_view kTokenField = "token";
 constexpr std::string_view kMask = "***";
+
+bool isSecret(std::string_view field) {
+    return field == kPasswordField || field == kTokenField;
+}
 
 std::string utcNow() {
     using namespace std::chrono;
@@ -39,7 +45,8 @@ size_t bytesSent(const httplib::Request& request, const httplib::Response& respo
     return length.empty() ? 0 : std::strtoull(length.c_str(), nullptr, 10);
 }
 
-// "name":{first values},"names":[in order], with passwords masked; null for malformed text.
+// "name":{first values},"names":[in order], with passwords and tokens masked; null for
+// malformed text.
 void appendFields(std::string& out, const char* name, std::string_view text,
                   bool withPasswordLength) {
     const auto fields = parseFormFields(text);
@@ -60,7 +67,7 @@ void appendFields(std::string& out, const char* name, std::string_view text,
         if (values.size() > 1)
             values += ',';
         values += jsonString(field.name) + ':' +
-                  jsonString(field.name == kPasswordField ? kMask : std::string_view(field.value));
+                  jsonString(isSecret(field.name) ? kMask : std::string_view(field.value));
     }
     out += ':' + values + '}';
     out += ',' + jsonString(std::string(name) + "Names") + ':' + names + ']';
@@ -90,6 +97,8 @@ std::string requestRecord(const httplib::Request& request, const httplib::Respon
     out += ",\"path\":" + jsonString(request.path);
     appendFields(out, "query", queryOf(request.target), false);
     out += ",\"userAgent\":" + jsonString(request.get_header_value("User-Agent"));
+    out += ",\"authorization\":" +
+           jsonString(authorizationScheme(request.get_header_value("Authorization")));
     out += ",\"contentType\":" + jsonString(request.get_header_value("Content-Type"));
     out += ",\"bodyLength\":" + std::to_string(request.body.size());
     if (isFormContentType(request.get_header_value("Content-Type")))

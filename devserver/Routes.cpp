@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "devserver/Authorization.h"
+#include "devserver/Connection.h"
 #include "devserver/FormFields.h"
 #include "devserver/JsonText.h"
 #include "devserver/Pages.h"
@@ -42,7 +44,43 @@ bool parseInt32(const std::string& text, int32_t& value) {
     return !text.empty() && failure == std::errc() && rest == end;
 }
 
+// The wait a poll asks for, in whole seconds; absent is 0.
+bool parseWait(const FormFields& fields, std::chrono::seconds& wait) {
+    const size_t count = countFields(fields, "wait");
+    if (count == 0) {
+        wait = std::chrono::seconds(0);
+        return true;
+    }
+    int32_t seconds = 0;
+    if (count > 1 || !parseInt32(findField(fields, "wait")->value, seconds) || seconds < 0)
+        return false;
+    wait = std::chrono::seconds(seconds);
+    return true;
+}
+
+void unauthorized(httplib::Response& response, bool tokenGiven) {
+    response.status = 401;
+    response.set_header("WWW-Authenticate", tokenGiven
+                                                ? R"(Bearer realm="miruon", error="invalid_token")"
+                                                : R"(Bearer realm="miruon")");
+    response.set_content(R"({"error":"unauthorized"})", kJson);
+}
+
+bool isLoopback(const std::string& address) {
+    return address.starts_with("127.") || address == "::1" || address.starts_with("::ffff:127.");
+}
+
 }  // namespace
+
+bool Routes::loadAccounts(std::vector<Account>& accounts, httplib::Response& response) const {
+    std::string error;
+    if (m_accounts.load(accounts, error))
+        return true;
+    std::fprintf(stderr, "%s\n", error.c_str());
+    response.status = 500;
+    response.set_content("the accounts file is broken\n", kText);
+    return false;
+}
 
 void Routes::signIn(const httplib::Request& request, httplib::Response& response) const {
     if (!isFormContentType(request.get_header_value("Content-Type")))
@@ -56,13 +94,8 @@ void Routes::signIn(const httplib::Request& request, httplib::Response& response
         return badRequest(response, "the form needs one mobile and one password field");
 
     std::vector<Account> accounts;
-    std::string error;
-    if (!m_accounts.load(accounts, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        response.status = 500;
-        response.set_content("the accounts file is broken\n", kText);
+    if (!loadAccounts(accounts, response))
         return;
-    }
     const Account* account = findAccount(accounts, *mobile, *password);
     if (!account) {
         response.set_content(R"({"ok":false})", kJson);
@@ -88,6 +121,54 @@ void Routes::reportReception(const httplib::Request& request, httplib::Response&
     if (confirms > 1 || (confirms == 1 && findField(*fields, "confirm")->value != "y"))
         return badRequest(response, "confirm, when given, is y");
     response.set_content("OK\n", kText);
+}
+
+void Routes::relayedMessages(const httplib::Request& request, httplib::Response& response) const {
+    const auto token = bearerToken(request.get_header_value("Authorization"));
+    std::vector<Account> accounts;
+    if (!loadAccounts(accounts, response))
+        return;
+    const Account* account = token ? findAccountByToken(accounts, *token) : nullptr;
+    if (!account)
+        return unauthorized(response, request.has_header("Authorization"));
+
+    const auto fields = parseFormFields(queryOf(request.target));
+    std::chrono::seconds wait{};
+    if (!fields || countFields(*fields, "cursor") > 1 || !parseWait(*fields, wait))
+        return badRequest(response, "the query is cursor=C&wait=SECONDS, each at most once");
+    const FormField* cursor = findField(*fields, "cursor");
+    const MessageQueues::Answer answer =
+        m_queues.poll(account->mobile, cursor ? cursor->value : std::string(), wait, [] {
+            const Connection* connection = Connection::ofThisThread();
+            return connection && connection->clientHasLeft();
+        });
+    response.status = answer.status;
+    if (answer.status == 503)
+        response.set_header("Retry-After", "5");
+    response.set_content(answer.body, kJson);
+}
+
+void Routes::queueMessage(const httplib::Request& request, httplib::Response& response) const {
+    if (!isLoopback(request.remote_addr)) {
+        response.status = 403;
+        response.set_content("messages are queued from this machine only\n", kText);
+        return;
+    }
+    std::string error;
+    auto message = parseMessage(request.body, error);
+    if (!message)
+        return badRequest(response, error);
+    if (!m_outbox.append(*message, error)) {
+        std::fprintf(stderr, "miruon-devserver: %s\n", error.c_str());
+        response.status = 500;
+        response.set_content(error + '\n', kText);
+        return;
+    }
+    m_queues.takeIn();
+    response.status = 201;
+    response.set_content("{\"id\":" + std::to_string(message->id) +
+                             ",\"mobile\":" + jsonString(message->mobile) + '}',
+                         kJson);
 }
 
 void Routes::install(httplib::Server& server) const {
@@ -126,6 +207,11 @@ void Routes::install(httplib::Server& server) const {
             response.set_content(html, "text/html; charset=utf-8");
         });
     }
+
+    server.Get(literal(kMessagesPath),
+               [this](const auto& request, auto& response) { relayedMessages(request, response); });
+    server.Post(literal(kQueuePath),
+                [this](const auto& request, auto& response) { queueMessage(request, response); });
 
     server.Get(literal(kRequestsPath), [this](const auto&, auto& response) {
         response.set_content(m_recorder.recordsAsJson(), kJson);

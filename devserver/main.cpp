@@ -3,7 +3,9 @@
 //
 // It answers the sign-in (POST /mobile/desktop-token/, accounts from DATA/accounts.json), the
 // reception report (GET /sms/redis-reception/), the version file and the setup program (from
-// DATA/media/install/miruon/, streamed, HEAD included) and small stand-ins for the member pages.
+// DATA/media/install/miruon/, streamed, HEAD included), the long poll of relayed messages
+// (GET /sms/relayed-messages/, fed by "miruon-devserver queue" and POST /__devserver/messages)
+// and small stand-ins for the member pages.
 // An empty data folder is given a demo account and the suite's version file. Every request gets
 // one line on standard output and, for end-to-end tests, one JSON record in DATA/requests.log
 // and in GET /__devserver/requests; passwords are recorded by length only. Requests it cannot
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -27,7 +30,10 @@
 #include "devserver/GuardedServer.h"
 #include "devserver/ListeningSocket.h"
 #include "devserver/MediaFolder.h"
+#include "devserver/MessageQueues.h"
 #include "devserver/Options.h"
+#include "devserver/Outbox.h"
+#include "devserver/QueueCommand.h"
 #include "devserver/RequestRecorder.h"
 #include "devserver/Routes.h"
 #include "platform/files/FileVersion.h"
@@ -105,6 +111,8 @@ std::string hostForUrl(const std::string& address) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == "queue")
+        return runQueueCommand(std::vector<std::string>(argv + 2, argv + argc));
     std::string error;
     const auto options = parseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options)
@@ -135,7 +143,9 @@ int main(int argc, char** argv) {
     if (!recorder.isOpen())
         return fail(kUsageError, "cannot write " + logPath);
     const MediaFolder media(options->dataFolder);
-    const Routes routes(accounts, media, recorder);
+    const Outbox outbox(options->dataFolder);
+    MessageQueues queues(outbox);
+    const Routes routes(accounts, media, recorder, outbox, queues);
 
     // Signals are taken by one thread with sigwait, which can stop the server safely; every
     // thread started from here on inherits the blocked mask.
@@ -173,6 +183,8 @@ int main(int argc, char** argv) {
     std::thread stopper([&] {
         int signal = 0;
         sigwait(&stopSignals, &signal);
+        // Polls that wait hold connections, which the server's stop waits for.
+        queues.stop();
         // stop() only reaches a server that has entered its accept loop.
         while (!listenEnded && !server->http().is_running())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

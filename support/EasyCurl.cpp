@@ -14,7 +14,8 @@ namespace {
 
 const char kUserAgent[] = "Cloud/1.0";
 constexpr long kDownloadBufferSize = 100 * 1024;
-// How long the wait for data may keep the thread's events and a cancel waiting.
+// How long the wait for data may keep the thread's events waiting, and how long data may still
+// arrive after a cancel before the transfer is aborted.
 constexpr int kPumpIntervalMilliseconds = 50;
 
 bool LibraryHasTls() {
@@ -24,7 +25,7 @@ bool LibraryHasTls() {
 
 }  // namespace
 
-CEasyCurl::CEasyCurl() {
+CEasyCurl::CEasyCurl() : m_pumpInterval(kPumpIntervalMilliseconds) {
     curl_global_init(CURL_GLOBAL_ALL);
     m_handle = curl_easy_init();
     m_multi = curl_multi_init();
@@ -50,6 +51,11 @@ CEasyCurl::~CEasyCurl() {
     curl_multi_cleanup(m_multi);
     curl_easy_cleanup(m_handle);
     curl_global_cleanup();
+}
+
+void CEasyCurl::Cancel() {
+    m_cancelled = true;
+    curl_multi_wakeup(m_multi);  // safe from any thread
 }
 
 void CEasyCurl::SetCredentials(std::string user, std::string password) {
@@ -159,11 +165,14 @@ int CEasyCurl::RunTransfer() {
             result = CURLE_ABORTED_BY_CALLBACK;
             break;
         }
-        curl_multi_poll(m_multi, nullptr, 0, kPumpIntervalMilliseconds, nullptr);
+        // A cancel wakes this wait; the next one gives the data in flight one whole interval.
+        const bool cancelled = m_cancelled;
+        curl_multi_poll(m_multi, nullptr, 0, cancelled ? kPumpIntervalMilliseconds : m_pumpInterval,
+                        nullptr);
         platform::processPendingEvents();
         if (platform::TerminationSignals::requested())
             Cancel();
-        abortWhenIdle = m_cancelled;
+        abortWhenIdle = cancelled;
     }
     curl_multi_remove_handle(m_multi, m_handle);
     return result;

@@ -65,8 +65,8 @@ public:
     std::string GetErrorText() const { return m_errorText; }
 
     // Makes every later handler call abort its transfer, and ends a transfer that receives
-    // nothing within 50 ms. There is no way back.
-    void Cancel() { m_cancelled = true; }
+    // nothing within 50 ms: the wait for data wakes at once. There is no way back.
+    void Cancel();
 
     // Configuration. Requests go out with library default time-outs, no credentials, no extra
     // header lines and the system's trusted certificates unless an owner sets them; only the
@@ -78,6 +78,10 @@ public:
     void SetCredentials(std::string user, std::string password);
     void AddHeader(std::string line) { m_headers.push_back(std::move(line)); }
     void SetCaBundle(std::string path) { m_caBundle = std::move(path); }
+    // How long the wait for data sleeps before it looks at the thread's events and at a
+    // termination signal again; 50 ms unless set. A worker thread has no events, and its owner
+    // ends it with Cancel, so it can sleep through a request that a server holds open.
+    void SetPumpInterval(int milliseconds) { m_pumpInterval = milliseconds; }
 
 protected:
     virtual size_t DiscardData(char* data, size_t size, size_t count);
@@ -102,6 +106,7 @@ private:
     int m_responseCode = 0;
     int m_timeout = 0;
     int m_timeoutMilliseconds = 0;
+    int m_pumpInterval;
     std::string m_userName;
     std::string m_password;
     std::string m_errorText;

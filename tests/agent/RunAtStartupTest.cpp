@@ -9,6 +9,7 @@
 #include "platform/registry/AutostartEntry.h"
 #include "platform/registry/Registry.h"
 #include "support/Helpers.h"
+#include "tests/common/EventWait.h"
 #include "tests/common/TestEnvironment.h"
 
 using namespace platform;
@@ -109,7 +110,7 @@ TEST_F(RunAtStartup, TheDesktopStartsTheAgentAtItsExactPathWithTheSwitch) {
     launch.start(QStringLiteral("gio"), {QStringLiteral("launch"), entry});
     ASSERT_TRUE(launch.waitForFinished(30000));
     EXPECT_EQ(launch.exitCode(), 0);
-    testenv::eventually([&] { return QFile::exists(record); });
+    testenv::waitUntil([&] { return QFile::exists(record); });
     const QStringList started =
         QFile::decodeName(testenv::readFile(record)).split(u'\n', Qt::SkipEmptyParts);
     EXPECT_EQ(started, QStringList({agent, agent, QStringLiteral("/AutoStart")}))

@@ -13,6 +13,7 @@
 
 #include "agent/AppLog.h"
 #include "support/Settings.h"
+#include "tests/common/EventWait.h"
 #include "tests/common/HttpTestServer.h"
 #include "tests/common/TestEnvironment.h"
 
@@ -178,7 +179,7 @@ TEST_F(UpdateCheck, AnyDifferenceOfTheVersionsStartsTheUpdater) {
     for (size_t i = 0; i < std::size(cases); ++i) {
         const QString ran = testenv::root() + QStringLiteral("/app-%1/ran").arg(i);
         if (cases[i].updates) {
-            testenv::eventually([&] { return QFile::exists(ran); });
+            testenv::waitUntil([&] { return QFile::exists(ran); });
             EXPECT_EQ(testenv::readFile(ran), "ran 0\n") << cases[i].name << ": once, no arguments";
         } else {
             EXPECT_FALSE(QFile::exists(ran)) << cases[i].name;

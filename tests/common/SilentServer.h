@@ -10,31 +10,36 @@
 
 namespace testenv {
 
+// A listening socket on 127.0.0.1 and a free port, which `port` receives.
+inline platform::UniqueFd listenOnLoopback(int& port) {
+    platform::UniqueFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (!socket.valid() ||
+        ::bind(socket.get(), reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(socket.get(), 64) != 0 ||
+        ::getsockname(socket.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        throw std::runtime_error("cannot listen on 127.0.0.1");
+    }
+    port = ntohs(address.sin_port);
+    return socket;
+}
+
 // A server on 127.0.0.1 that takes every connection and never answers: the kernel completes
 // the connection and keeps the request, and nobody ever reads it.
 class SilentServer {
 public:
-    SilentServer() : m_socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (!m_socket.valid() ||
-            ::bind(m_socket.get(), reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            ::listen(m_socket.get(), 64) != 0 ||
-            ::getsockname(m_socket.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            throw std::runtime_error("cannot listen on 127.0.0.1");
-        }
-        m_port = ntohs(address.sin_port);
-    }
+    SilentServer() : m_socket(listenOnLoopback(m_port)) {}
 
     std::string url(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(m_port) + path;
     }
 
 private:
-    platform::UniqueFd m_socket;
     int m_port = 0;
+    platform::UniqueFd m_socket;
 };
 
 }  // namespace testenv

@@ -1,5 +1,7 @@
 #include "tests/common/TestEnvironment.h"
 
+#include <unistd.h>
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -20,6 +22,11 @@ QByteArray readFile(const QString& path) {
     return file.readAll();
 }
 
+long residentKiB() {
+    const QList<QByteArray> fields = readFile(QStringLiteral("/proc/self/statm")).split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * (::sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
 void writeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
@@ -27,16 +34,6 @@ void writeFile(const QString& path, const QByteArray& bytes) {
         file.write(bytes) != bytes.size()) {
         throw std::runtime_error("cannot write " + path.toStdString());
     }
-}
-
-bool eventually(const std::function<bool()>& condition, int limitMs) {
-    const QDeadlineTimer deadline(limitMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
 }
 
 }  // namespace testenv

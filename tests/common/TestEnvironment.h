@@ -16,9 +16,8 @@ namespace testenv {
 QString root();
 
 QByteArray readFile(const QString& path);
+// The process's resident memory in KiB (/proc/self/statm).
+long residentKiB();
 void writeFile(const QString& path, const QByteArray& bytes);
-
-// Polls `condition` until it holds, for at most `limitMs`; whether it held.
-bool eventually(const std::function<bool()>& condition, int limitMs = 10000);
 
 }  // namespace testenv

@@ -17,6 +17,7 @@
 
 #include "platform/ipc/IpcClient.h"
 #include "platform/registry/Registry.h"
+#include "tests/common/EventWait.h"
 #include "tests/common/HttpTestServer.h"
 #include "tests/common/IsolatedFolders.h"
 #include "tests/common/SilentServer.h"
@@ -103,19 +104,6 @@ protected:
     }
     QString appLog() const { return appLog(logFolder); }
 
-    // Waits until `condition` holds, for at most `limit`.
-    static bool eventually(const std::function<bool()>& condition,
-                           std::chrono::milliseconds limit = 10s) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition()) {
-            if (timer.elapsed() > limit.count())
-                return false;
-            QThread::msleep(20);
-        }
-        return true;
-    }
-
     bool mainWindowListens() const {
         return !platform::findEndpoints(QStringLiteral("CMiruonDlg"), 1000).empty();
     }
@@ -144,7 +132,7 @@ protected:
 
 TEST_F(AgentStartup, ASecondStartEndsAtOnceAndTheFirstOpensTheHomePage) {
     QProcess& first = start();
-    ASSERT_TRUE(eventually([&] { return mainWindowListens(); })) << appLog().toStdString();
+    ASSERT_TRUE(testenv::waitUntil([&] { return mainWindowListens(); })) << appLog().toStdString();
     const QString logBefore = appLog();
 
     for (int i = 1; i <= 2; ++i) {
@@ -155,7 +143,8 @@ TEST_F(AgentStartup, ASecondStartEndsAtOnceAndTheFirstOpensTheHomePage) {
         EXPECT_LT(took.elapsed(), 1000);
         EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(second.exitCode(), 0);
-        ASSERT_TRUE(eventually([&] { return openedAddresses().size() == qsizetype(i); })) << i;
+        ASSERT_TRUE(testenv::waitUntil([&] { return openedAddresses().size() == qsizetype(i); }))
+            << i;
     }
     EXPECT_EQ(openedAddresses(), QStringList({kHomePage, kHomePage}));
     EXPECT_EQ(appLog(), logBefore) << "a second start writes nothing to the log";
@@ -164,16 +153,17 @@ TEST_F(AgentStartup, ASecondStartEndsAtOnceAndTheFirstOpensTheHomePage) {
 
 TEST_F(AgentStartup, ATypeSwitchRunsBesideTheFirst) {
     start();
-    ASSERT_TRUE(eventually([&] { return mainWindowListens(); }));
+    ASSERT_TRUE(testenv::waitUntil([&] { return mainWindowListens(); }));
     QProcess& beside = start({QStringLiteral("--type=renderer")});
     EXPECT_FALSE(beside.waitForFinished(1500)) << "still running";
     EXPECT_TRUE(openedAddresses().isEmpty());
-    EXPECT_TRUE(eventually([&] { return appLog().count(QStringLiteral(">> 미르온")) == 2; }));
+    EXPECT_TRUE(
+        testenv::waitUntil([&] { return appLog().count(QStringLiteral(">> 미르온")) == 2; }));
 }
 
 TEST_F(AgentStartup, TheLogOpensAndClosesInThePatternsFormat) {
     QProcess& agent = start();
-    ASSERT_TRUE(eventually([&] { return mainWindowListens(); }));
+    ASSERT_TRUE(testenv::waitUntil([&] { return mainWindowListens(); }));
     terminate(agent);
 
     const QStringList lines = appLog().split(u'\n', Qt::SkipEmptyParts);
@@ -190,7 +180,7 @@ TEST_F(AgentStartup, StartedWithWindowsItGoesOnAsSoonAsTheServerAnswers) {
     QElapsedTimer took;
     took.start();
     start({QStringLiteral("/AutoStart")});
-    ASSERT_TRUE(eventually([&] { return appLog().contains(QStringLiteral(">> 미르온")); }));
+    ASSERT_TRUE(testenv::waitUntil([&] { return appLog().contains(QStringLiteral(">> 미르온")); }));
     EXPECT_LT(took.elapsed(), 5000);
     EXPECT_EQ(versionRequestCount(), 1u);
 }
@@ -200,7 +190,8 @@ TEST_F(AgentStartup, StartedWithWindowsItRetriesEveryTwoSecondsForThirtySeconds)
     QElapsedTimer took;
     took.start();
     start({QStringLiteral("/AutoStart")});
-    ASSERT_TRUE(eventually([&] { return appLog().contains(QStringLiteral(">> 미르온")); }, 45s));
+    ASSERT_TRUE(
+        testenv::waitUntil([&] { return appLog().contains(QStringLiteral(">> 미르온")); }, 45000));
     const qint64 waited = took.elapsed();
     EXPECT_GT(waited, 30000);
     EXPECT_LT(waited, 36000);
@@ -222,10 +213,11 @@ TEST_F(AgentStartup, StartedWithWindowsASilentServerHoldsItUpThirtySecondsAtMost
     QElapsedTimer took;
     took.start();
     QProcess& agent = start({QStringLiteral("/AutoStart")});
-    ASSERT_TRUE(eventually([&] { return appLog().contains(QStringLiteral(">> 미르온")); }, 40s));
+    ASSERT_TRUE(
+        testenv::waitUntil([&] { return appLog().contains(QStringLiteral(">> 미르온")); }, 40000));
     EXPECT_LE(took.elapsed(), 31000) << "start-up goes on by 31 s";
     EXPECT_GE(took.elapsed(), 29500) << "it waited for the server";
-    EXPECT_TRUE(eventually([&] { return mainWindowListens(); }));
+    EXPECT_TRUE(testenv::waitUntil([&] { return mainWindowListens(); }));
     EXPECT_EQ(agent.state(), QProcess::Running);
 }
 
@@ -247,7 +239,7 @@ TEST_F(AgentStartup, ATerminationSignalDuringTheWaitEndsTheAgentWithinASecond) {
         if (c.server == silent.url("")) {
             QThread::msleep(1500);
         } else {
-            ASSERT_TRUE(eventually([&] { return versionRequestCount() > requestsBefore; }));
+            ASSERT_TRUE(testenv::waitUntil([&] { return versionRequestCount() > requestsBefore; }));
             QThread::msleep(200);
         }
         ASSERT_EQ(agent.state(), QProcess::Running) << c.during;
@@ -304,12 +296,12 @@ TEST_F(AgentStartup, TheLogGoesToTheStateFolderOrToTheNamedFolderMadeOnDemand) {
             environment.insert(QStringLiteral("XDG_STATE_HOME"), c.stateHome);
 
         QProcess& agent = start();
-        ASSERT_TRUE(eventually([&] {
+        ASSERT_TRUE(testenv::waitUntil([&] {
             return appLog(c.expected).contains(QStringLiteral(">> 미르온"));
         })) << c.what;
         for (const QString& folder : c.privateFolders)
             EXPECT_EQ(folderMode(folder), 0700u) << c.what << ": " << folder.toStdString();
-        ASSERT_TRUE(eventually([&] { return mainWindowListens(); })) << c.what;
+        ASSERT_TRUE(testenv::waitUntil([&] { return mainWindowListens(); })) << c.what;
         terminate(agent);
         EXPECT_TRUE(appLog(c.expected).contains(QStringLiteral("<< 미르온"))) << c.what;
     }
@@ -320,7 +312,7 @@ TEST_F(AgentStartup, ALogFolderThatCannotBeMadeIsReportedAndTheAgentRunsOn) {
     testenv::writeFile(notAFolder, "a file, not a folder");
     setLogPath(notAFolder + QStringLiteral("/logs"));
     QProcess& agent = start({}, QProcess::SeparateChannels);
-    ASSERT_TRUE(eventually([&] { return mainWindowListens(); }));
+    ASSERT_TRUE(testenv::waitUntil([&] { return mainWindowListens(); }));
     terminate(agent);
     EXPECT_EQ(QString::fromLocal8Bit(agent.readAllStandardError()),
               QStringLiteral("Miruon: the log folder %1/logs cannot be made\n").arg(notAFolder));
@@ -340,7 +332,7 @@ TEST_F(AgentStartup, TheLogRollsOverAtOneMebibyteKeepingOneBackup) {
         testenv::writeFile(log, earlier);
         testenv::writeFile(backup, olderBackup);
         QProcess& agent = start();
-        ASSERT_TRUE(eventually([&] { return mainWindowListens(); }));
+        ASSERT_TRUE(testenv::waitUntil([&] { return mainWindowListens(); }));
         terminate(agent);
 
         const QString current = appLog();
@@ -363,7 +355,7 @@ TEST_F(AgentStartup, TheLogRollsOverAtOneMebibyteKeepingOneBackup) {
 
 TEST_F(AgentStartup, HelpAndVersionAnswerAndEndBeforeAnythingElse) {
     QProcess& first = start();
-    ASSERT_TRUE(eventually([&] { return mainWindowListens(); }));
+    ASSERT_TRUE(testenv::waitUntil([&] { return mainWindowListens(); }));
     const QString logBefore = appLog();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));  // asking needs no display
 

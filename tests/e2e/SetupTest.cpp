@@ -21,6 +21,7 @@
 #include "setup/install/InstallLayout.h"
 #include "setup/payload/PayloadTrailer.h"
 #include "tests/common/SessionBus.h"
+#include "tests/common/EventWait.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/devserver/DevServerProcess.h"
 #include "tests/e2e/PrivateMount.h"
@@ -64,7 +65,7 @@ void endAll(const QString& program) {
         if (QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)) == program)
             ::kill(pid.toInt(), SIGTERM);
     }
-    testenv::eventually([&] { return running(program).isEmpty(); });
+    testenv::waitUntil([&] { return running(program).isEmpty(); });
 }
 
 // Every file below the member's home folder, as paths below it.
@@ -103,7 +104,7 @@ protected:
     void installSilently() {
         const testsetup::Run run = setupProgram({QStringLiteral("/S")});
         ASSERT_EQ(run.exitCode, 0) << run.error.toStdString();
-        ASSERT_TRUE(testenv::eventually([&] { return !running(agent).isEmpty(); }))
+        ASSERT_TRUE(testenv::waitUntil([&] { return !running(agent).isEmpty(); }))
             << "the setup program started no agent";
     }
 
@@ -184,10 +185,10 @@ TEST_F(SetupProgram, ASilentInstallOnAnEmptyAccountPutsEverythingInPlace) {
     EXPECT_TRUE(QFileInfo::exists(layout.icons + QStringLiteral("/hicolor/icon-theme.cache")));
 
     // When it is done it starts the agent, plainly.
-    ASSERT_TRUE(testenv::eventually([&] { return !running(agent).isEmpty(); }));
+    ASSERT_TRUE(testenv::waitUntil([&] { return !running(agent).isEmpty(); }));
     EXPECT_EQ(running(agent), QList<QStringList>{{agent}});
     EXPECT_TRUE(
-        testenv::eventually([&] { return agentLog().contains(QStringLiteral(">> 미르온")); }));
+        testenv::waitUntil([&] { return agentLog().contains(QStringLiteral(">> 미르온")); }));
 }
 
 // The update as the updater hands it over: the installed agent found a new version and ended,
@@ -196,10 +197,10 @@ TEST_F(SetupProgram, AnUpdateStartsTheNewAgentAndKeepsSettingsAndLogs) {
     server.writeDataFile(QStringLiteral("media/install/miruon/version.ini"), "1.0.0.2\n");
     testsetup::Run run = setupProgram({QStringLiteral("/S")});
     ASSERT_EQ(run.exitCode, 0) << run.error.toStdString();
-    ASSERT_TRUE(testenv::eventually([&] {
+    ASSERT_TRUE(testenv::waitUntil([&] {
         return agentLog().contains(QStringLiteral("Auto Update: Version(1.0.0.2)"));
     })) << agentLog().toStdString();
-    ASSERT_TRUE(testenv::eventually([&] { return running(agent).isEmpty(); }));
+    ASSERT_TRUE(testenv::waitUntil([&] { return running(agent).isEmpty(); }));
     RegKey key;
     ASSERT_EQ(key.open(QStringLiteral("Software\\Orvelle\\Miruon"), KEY_ALL_ACCESS), ERROR_SUCCESS);
     key.setText(QStringLiteral("Mobile"), QStringLiteral("01012345678"));
@@ -211,8 +212,8 @@ TEST_F(SetupProgram, AnUpdateStartsTheNewAgentAndKeepsSettingsAndLogs) {
     FileVersionInfo info;
     ASSERT_TRUE(readFileVersion(agent, info));
     EXPECT_EQ(formatFileVersion(info), QStringLiteral("1.0.0.2"));
-    ASSERT_TRUE(testenv::eventually([&] { return !running(agent).isEmpty(); }));
-    EXPECT_TRUE(testenv::eventually([&] {
+    ASSERT_TRUE(testenv::waitUntil([&] { return !running(agent).isEmpty(); }));
+    EXPECT_TRUE(testenv::waitUntil([&] {
         return agentLog().contains(QStringLiteral("Version: Client(1.0.0.2), Server(1.0.0.2)"));
     })) << agentLog().toStdString();
     EXPECT_TRUE(agentLog().startsWith(firstLog));
@@ -241,9 +242,9 @@ TEST_F(SetupProgram, TheAgentStartsFromItsMenuEntryAndFromItsAutostartEntry) {
         const testsetup::Run launch = testsetup::run(
             QStringLiteral("gio"), {QStringLiteral("launch"), start.entry}, environment);
         ASSERT_EQ(launch.exitCode, 0) << launch.error.toStdString();
-        ASSERT_TRUE(testenv::eventually([&] { return !running(agent).isEmpty(); }));
+        ASSERT_TRUE(testenv::waitUntil([&] { return !running(agent).isEmpty(); }));
         EXPECT_EQ(running(agent), QList<QStringList>{start.argv});
-        EXPECT_TRUE(testenv::eventually([&] {
+        EXPECT_TRUE(testenv::waitUntil([&] {
             return agentLog().contains(QStringLiteral("Version: Client(%1), Server(%1)")
                                            .arg(QStringLiteral(PROJECT_VERSION_TEXT)));
         })) << agentLog().toStdString();
@@ -255,7 +256,7 @@ TEST_F(SetupProgram, UninstallLeavesNothingButTheMembersSettings) {
     ASSERT_TRUE(manager.isReady());
     installSilently();
     ASSERT_TRUE(
-        testenv::eventually([&] { return agentLog().contains(QStringLiteral(">> 미르온")); }));
+        testenv::waitUntil([&] { return agentLog().contains(QStringLiteral(">> 미르온")); }));
     RegKey key;
     ASSERT_EQ(key.open(QStringLiteral("Software\\Orvelle\\Miruon"), KEY_ALL_ACCESS), ERROR_SUCCESS);
     key.setText(QStringLiteral("Mobile"), QStringLiteral("01012345678"));
@@ -354,7 +355,7 @@ TEST_F(SetupProgram, AFullDiskEndsWithAMessageAndLeavesThePreviousVersion) {
         GTEST_SKIP() << disk.refusal().toStdString();
     testsetup::Run run = disk.run(kSetup, {QStringLiteral("/S")});
     ASSERT_EQ(run.exitCode, 0) << run.error.toStdString();
-    testenv::eventually([&] { return !running(agent).isEmpty(); });
+    testenv::waitUntil([&] { return !running(agent).isEmpty(); });
     endAll(agent);
     const auto before = testsetup::snapshot(disk.outside(layout.dataHome));
     ASSERT_TRUE(before.count(QStringLiteral("Orvelle/Miruon/Miruon")));

@@ -15,6 +15,7 @@
 #include "platform/ipc/IpcClient.h"
 #include "platform/registry/Registry.h"
 #include "platform/scheduler/UnitName.h"
+#include "tests/common/EventWait.h"
 #include "tests/common/SessionBus.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/devserver/DevServerProcess.h"
@@ -100,7 +101,7 @@ protected:
 
     // Who started the updater, once per start, after the starts have had time to land.
     QStringList updaterRuns(int waitMs = 5000) const {
-        testenv::eventually([&] { return QFile::exists(updaterRecord); }, waitMs);
+        testenv::waitUntil([&] { return QFile::exists(updaterRecord); }, waitMs);
         QThread::msleep(300);
         return QString::fromUtf8(testenv::readFile(updaterRecord)).split(u'\n', Qt::SkipEmptyParts);
     }
@@ -133,7 +134,7 @@ TEST_F(UpdateHandOver, AMissingUnitTriesSystemctlAndStartsTheUpdaterDirectly) {
     startAgent();
     expectEndsForUpdate();
     EXPECT_EQ(updaterRuns(), QStringList{QStringLiteral("agent 0")});
-    EXPECT_TRUE(testenv::eventually([&] { return manager.calls().size() >= 2; }));
+    EXPECT_TRUE(testenv::waitUntil([&] { return manager.calls().size() >= 2; }));
     EXPECT_EQ(manager.calls(),
               QStringList({QStringLiteral("StartUnit %1 replace from Miruon").arg(kUnit),
                            QStringLiteral("StartUnit %1 replace from systemctl").arg(kUnit)}));
@@ -151,7 +152,7 @@ TEST_F(UpdateHandOver, TheSameVersionStartsNothingAndTheAgentGoesOn) {
     ASSERT_TRUE(manager.isReady());
     publish("1.0.0.1\r\n");
     startAgent();
-    ASSERT_TRUE(testenv::eventually([] {
+    ASSERT_TRUE(testenv::waitUntil([] {
         return !platform::findEndpoints(QStringLiteral("CMiruonDlg"), 1000).empty();
     })) << "the main window listens";
     EXPECT_EQ(logMessages(),

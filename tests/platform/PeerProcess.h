@@ -2,15 +2,12 @@
 
 // The platform-peer helper (platform_peer.cpp) as a child process whose lines the test reads.
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QProcess>
 #include <QStringList>
-#include <QTimer>
 #include <functional>
 
-#include "tests/common/EventLoop.h"
+#include "tests/common/EventWait.h"
 
 class PeerProcess {
 public:

@@ -15,7 +15,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSocketNotifier>
 #include <cstring>
 #include <optional>
 
@@ -24,29 +23,16 @@
 #include "platform/ipc/IpcClient.h"
 #include "platform/ipc/IpcEndpoint.h"
 #include "platform/ipc/NamedMutex.h"
+#include "tests/common/PeerOutput.h"
 
 using namespace platform;
+using testenv::runUntilInputCloses;
+using testenv::say;
 
 namespace {
 
-void say(const QString& line) {
-    const QByteArray bytes = line.toUtf8() + '\n';
-    fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    fflush(stdout);
-}
-
 QString answer(const std::optional<qint64>& result) {
     return result ? QString::number(*result) : QStringLiteral("none");
-}
-
-int runUntilInputCloses(QCoreApplication& app) {
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
-        char buffer[256];
-        if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0)
-            app.quit();
-    });
-    return app.exec();
 }
 
 int serve(QCoreApplication& app, const QString& className, int idleMs) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "setup/window/SetupWindow.h"
+#include "tests/common/EventWait.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/setup/SetupFixture.h"
 
@@ -41,12 +42,7 @@ public:
     }
     // Waits for the first; whether it succeeded.
     bool wait() {
-        testenv::eventually(
-            [&] {
-                QCoreApplication::processEvents();
-                return !m_outcomes.empty();
-            },
-            60000);
+        testenv::waitUntil([&] { return !m_outcomes.empty(); }, 60000);
         return !m_outcomes.empty() && m_outcomes.front();
     }
 
@@ -94,7 +90,7 @@ TEST_F(Window, SaysWhatItInstallsWhereThenInstallsAndStartsTheAgent) {
     ASSERT_NE(button(window, QStringLiteral("Close")), nullptr);
     button(window, QStringLiteral("Close"))->click();
     EXPECT_FALSE(window.isVisible());
-    EXPECT_TRUE(testenv::eventually([] { return !testsetup::agentStarts().isEmpty(); }));
+    EXPECT_TRUE(testenv::waitUntil([] { return !testsetup::agentStarts().isEmpty(); }));
     EXPECT_EQ(testsetup::agentStarts(), QStringList{QStringLiteral("1.0.0.2 0")});
 }
 

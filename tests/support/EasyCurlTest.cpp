@@ -367,3 +367,30 @@ TEST(EasyCurlInterrupted, CancelEndsATransferThatReceivesNothing) {
     EXPECT_LT(took.elapsed(), 450);
     EXPECT_EQ(client.GetErrorText(), kAbortedByUs);
 }
+
+// A worker sleeps through a held request; its data and its owner's cancel still wake it.
+TEST(EasyCurlInterrupted, ALongPumpIntervalWakesForDataAndForACancel) {
+    HttpTestServer server;
+    serveSlowly(server.server(), "/slow", 5, 100, 100ms);
+    server.start();
+    CEasyCurl answered;
+    answered.SetPumpInterval(60000);
+    QElapsedTimer took;
+    took.start();
+    EXPECT_EQ(answered.Get(server.url("/slow")), 200);
+    EXPECT_EQ(answered.GetBody(), std::string(500, 'x'));
+    EXPECT_LT(took.elapsed(), 2000);
+
+    const testenv::SilentServer silent;
+    CEasyCurl client;
+    client.SetPumpInterval(60000);
+    client.SetTimeout(5);
+    took.restart();
+    {
+        const Later cancel(300ms, [&] { client.Cancel(); });
+        EXPECT_EQ(client.Get(silent.url("/")), 0);
+    }
+    EXPECT_GE(took.elapsed(), 300);
+    EXPECT_LT(took.elapsed(), 450);
+    EXPECT_EQ(client.GetErrorText(), kAbortedByUs);
+}

@@ -27,6 +27,7 @@
 #include "platform/ipc/IpcEndpoint.h"
 #include "platform/ipc/IpcFrame.h"
 #include "platform/ipc/UnixAddress.h"
+#include "tests/common/EventWait.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/platform/PeerProcess.h"
 
@@ -119,7 +120,7 @@ TEST_F(Ipc, PostSendAndCopyDataReachAnotherProcessAndComeBack) {
     });
     EXPECT_TRUE(postMessage(there, 0x8002, here.handle(), 0));
     QString line;
-    EXPECT_TRUE(processEventsUntil([&] { return copies.size() == 1; }));
+    EXPECT_TRUE(testenv::waitUntil([&] { return copies.size() == 1; }));
     line = peer.nextLine();
     EXPECT_EQ(line, "sent 42 copied 1");
     ASSERT_EQ(received.size(), 1u);
@@ -322,7 +323,7 @@ TEST_F(Ipc, APeerOfAnotherUserIsDroppedUnheard) {
         ::_exit(::recv(fd, buffer, sizeof buffer, 0) > 0 ? 13 : 0);  // 0: closed, no answer
     }
     int status = -1;
-    EXPECT_TRUE(processEventsUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }));
+    EXPECT_TRUE(testenv::waitUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }));
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "10 setuid, 11 connect, 12 kept open, 13 answered";
     EXPECT_EQ(handled, 0);
@@ -333,7 +334,7 @@ TEST_F(Ipc, APeerOfAnotherUserIsDroppedUnheard) {
         own = sendMessage(endpoint.handle(), 1, 0, 0);
         done = true;
     });
-    EXPECT_TRUE(processEventsUntil([&] { return done.load(); }));
+    EXPECT_TRUE(testenv::waitUntil([&] { return done.load(); }));
     sender.join();
     EXPECT_EQ(own, 1);
 }
@@ -349,7 +350,7 @@ TEST_F(Ipc, HandlersMayPumpMessagesOrDestroyTheirEndpoint) {
         seen.push_back(m.message);
         if (m.message == 1) {  // waits, serving, for message 2 from another connection
             inFirst = true;
-            processEventsUntil([&] { return seen.size() == 2; }, 5000);
+            testenv::waitUntil([&] { return seen.size() == 2; }, 5000);
         }
         if (m.message == 3)
             endpoint.reset();
@@ -369,7 +370,7 @@ TEST_F(Ipc, HandlersMayPumpMessagesOrDestroyTheirEndpoint) {
         second = sendMessage(handle, 2, 0, 0);
         ++done;
     });
-    EXPECT_TRUE(processEventsUntil([&] { return done == 2; }));
+    EXPECT_TRUE(testenv::waitUntil([&] { return done == 2; }));
     a.join();
     b.join();
     EXPECT_EQ(seen, (std::vector<unsigned>{1, 2}));
@@ -380,7 +381,7 @@ TEST_F(Ipc, HandlersMayPumpMessagesOrDestroyTheirEndpoint) {
         third = sendMessage(handle, 3, 0, 0);
         ++done;
     });
-    EXPECT_TRUE(processEventsUntil([&] { return done == 3; }));
+    EXPECT_TRUE(testenv::waitUntil([&] { return done == 3; }));
     c.join();
     EXPECT_EQ(endpoint, nullptr);
     EXPECT_FALSE(third.has_value()) << "the window went away before it could answer";

@@ -16,7 +16,7 @@
 
 #include "platform/net/Network.h"
 #include "platform/net/NetworkWatcher.h"
-#include "tests/common/EventLoop.h"
+#include "tests/common/EventWait.h"
 #include "tests/common/NetworkNamespace.h"
 
 using platform::NetworkWatcher;
@@ -25,7 +25,7 @@ using platform::UniqueFd;
 namespace {
 
 void runEventsFor(int milliseconds) {
-    processEventsUntil([] { return false; }, milliseconds);
+    testenv::waitUntil([] { return false; }, milliseconds);
 }
 
 // Long enough after a burst's last notification for its signal to have come.
@@ -116,7 +116,7 @@ TEST_F(WatcherOverSocketPair, AReceiverStillRunningIsNotCalledAgainButOnceAfterI
         --depth;
     });
     send(1);
-    processEventsUntil([&] { return calls >= 2; }, 5000);
+    testenv::waitUntil([&] { return calls >= 2; }, 5000);
     runEventsFor(kSettleMs);
     EXPECT_EQ(deepest, 1) << "called again from inside its own nested event loop";
     EXPECT_EQ(calls, 2) << "what changed meanwhile is reported once, after the receiver returned";
@@ -125,13 +125,13 @@ TEST_F(WatcherOverSocketPair, AReceiverStillRunningIsNotCalledAgainButOnceAfterI
 TEST_F(WatcherOverSocketPair, AReceiverMayDestroyTheWatcher) {
     QObject::connect(m_watcher.get(), &NetworkWatcher::changed, [this] { m_watcher.reset(); });
     send(1);
-    EXPECT_TRUE(processEventsUntil([this] { return !m_watcher; }, 5000));
+    EXPECT_TRUE(testenv::waitUntil([this] { return !m_watcher; }, 5000));
     runEventsFor(kSettleMs);
 }
 
 TEST_F(WatcherOverSocketPair, ASocketThatEndsStopsTheWatcherInsteadOfWakingItForEver) {
     m_sender.reset();
-    EXPECT_TRUE(processEventsUntil([this] { return !m_watcher->isWatching(); }, 5000));
+    EXPECT_TRUE(testenv::waitUntil([this] { return !m_watcher->isWatching(); }, 5000));
     EXPECT_FALSE(m_watcher->errorString().isEmpty());
 }
 
@@ -204,7 +204,7 @@ protected:
             changed = change(error);
             done = true;
         });
-        processEventsUntil([&] { return done.load(); }, 30000);
+        testenv::waitUntil([&] { return done.load(); }, 30000);
         worker.join();
         return changed;
     }
@@ -212,7 +212,7 @@ protected:
     // What the receiver saw at each signal, once `count` signals have come (within 5 s) and
     // the burst has had the time for another.
     std::vector<bool> seenAfter(size_t count) {
-        processEventsUntil([&] { return m_seen.size() >= count; }, 5000);
+        testenv::waitUntil([&] { return m_seen.size() >= count; }, 5000);
         runEventsFor(kSettleMs);
         return m_seen;
     }

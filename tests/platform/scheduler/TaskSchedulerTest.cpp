@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/scheduler/UnitName.h"
+#include "tests/common/EventWait.h"
 #include "tests/common/SessionBus.h"
 #include "tests/common/TestEnvironment.h"
 
@@ -82,7 +83,7 @@ TEST_F(TaskSchedulerTest, ATaskStartsItsUnitOnceThroughTheManager) {
     EXPECT_EQ(
         manager.calls(),
         QStringList{QStringLiteral("StartUnit %1 replace from %2").arg(kUnit, ownProgramName())});
-    ASSERT_TRUE(testenv::eventually([&] { return QFile::exists(startsFile); }));
+    ASSERT_TRUE(testenv::waitUntil([&] { return QFile::exists(startsFile); }));
     EXPECT_EQ(testenv::readFile(startsFile), "user-manager\n");
 }
 
@@ -111,7 +112,7 @@ TEST_F(TaskSchedulerTest, SystemctlAsksTheSameManagerForTheUnit) {
     ASSERT_TRUE(manager.isReady());
     qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
     EXPECT_TRUE(TaskScheduler::startTaskWithSystemctl(kTask));
-    EXPECT_TRUE(testenv::eventually([&] { return !manager.calls().isEmpty(); }));
+    EXPECT_TRUE(testenv::waitUntil([&] { return !manager.calls().isEmpty(); }));
     EXPECT_EQ(manager.calls(),
               QStringList{QStringLiteral("StartUnit %1 replace from systemctl").arg(kUnit)});
 }

@@ -1,0 +1,424 @@
+#include "cadeditor/CadEditor.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QUndoStack>
+
+#include "cadeditor/document/Document.h"
+#include "cadeditor/document/DocumentCommands.h"
+#include "cadeditor/envelope/CommandRegistry.h"
+#include "cadeditor/envelope/Envelope.h"
+#include "cadeditor/formats/DxfReader.h"
+#include "cadeditor/formats/DxfWriter.h"
+#include "cadeditor/output/PdfExporter.h"
+#include "cadeditor/output/PrintService.h"
+#include "cadeditor/panels/CommandLinePanel.h"
+#include "cadeditor/panels/EditorChrome.h"
+#include "cadeditor/tools/Selection.h"
+#include "cadeditor/tools/SnapSettings.h"
+#include "cadeditor/tools/ToolManager.h"
+#include "cadeditor/view/CadView.h"
+
+namespace cad {
+
+namespace {
+
+const QString kDxfFilter = QStringLiteral("DXF 도면 (*.dxf *.DXF);;모든 파일 (*)");
+
+QString onOff(bool on) {
+    return on ? QStringLiteral("on") : QStringLiteral("off");
+}
+
+std::vector<std::vector<std::pair<QString, QString>>> describe(
+    const Document& document, const std::vector<Entity*>& entities) {
+    std::vector<std::vector<std::pair<QString, QString>>> children;
+    children.reserve(entities.size());
+    for (const Entity* e : entities)
+        children.push_back(
+            {{QStringLiteral("Id"), QString::number(e->id)},
+             {QStringLiteral("Type"), QString::fromLatin1(entityTypeName(e->type()))},
+             {QStringLiteral("Layer"), document.layers()[e->layer].name}});
+    return children;
+}
+
+}  // namespace
+
+class CadEditor::Handler : public EnvelopeHandler {
+public:
+    explicit Handler(CadEditor& editor) : m_editor(editor) {}
+    CommandResult command(const CommandCall& call) override {
+        return m_editor.m_commands->run(call);
+    }
+    CommandResult load(const QString& fileName) override { return m_editor.load(fileName); }
+    CommandResult save(const QString& fileName,
+                       const std::optional<ExportParams>& params) override {
+        return m_editor.save(fileName, params ? &*params : nullptr);
+    }
+    CommandResult signToEvent(const QString& event, bool enabled) override {
+        return m_editor.signToEvent(event, enabled);
+    }
+
+private:
+    CadEditor& m_editor;
+};
+
+CadEditor::CadEditor(QWidget* parent)
+    : QWidget(parent),
+      m_document(std::make_unique<Document>()),
+      m_selection(std::make_unique<Selection>()),
+      m_undoStack(std::make_unique<QUndoStack>()),
+      m_snaps(std::make_unique<SnapSettings>()),
+      m_commands(std::make_unique<CommandRegistry>()) {
+    m_view = new CadView(*m_document, *m_selection, this);
+    m_chrome = std::make_unique<EditorChrome>(this, m_view, *m_document, *m_selection, *m_undoStack,
+                                              [this](const QString& text) { runCommand(text); });
+    ToolContext context{
+        *m_view,      *m_document,
+        *m_selection, *m_undoStack,
+        *m_snaps,     [this](const QString& text) { m_chrome->commandLine().setPrompt(text); }};
+    m_tools = std::make_unique<ToolManager>(context);
+    m_view->setToolManager(m_tools.get());
+    m_chooseFile = [this](bool save) {
+        return save
+                   ? QFileDialog::getSaveFileName(this, QStringLiteral("다른 이름으로 저장"),
+                                                  m_fileName, kDxfFilter)
+                   : QFileDialog::getOpenFileName(this, QStringLiteral("도면 열기"),
+                                                  QFileInfo(m_fileName).absolutePath(), kDxfFilter);
+    };
+    m_askToSave = [this](const QString& text) {
+        return QMessageBox::question(this, QStringLiteral("미르캐드"), text,
+                                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                     QMessageBox::Save);
+    };
+
+    connect(m_view, &CadView::cursorMoved, this,
+            [this](double x, double y) { m_chrome->showCursor(x, y); });
+    connect(m_view, &CadView::deleteRequested, this,
+            [this] { runCommand(QStringLiteral("Delete")); });
+    connect(m_view, &CadView::selectAllRequested, this,
+            [this] { runCommand(QStringLiteral("Selectall")); });
+    connect(m_selection.get(), &Selection::changed, this, [this](int count) {
+        m_chrome->showSelection(count);
+        if (m_reportSelection)
+            report(QStringLiteral("OnSelectEntity"), QStringLiteral("Selection"),
+                   {{QStringLiteral("SelectedCount"), QString::number(count)}});
+    });
+    connect(m_document.get(), &Document::entitiesAdded, this,
+            [this](const std::vector<Entity*>& added) {
+                if (m_reportCreate)
+                    report(QStringLiteral("OnCreateEntities"), QStringLiteral("Entities"),
+                           {{QStringLiteral("Count"), QString::number(added.size())}},
+                           describe(*m_document, added));
+            });
+    connect(m_document.get(), &Document::entitiesAboutToBeRemoved, this,
+            [this](const std::vector<Entity*>& removed) {
+                if (m_reportDelete)
+                    report(QStringLiteral("OnDeleteEntities"), QStringLiteral("Entities"),
+                           {{QStringLiteral("Count"), QString::number(removed.size())}},
+                           describe(*m_document, removed));
+            });
+    connect(m_undoStack.get(), &QUndoStack::cleanChanged, this,
+            [this](bool clean) { m_document->setModified(!clean); });
+    registerCommands();
+}
+
+CadEditor::~CadEditor() {
+    // The view and the chrome's panels watch the document: they go first.
+    m_tools.reset();
+    m_chrome.reset();  // with its window, the view
+    m_view = nullptr;
+    m_undoStack.reset();
+}
+
+CommandLinePanel& CadEditor::commandLine() {
+    return m_chrome->commandLine();
+}
+
+bool CadEditor::isPanelOn(const QString& name) const {
+    return m_chrome->panelOn(name);
+}
+bool CadEditor::isChromeHidden(const QString& name) const {
+    return m_chrome->chromeHidden(name);
+}
+
+QString CadEditor::ProcessXML(const QString& input) {
+    Handler handler(*this);
+    Envelope::Outcome outcome = Envelope::process(input, handler);
+    m_failed = outcome.failed;
+    m_error = outcome.error;
+    const QString xml = outcome.report.toXml();
+    if (!outcome.report.isEmpty())
+        emit OnProcess(xml);
+    return xml;
+}
+
+CommandResult CadEditor::runCommand(const QString& text) {
+    if (!m_tools->isIdle() && m_tools->input(text))
+        return CommandResult::success();
+    const CommandCall call = CommandRegistry::parse(text);
+    if (call.word.isEmpty())
+        return CommandResult::success();
+    const CommandResult result = m_commands->run(call);
+    if (!result.ok)
+        m_chrome->commandLine().appendMessage(result.error);
+    else if (result.value != QLatin1String("ok"))
+        m_chrome->commandLine().appendMessage(result.value);
+    return result;
+}
+
+void CadEditor::report(const QString& instruction, const QString& element,
+                       std::vector<std::pair<QString, QString>> attributes,
+                       std::vector<std::vector<std::pair<QString, QString>>> children) {
+    Report r;
+    r.add({instruction, element, std::move(attributes), std::move(children)});
+    emit OnProcess(r.toXml());
+}
+
+QStringList CadEditor::interactiveToolWords() {
+    return {QStringLiteral("Line"),          QStringLiteral("Polyline"),
+            QStringLiteral("Arc"),           QStringLiteral("Rectangle"),
+            QStringLiteral("Circle"),        QStringLiteral("Ellipse"),
+            QStringLiteral("Spline"),        QStringLiteral("Point"),
+            QStringLiteral("Hatch"),         QStringLiteral("Pen"),
+            QStringLiteral("Image"),         QStringLiteral("Table"),
+            QStringLiteral("MultilineText"), QStringLiteral("MatchProperties"),
+            QStringLiteral("CopyObject"),    QStringLiteral("Mirror"),
+            QStringLiteral("Move"),          QStringLiteral("Rotate"),
+            QStringLiteral("Scale"),         QStringLiteral("Extend"),
+            QStringLiteral("Explode"),       QStringLiteral("Trim"),
+            QStringLiteral("Break"),         QStringLiteral("Fillet"),
+            QStringLiteral("Dimension"),     QStringLiteral("Distance"),
+            QStringLiteral("Area"),          QStringLiteral("PolylineLength"),
+            QStringLiteral("Cut"),           QStringLiteral("Copy"),
+            QStringLiteral("Paste")};
+}
+
+void CadEditor::registerCommands() {
+    CommandRegistry& c = *m_commands;
+    auto ok = [] { return CommandResult::success(); };
+
+    c.add(QStringLiteral("Blackbackground"), [this, ok](const CommandCall& call) {
+        m_view->setBlackBackground(call.state.value_or(!m_view->isBlackBackground()));
+        return ok();
+    });
+    for (const QString& part : {QStringLiteral("SysButtons"), QStringLiteral("LayoutPanel"),
+                                QStringLiteral("MenuButtons"), QStringLiteral("QuickAccess"),
+                                QStringLiteral("Interface")})
+        c.add(QStringLiteral("Hide") + part, [this, part, ok](const CommandCall& call) {
+            m_chrome->setChromeHidden(part, call.state.value_or(true));
+            return ok();
+        });
+    for (const QString& panel :
+         {QStringLiteral("Explorer"), QStringLiteral("Commandline"), QStringLiteral("Layers"),
+          QStringLiteral("Properties"), QStringLiteral("Favorites")})
+        c.add(panel, [this, panel, ok](const CommandCall& call) {
+            m_chrome->setPanel(panel, call.state.value_or(!m_chrome->panelOn(panel)));
+            return ok();
+        });
+    for (const QString& snap :
+         {QStringLiteral("Endpoint"), QStringLiteral("Intersection"), QStringLiteral("Midpoint"),
+          QStringLiteral("Nearest"), QStringLiteral("Normal")})
+        c.add(snap, [this, snap, ok](const CommandCall& call) {
+            bool* flag = m_snaps->flag(snap);
+            *flag = call.state.value_or(!*flag);
+            return ok();
+        });
+    c.add(QStringLiteral("GetCommandStatus"),
+          [this](const CommandCall& call) { return getStatus(call); });
+
+    c.add(QStringLiteral("New"), [this](const CommandCall&) { return newDrawing(); });
+    c.add(QStringLiteral("Close"), [this](const CommandCall&) { return newDrawing(); });
+    c.add(QStringLiteral("Open"), [this](const CommandCall& call) {
+        if (!maySave())
+            return CommandResult::success(QStringLiteral("cancelled"));
+        const QString file =
+            call.arguments.isEmpty() ? m_chooseFile(false) : call.arguments.join(QLatin1Char(' '));
+        if (file.isEmpty())
+            return CommandResult::success(QStringLiteral("cancelled"));
+        return load(file);
+    });
+    c.add(QStringLiteral("Save"), [this](const CommandCall&) { return save(QString(), nullptr); });
+    c.add(QStringLiteral("SaveAs"), [this](const CommandCall& call) {
+        QString file =
+            call.arguments.isEmpty() ? m_chooseFile(true) : call.arguments.join(QLatin1Char(' '));
+        if (file.isEmpty())
+            return CommandResult::success(QStringLiteral("cancelled"));
+        if (QFileInfo(file).suffix().isEmpty())
+            file += QStringLiteral(".dxf");
+        return saveDxf(file);
+    });
+    c.add(QStringLiteral("Print"), [this](const CommandCall&) {
+        return PrintService::print(this, *m_document, m_view->space());
+    });
+    c.add(QStringLiteral("PrintPreview"), [this](const CommandCall&) {
+        return PrintService::preview(this, *m_document, m_view->space());
+    });
+    c.add(QStringLiteral("MultipagePrinting"), [this](const CommandCall&) {
+        return PrintService::multipage(this, *m_document, m_view->space());
+    });
+
+    c.add(QStringLiteral("Undo"), [this, ok](const CommandCall&) {
+        m_tools->cancel();
+        m_undoStack->undo();
+        return ok();
+    });
+    c.add(QStringLiteral("Redo"), [this, ok](const CommandCall&) {
+        m_undoStack->redo();
+        return ok();
+    });
+    c.add(QStringLiteral("Delete"), [this](const CommandCall&) {
+        const std::vector<uint32_t> ids = m_selection->sortedIds();
+        if (ids.empty())
+            return CommandResult::success(QStringLiteral("nothing selected"));
+        m_undoStack->push(new DeleteEntitiesCommand(*m_document, ids, QStringLiteral("지우기")));
+        return CommandResult::success();
+    });
+    c.add(QStringLiteral("Selectall"), [this, ok](const CommandCall&) {
+        std::vector<uint32_t> ids;
+        ids.reserve(m_document->modelSpace().size());
+        for (const auto& e : m_document->modelSpace())
+            if (m_document->layers()[e->layer].visible())
+                ids.push_back(e->id);
+        m_selection->set(ids);
+        return ok();
+    });
+    c.add(QStringLiteral("ZoomIn"), [this, ok](const CommandCall&) {
+        m_view->zoomIn();
+        return ok();
+    });
+    c.add(QStringLiteral("ZoomOut"), [this, ok](const CommandCall&) {
+        m_view->zoomOut();
+        return ok();
+    });
+    c.add(QStringLiteral("ZoomExtents"), [this, ok](const CommandCall&) {
+        m_view->zoomExtents();
+        return ok();
+    });
+    for (const QString& word : interactiveToolWords())
+        c.add(word, [word](const CommandCall&) {
+            return CommandResult::failure(
+                QStringLiteral("'%1' 명령은 이 편집기에서 아직 쓸 수 없습니다").arg(word));
+        });
+}
+
+CommandResult CadEditor::getStatus(const CommandCall& call) {
+    if (call.arguments.isEmpty())
+        return CommandResult::failure(
+            QStringLiteral("GetCommandStatus: 상태를 물을 명령이 없습니다"));
+    const QString name = call.arguments.first();
+    if (bool* flag = m_snaps->flag(name))
+        return CommandResult::success(onOff(*flag));
+    if (EditorChrome::isPanel(name))
+        return CommandResult::success(onOff(m_chrome->panelOn(name)));
+    if (name.startsWith(QLatin1String("Hide"), Qt::CaseInsensitive) &&
+        EditorChrome::isChrome(name.mid(4)))
+        return CommandResult::success(onOff(m_chrome->chromeHidden(name.mid(4))));
+    if (name.compare(QLatin1String("Blackbackground"), Qt::CaseInsensitive) == 0)
+        return CommandResult::success(onOff(m_view->isBlackBackground()));
+    return CommandResult::failure(
+        QStringLiteral("GetCommandStatus: '%1'에는 켜고 끄는 상태가 없습니다").arg(name));
+}
+
+bool CadEditor::maySave() {
+    if (!m_document->modified())
+        return true;
+    const QString name =
+        m_fileName.isEmpty() ? QStringLiteral("새 도면") : QFileInfo(m_fileName).fileName();
+    switch (m_askToSave(QStringLiteral("'%1'의 바뀐 내용을 저장하시겠습니까?").arg(name))) {
+        case QMessageBox::Save:
+            return save(QString(), nullptr).ok && !m_document->modified();
+        case QMessageBox::Discard:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void CadEditor::setFileName(const QString& fileName) {
+    m_fileName = fileName;
+    m_document->setProperty("fileName", fileName);
+    emit fileNameChanged(fileName);
+}
+
+CommandResult CadEditor::newDrawing() {
+    if (!maySave())
+        return CommandResult::success(QStringLiteral("cancelled"));
+    m_tools->cancel();
+    m_selection->clear();
+    Document empty;
+    m_document->takeContents(empty);
+    m_undoStack->clear();
+    m_document->setModified(false);
+    setFileName(QString());
+    return CommandResult::success();
+}
+
+CommandResult CadEditor::load(const QString& fileName) {
+    if (isVisible() && !maySave())
+        return CommandResult::success(QStringLiteral("cancelled"));
+    QString error;
+    std::unique_ptr<Document> loaded = DxfReader::readFile(fileName, &error);
+    if (!loaded)
+        return CommandResult::failure(error);
+    m_tools->cancel();
+    m_selection->clear();
+    setFileName(QFileInfo(fileName).absoluteFilePath());
+    m_document->takeContents(*loaded);
+    m_undoStack->clear();
+    m_document->setModified(false);
+    if (m_reportSelection)
+        report(QStringLiteral("OnSelectEntity"), QStringLiteral("Selection"),
+               {{QStringLiteral("SelectedCount"), QStringLiteral("0")}});
+    return CommandResult::success();
+}
+
+CommandResult CadEditor::saveDxf(const QString& fileName) {
+    QString error;
+    if (!DxfWriter::writeFile(*m_document, fileName, &error))
+        return CommandResult::failure(error);
+    setFileName(QFileInfo(fileName).absoluteFilePath());
+    m_undoStack->setClean();
+    m_document->setModified(false);
+    return CommandResult::success();
+}
+
+CommandResult CadEditor::save(const QString& fileName, const ExportParams* params) {
+    if (params) {
+        const QString format =
+            params->format.isEmpty()
+                ? QStringLiteral(".") + QFileInfo(params->fileName).suffix().toLower()
+                : params->format;
+        if (format == QLatin1String(".pdf") || format == QLatin1String("pdf")) {
+            QString error;
+            if (!PdfExporter::exportFile(*m_document, *params, m_view->space(), &error))
+                return CommandResult::failure(error);
+            return CommandResult::success();
+        }
+        if (format == QLatin1String(".dxf") || format == QLatin1String("dxf"))
+            return saveDxf(params->fileName);
+        return CommandResult::failure(
+            QStringLiteral("'%1' 형식으로는 내보낼 수 없습니다 (.pdf, .dxf만 됩니다)")
+                .arg(params->format));
+    }
+    if (!fileName.isEmpty())
+        return saveDxf(fileName);
+    if (m_fileName.isEmpty() ||
+        QFileInfo(m_fileName).suffix().compare(QLatin1String("dxf"), Qt::CaseInsensitive) != 0)
+        return m_commands->run(CommandRegistry::parse(QStringLiteral("SaveAs")));
+    return saveDxf(m_fileName);
+}
+
+CommandResult CadEditor::signToEvent(const QString& event, bool enabled) {
+    const QString e = event.trimmed().toLower();
+    if (e == QLatin1String("onselectentity"))
+        m_reportSelection = enabled;
+    else if (e == QLatin1String("oncreateentities"))
+        m_reportCreate = enabled;
+    else if (e == QLatin1String("ondeleteentities"))
+        m_reportDelete = enabled;
+    else
+        return CommandResult::failure(QStringLiteral("알릴 수 없는 이벤트입니다: '%1'").arg(event));
+    return CommandResult::success();
+}
+
+}  // namespace cad

@@ -1,0 +1,264 @@
+#include "cadeditor/document/Curves.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace cad {
+
+BulgeArc bulgeArc(Point2 a, Point2 b, double bulge) {
+    BulgeArc arc;
+    const double theta = 4.0 * std::atan(bulge);
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double chord = std::hypot(dx, dy);
+    if (chord == 0.0 || theta == 0.0)
+        return arc;
+    const double h = (chord / 2.0) / std::tan(theta / 2.0);
+    arc.center = {(a.x + b.x) / 2.0 - dy / chord * h, (a.y + b.y) / 2.0 + dx / chord * h};
+    arc.radius = std::abs(chord / (2.0 * std::sin(theta / 2.0)));
+    arc.startAngle = std::atan2(a.y - arc.center.y, a.x - arc.center.x);
+    arc.sweep = theta;
+    return arc;
+}
+
+void arcToPath(QPainterPath& path, Point2 center, double radius, double startAngle, double sweep) {
+    // QPainterPath measures angles clockwise in y-up coordinates; the world is y-up.
+    const QRectF rect(center.x - radius, center.y - radius, 2 * radius, 2 * radius);
+    path.arcTo(rect, -startAngle * 180.0 / kPi, -sweep * 180.0 / kPi);
+}
+
+QPainterPath polylinePath(const std::vector<PolylineVertex>& vertices, bool closed) {
+    QPainterPath path;
+    if (vertices.empty())
+        return path;
+    path.moveTo(vertices[0].p.x, vertices[0].p.y);
+    const size_t n = vertices.size();
+    const size_t segments = closed ? n : n - 1;
+    for (size_t i = 0; i < segments; ++i) {
+        const PolylineVertex& v = vertices[i];
+        const Point2 next = vertices[(i + 1) % n].p;
+        if (v.bulge != 0.0 && std::isfinite(v.bulge)) {
+            const BulgeArc arc = bulgeArc(v.p, next, v.bulge);
+            if (arc.radius > 0.0) {
+                arcToPath(path, arc.center, arc.radius, arc.startAngle, arc.sweep);
+                continue;
+            }
+        }
+        path.lineTo(next.x, next.y);
+    }
+    if (closed)
+        path.closeSubpath();
+    return path;
+}
+
+QPainterPath ellipsePath(Point2 center, Point2 majorAxis, double ratio, double startParam,
+                         double endParam) {
+    // fmod, not a loop: parameters far apart (1e18) would keep a loop adding 2 pi forever.
+    double sweep = std::fmod(endParam - startParam, 2 * kPi);
+    if (!std::isfinite(sweep) || std::abs(endParam - startParam) >= 2 * kPi * (1 - 1e-12))
+        sweep = 2 * kPi;
+    else if (sweep <= 0)
+        sweep += 2 * kPi;
+    const double major = std::hypot(majorAxis.x, majorAxis.y);
+    const double rotation = std::atan2(majorAxis.y, majorAxis.x);
+    QTransform t;
+    t.translate(center.x, center.y);
+    t.rotateRadians(rotation);
+    t.scale(major, major * ratio);
+    QPainterPath unit;
+    unit.moveTo(std::cos(startParam), std::sin(startParam));
+    arcToPath(unit, {0, 0}, 1.0, startParam, sweep);
+    return t.map(unit);
+}
+
+namespace {
+
+std::vector<double> clampedKnots(int degree, size_t count) {
+    std::vector<double> knots;
+    const int spans = static_cast<int>(count) - degree;
+    for (int i = 0; i <= degree; ++i)
+        knots.push_back(0.0);
+    for (int i = 1; i < spans; ++i)
+        knots.push_back(static_cast<double>(i) / spans);
+    for (int i = 0; i <= degree; ++i)
+        knots.push_back(1.0);
+    return knots;
+}
+
+Point2 deBoor(int degree, const std::vector<double>& knots, const std::vector<Point2>& cps,
+              const std::vector<double>& weights, size_t span, double t) {
+    struct P3 {
+        double x, y, w;
+    };
+    std::vector<P3> d(degree + 1);
+    for (int j = 0; j <= degree; ++j) {
+        const size_t i = span - degree + j;
+        const double w = weights.size() == cps.size() ? weights[i] : 1.0;
+        d[j] = {cps[i].x * w, cps[i].y * w, w};
+    }
+    for (int r = 1; r <= degree; ++r) {
+        for (int j = degree; j >= r; --j) {
+            const size_t i = span - degree + j;
+            const double denom = knots[i + degree - r + 1] - knots[i];
+            const double alpha = denom == 0.0 ? 0.0 : (t - knots[i]) / denom;
+            d[j] = {(1 - alpha) * d[j - 1].x + alpha * d[j].x,
+                    (1 - alpha) * d[j - 1].y + alpha * d[j].y,
+                    (1 - alpha) * d[j - 1].w + alpha * d[j].w};
+        }
+    }
+    const double w = d[degree].w == 0.0 ? 1.0 : d[degree].w;
+    return {d[degree].x / w, d[degree].y / w};
+}
+
+// Catmull-Rom through the fit points, for splines that carry no control points.
+std::vector<Point2> throughFitPoints(const std::vector<Point2>& fit, int segmentsPerSpan) {
+    std::vector<Point2> out;
+    if (fit.size() < 3)
+        return fit;
+    for (size_t i = 0; i + 1 < fit.size(); ++i) {
+        const Point2 p0 = fit[i == 0 ? 0 : i - 1], p1 = fit[i], p2 = fit[i + 1],
+                     p3 = fit[i + 2 < fit.size() ? i + 2 : i + 1];
+        for (int s = 0; s < segmentsPerSpan; ++s) {
+            const double t = static_cast<double>(s) / segmentsPerSpan, t2 = t * t, t3 = t2 * t;
+            auto blend = [&](double a, double b, double c, double d) {
+                return 0.5 * (2 * b + (-a + c) * t + (2 * a - 5 * b + 4 * c - d) * t2 +
+                              (-a + 3 * b - 3 * c + d) * t3);
+            };
+            out.push_back({blend(p0.x, p1.x, p2.x, p3.x), blend(p0.y, p1.y, p2.y, p3.y)});
+        }
+    }
+    out.push_back(fit.back());
+    return out;
+}
+
+}  // namespace
+
+std::vector<Point2> bsplinePoints(int degree, const std::vector<double>& knotsIn,
+                                  const std::vector<Point2>& cps,
+                                  const std::vector<double>& weights, int segmentsPerSpan) {
+    if (degree < 1 || degree > 10 || cps.size() < static_cast<size_t>(degree + 1))
+        return cps;
+    std::vector<double> knots = knotsIn;
+    bool usable = knots.size() == cps.size() + degree + 1;
+    for (size_t i = 1; usable && i < knots.size(); ++i)
+        usable = std::isfinite(knots[i]) && knots[i] >= knots[i - 1];
+    if (!usable)
+        knots = clampedKnots(degree, cps.size());
+    std::vector<Point2> out;
+    const size_t last = cps.size() - 1;
+    for (size_t span = degree; span <= last; ++span) {
+        const double a = knots[span], b = knots[span + 1];
+        if (b <= a)
+            continue;
+        for (int s = 0; s < segmentsPerSpan; ++s)
+            out.push_back(
+                deBoor(degree, knots, cps, weights, span, a + (b - a) * s / segmentsPerSpan));
+    }
+    // The curve's end: evaluate just inside the last non-empty span.
+    for (size_t span = last; span >= static_cast<size_t>(degree); --span) {
+        if (knots[span + 1] > knots[span]) {
+            out.push_back(deBoor(degree, knots, cps, weights, span, knots[span + 1]));
+            break;
+        }
+        if (span == 0)
+            break;
+    }
+    return out;
+}
+
+std::vector<Point2> splinePoints(const SplineEntity& spline, int segmentsPerSpan) {
+    // However many points a spline has, its outline stays within a couple of million.
+    const size_t points = std::max(spline.controlPoints.size(), spline.fitPoints.size());
+    if (points * static_cast<size_t>(std::max(segmentsPerSpan, 1)) > 2'000'000)
+        segmentsPerSpan = 1;
+    if (spline.controlPoints.size() >= 2)
+        return bsplinePoints(spline.degree, spline.knots, spline.controlPoints, spline.weights,
+                             segmentsPerSpan);
+    return throughFitPoints(spline.fitPoints, segmentsPerSpan);
+}
+
+QPainterPath pathThrough(const std::vector<Point2>& points, bool closed) {
+    QPainterPath path;
+    if (points.empty())
+        return path;
+    path.moveTo(points[0].x, points[0].y);
+    for (size_t i = 1; i < points.size(); ++i)
+        path.lineTo(points[i].x, points[i].y);
+    if (closed)
+        path.closeSubpath();
+    return path;
+}
+
+QPainterPath hatchBoundary(const HatchEntity& hatch) {
+    if (!hatch.boundaryCache.isEmpty())
+        return hatch.boundaryCache;
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    for (const HatchLoop& loop : hatch.loops) {
+        QPainterPath loopPath;
+        bool started = false;
+        auto lineTo = [&](Point2 p) {
+            if (!started) {
+                loopPath.moveTo(p.x, p.y);
+                started = true;
+            } else {
+                loopPath.lineTo(p.x, p.y);
+            }
+        };
+        for (const HatchEdge& edge : loop.edges) {
+            switch (edge.type) {
+                case HatchEdge::Polyline:
+                    loopPath.addPath(polylinePath(edge.vertices, true));
+                    break;
+                case HatchEdge::Line:
+                    lineTo(edge.p1);
+                    loopPath.lineTo(edge.p2.x, edge.p2.y);
+                    break;
+                case HatchEdge::Arc: {
+                    double sweep = arcSweepDegrees(edge.startAngle, edge.endAngle);
+                    double start = edge.ccw ? edge.startAngle : -edge.startAngle;
+                    if (!edge.ccw)
+                        sweep = -sweep;
+                    const double a = degToRad(start);
+                    lineTo({edge.p1.x + edge.radius * std::cos(a),
+                            edge.p1.y + edge.radius * std::sin(a)});
+                    arcToPath(loopPath, edge.p1, edge.radius, a, degToRad(sweep));
+                    break;
+                }
+                case HatchEdge::EllipseArc: {
+                    double t0 = degToRad(edge.startAngle), t1 = degToRad(edge.endAngle);
+                    if (!edge.ccw) {
+                        t0 = -t0;
+                        t1 = -t1;
+                        std::swap(t0, t1);
+                    }
+                    const QPainterPath e = ellipsePath(edge.p1, edge.p2, edge.radius, t0, t1);
+                    if (e.elementCount() > 0) {
+                        const QPointF first = e.elementAt(0);
+                        lineTo({first.x(), first.y()});
+                        loopPath.connectPath(e);
+                    }
+                    break;
+                }
+                case HatchEdge::Spline: {
+                    for (const Point2& p :
+                         bsplinePoints(edge.degree, edge.knots, edge.controlPoints, {}, 8))
+                        lineTo(p);
+                    break;
+                }
+            }
+        }
+        loopPath.closeSubpath();
+        path.addPath(loopPath);
+    }
+    hatch.boundaryCache = path;
+    return path;
+}
+
+double arcSweepDegrees(double startAngle, double endAngle) {
+    double sweep = std::fmod(endAngle - startAngle, 360.0);
+    if (sweep <= 0)
+        sweep += 360.0;
+    return sweep;
+}
+
+}  // namespace cad

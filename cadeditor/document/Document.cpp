@@ -1,0 +1,430 @@
+#include "cadeditor/document/Document.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QTransform>
+
+#include "cadeditor/document/Curves.h"
+#include "cadeditor/document/TextMetrics.h"
+
+namespace cad {
+
+const char* entityTypeName(EntityType type) {
+    switch (type) {
+        case EntityType::Line:
+            return "LINE";
+        case EntityType::Point:
+            return "POINT";
+        case EntityType::Circle:
+            return "CIRCLE";
+        case EntityType::Arc:
+            return "ARC";
+        case EntityType::Ellipse:
+            return "ELLIPSE";
+        case EntityType::Polyline:
+            return "LWPOLYLINE";
+        case EntityType::Spline:
+            return "SPLINE";
+        case EntityType::Text:
+            return "TEXT";
+        case EntityType::MText:
+            return "MTEXT";
+        case EntityType::Hatch:
+            return "HATCH";
+        case EntityType::Solid:
+            return "SOLID";
+        case EntityType::Insert:
+            return "INSERT";
+        case EntityType::Dimension:
+            return "DIMENSION";
+        case EntityType::Image:
+            return "IMAGE";
+        case EntityType::Viewport:
+            return "VIEWPORT";
+    }
+    return "";
+}
+
+Document::Document(QObject* parent) : QObject(parent) {
+    ensureLayer(QStringLiteral("0"));
+    addLinetype({QStringLiteral("CONTINUOUS"), QStringLiteral("Solid line"), {}, 0.0});
+    addTextStyle({QStringLiteral("Standard"), QStringLiteral("txt"), {}, 0.0, 1.0, 0.0, 0});
+}
+
+Document::~Document() = default;
+
+int Document::layerIndex(const QString& name) const {
+    return m_layerIndex.value(name.toUpper(), -1);
+}
+
+int Document::ensureLayer(const QString& name) {
+    const QString key = name.toUpper();
+    auto it = m_layerIndex.constFind(key);
+    if (it != m_layerIndex.constEnd())
+        return *it;
+    Layer layer;
+    layer.name = name;
+    m_layers.push_back(layer);
+    const int index = static_cast<int>(m_layers.size()) - 1;
+    m_layerIndex.insert(key, index);
+    return index;
+}
+
+void Document::setLayerVisible(int index, bool on) {
+    if (index < 0 || index >= static_cast<int>(m_layers.size()))
+        return;
+    m_layers[index].on = on;
+    setModified(true);
+    emit layersChanged();
+}
+
+int Document::linetypeIndex(const QString& name) const {
+    return m_linetypeIndex.value(name.toUpper(), -1);
+}
+
+namespace {
+
+// A named table entry added, or replacing the one of the same name (names ignore case).
+template <typename T>
+int putNamed(std::vector<T>& items, QHash<QString, int>& index, T item) {
+    const QString key = item.name.toUpper();
+    auto it = index.constFind(key);
+    if (it != index.constEnd()) {
+        items[*it] = std::move(item);
+        return *it;
+    }
+    items.push_back(std::move(item));
+    const int position = static_cast<int>(items.size()) - 1;
+    index.insert(key, position);
+    return position;
+}
+
+}  // namespace
+
+int Document::addLinetype(Linetype linetype) {
+    return putNamed(m_linetypes, m_linetypeIndex, std::move(linetype));
+}
+
+int Document::textStyleIndex(const QString& name) const {
+    return m_textStyleIndex.value(name.toUpper(), -1);
+}
+
+int Document::addTextStyle(TextStyle style) {
+    return putNamed(m_textStyles, m_textStyleIndex, std::move(style));
+}
+
+int Document::blockIndex(const QString& name) const {
+    return m_blockIndex.value(name.toUpper(), -1);
+}
+
+int Document::ensureBlock(const QString& name) {
+    const QString key = name.toUpper();
+    auto it = m_blockIndex.constFind(key);
+    if (it != m_blockIndex.constEnd())
+        return *it;
+    auto block = std::make_unique<Block>();
+    block->name = name;
+    m_blocks.push_back(std::move(block));
+    const int index = static_cast<int>(m_blocks.size()) - 1;
+    m_blockIndex.insert(key, index);
+    return index;
+}
+
+Entity* Document::findEntity(uint32_t id) const {
+    auto it =
+        std::lower_bound(m_modelSpace.begin(), m_modelSpace.end(), id,
+                         [](const std::unique_ptr<Entity>& e, uint32_t v) { return e->id < v; });
+    return it != m_modelSpace.end() && (*it)->id == id ? it->get() : nullptr;
+}
+
+void Document::insertEntities(EntityList entities) {
+    if (entities.empty())
+        return;
+    std::vector<Entity*> added;
+    added.reserve(entities.size());
+    for (auto& e : entities) {
+        if (e->id == 0)
+            e->id = allocateId();
+        reserveIds(e->id + 1);
+        if (e->bounds.isEmpty())
+            updateBounds(*e);
+        added.push_back(e.get());
+    }
+    auto byId = [](const std::unique_ptr<Entity>& a, const std::unique_ptr<Entity>& b) {
+        return a->id < b->id;
+    };
+    std::sort(entities.begin(), entities.end(), byId);
+    const bool append = m_modelSpace.empty() || m_modelSpace.back()->id < entities.front()->id;
+    const size_t middle = m_modelSpace.size();
+    m_modelSpace.insert(m_modelSpace.end(), std::make_move_iterator(entities.begin()),
+                        std::make_move_iterator(entities.end()));
+    if (!append)
+        std::inplace_merge(m_modelSpace.begin(), m_modelSpace.begin() + middle, m_modelSpace.end(),
+                           byId);
+    m_extentsValid = false;
+    setModified(true);
+    emit entitiesAdded(added);
+}
+
+EntityList Document::takeEntities(const std::vector<uint32_t>& idsIn) {
+    std::vector<uint32_t> ids = idsIn;
+    std::sort(ids.begin(), ids.end());
+    std::vector<Entity*> doomed;
+    for (uint32_t id : ids)
+        if (Entity* e = findEntity(id))
+            doomed.push_back(e);
+    EntityList taken;
+    if (doomed.empty())
+        return taken;
+    emit entitiesAboutToBeRemoved(doomed);
+    EntityList kept;
+    kept.reserve(m_modelSpace.size() - doomed.size());
+    for (auto& e : m_modelSpace) {
+        if (std::binary_search(ids.begin(), ids.end(), e->id))
+            taken.push_back(std::move(e));
+        else
+            kept.push_back(std::move(e));
+    }
+    m_modelSpace = std::move(kept);
+    m_extentsValid = false;
+    setModified(true);
+    return taken;
+}
+
+void Document::takeContents(Document& other) {
+    std::swap(m_layers, other.m_layers);
+    std::swap(m_layerIndex, other.m_layerIndex);
+    std::swap(m_linetypes, other.m_linetypes);
+    std::swap(m_linetypeIndex, other.m_linetypeIndex);
+    std::swap(m_textStyles, other.m_textStyles);
+    std::swap(m_textStyleIndex, other.m_textStyleIndex);
+    std::swap(m_blocks, other.m_blocks);
+    std::swap(m_blockIndex, other.m_blockIndex);
+    std::swap(m_layouts, other.m_layouts);
+    std::swap(m_modelSpace, other.m_modelSpace);
+    std::swap(m_nextId, other.m_nextId);
+    std::swap(codePage, other.codePage);
+    std::swap(acadVersion, other.acadVersion);
+    std::swap(insUnits, other.insUnits);
+    std::swap(linetypeScale, other.linetypeScale);
+    m_extentsValid = false;
+    m_modified = other.m_modified;
+    emit contentsReplaced();
+    emit layersChanged();
+    emit modifiedChanged(m_modified);
+}
+
+void Document::setModified(bool modified) {
+    if (m_modified == modified)
+        return;
+    m_modified = modified;
+    emit modifiedChanged(modified);
+}
+
+void Document::invalidateBlockExtents() {
+    for (auto& b : m_blocks)
+        b->extentsValid = false;
+}
+
+namespace {
+
+void addArcBounds(Box& box, Point2 c, double r, double startDeg, double sweepDeg) {
+    const double a0 = degToRad(startDeg);
+    box.add({c.x + r * std::cos(a0), c.y + r * std::sin(a0)});
+    const double a1 = degToRad(startDeg + sweepDeg);
+    box.add({c.x + r * std::cos(a1), c.y + r * std::sin(a1)});
+    // Quadrant points inside the sweep.
+    // Counted, not stepped: a step of 90 is lost on a huge start angle.
+    const double first = std::ceil(startDeg / 90.0) * 90.0;
+    for (int k = 0; k < 5 && first + 90.0 * k < startDeg + sweepDeg; ++k) {
+        const double a = degToRad(first + 90.0 * k);
+        box.add({c.x + r * std::cos(a), c.y + r * std::sin(a)});
+    }
+}
+
+void addPathBounds(Box& box, const QPainterPath& path) {
+    if (path.isEmpty())
+        return;
+    const QRectF r = path.boundingRect();
+    box.add({r.left(), r.top()});
+    box.add({r.right(), r.bottom()});
+}
+
+void addTransformedBox(Box& out, const Box& in, const QTransform& t) {
+    if (in.isEmpty())
+        return;
+    const QPointF corners[4] = {t.map(QPointF(in.minX, in.minY)), t.map(QPointF(in.maxX, in.minY)),
+                                t.map(QPointF(in.minX, in.maxY)), t.map(QPointF(in.maxX, in.maxY))};
+    for (const QPointF& p : corners)
+        out.add(Point2{p.x(), p.y()});
+}
+
+}  // namespace
+
+QTransform insertTransform(const InsertEntity& insert, const Block& block, int column, int row) {
+    QTransform t;
+    t.translate(insert.position.x, insert.position.y);
+    t.rotate(insert.rotation);
+    t.translate(column * insert.columnSpacing, row * insert.rowSpacing);
+    t.scale(insert.scaleX, insert.scaleY);
+    t.translate(-block.base.x, -block.base.y);
+    return t;
+}
+
+void Document::updateBounds(Entity& entity) const {
+    Box box;
+    switch (entity.type()) {
+        case EntityType::Line: {
+            const auto& e = static_cast<const LineEntity&>(entity);
+            box.add(e.start);
+            box.add(e.end);
+            break;
+        }
+        case EntityType::Point:
+            box.add(static_cast<const PointEntity&>(entity).position);
+            break;
+        case EntityType::Circle: {
+            const auto& e = static_cast<const CircleEntity&>(entity);
+            box = Box::around(e.center, std::abs(e.radius));
+            break;
+        }
+        case EntityType::Arc: {
+            const auto& e = static_cast<const ArcEntity&>(entity);
+            addArcBounds(box, e.center, std::abs(e.radius), e.startAngle,
+                         arcSweepDegrees(e.startAngle, e.endAngle));
+            break;
+        }
+        case EntityType::Ellipse: {
+            const auto& e = static_cast<const EllipseEntity&>(entity);
+            addPathBounds(box,
+                          ellipsePath(e.center, e.majorAxis, e.ratio, e.startParam, e.endParam));
+            break;
+        }
+        case EntityType::Polyline: {
+            const auto& e = static_cast<const PolylineEntity&>(entity);
+            bool arcs = false;
+            double width = e.constantWidth;
+            for (const PolylineVertex& v : e.vertices) {
+                box.add(v.p);
+                arcs = arcs || v.bulge != 0.0;
+            }
+            for (const auto& [start, end] : e.widths)
+                width = std::max({width, start, end});
+            if (arcs)
+                addPathBounds(box, polylinePath(e.vertices, e.closed));
+            if (width > 0 && !box.isEmpty()) {
+                box.minX -= width / 2;
+                box.minY -= width / 2;
+                box.maxX += width / 2;
+                box.maxY += width / 2;
+            }
+            break;
+        }
+        case EntityType::Spline: {
+            const auto& e = static_cast<const SplineEntity&>(entity);
+            for (const Point2& p : e.controlPoints)
+                box.add(p);
+            for (const Point2& p : e.fitPoints)
+                box.add(p);
+            break;
+        }
+        case EntityType::Text: {
+            const auto& e = static_cast<const TextEntity&>(entity);
+            for (const Point2& p : textOutline(e))
+                box.add(p);
+            break;
+        }
+        case EntityType::MText: {
+            const auto& e = static_cast<const MTextEntity&>(entity);
+            for (const Point2& p : mtextOutline(e))
+                box.add(p);
+            break;
+        }
+        case EntityType::Hatch:
+            addPathBounds(box, hatchBoundary(static_cast<const HatchEntity&>(entity)));
+            break;
+        case EntityType::Solid: {
+            const auto& e = static_cast<const SolidEntity&>(entity);
+            for (const Point2& p : e.corners)
+                box.add(p);
+            break;
+        }
+        case EntityType::Insert: {
+            const auto& e = static_cast<const InsertEntity&>(entity);
+            if (e.block < 0 || e.block >= static_cast<int>(m_blocks.size()))
+                break;
+            const Box inner = blockExtents(e.block);
+            const Block& block = *m_blocks[e.block];
+            const int columns = std::clamp(e.columns, 1, 4096), rows = std::clamp(e.rows, 1, 4096);
+            addTransformedBox(box, inner, insertTransform(e, block, 0, 0));
+            addTransformedBox(box, inner, insertTransform(e, block, columns - 1, rows - 1));
+            addTransformedBox(box, inner, insertTransform(e, block, columns - 1, 0));
+            addTransformedBox(box, inner, insertTransform(e, block, 0, rows - 1));
+            break;
+        }
+        case EntityType::Dimension: {
+            const auto& e = static_cast<const DimensionEntity&>(entity);
+            if (e.block >= 0 && e.block < static_cast<int>(m_blocks.size()))
+                box.addBox(blockExtents(e.block));
+            if (box.isEmpty()) {
+                box.add(e.definitionPoint);
+                box.add(e.textMidpoint);
+            }
+            break;
+        }
+        case EntityType::Image: {
+            const auto& e = static_cast<const ImageEntity&>(entity);
+            const Point2 u = e.u * e.pixelWidth, v = e.v * e.pixelHeight;
+            box.add(e.position);
+            box.add(e.position + u);
+            box.add(e.position + v);
+            box.add(e.position + u + v);
+            break;
+        }
+        case EntityType::Viewport: {
+            const auto& e = static_cast<const ViewportEntity&>(entity);
+            box = {e.center.x - e.width / 2, e.center.y - e.height / 2, e.center.x + e.width / 2,
+                   e.center.y + e.height / 2};
+            break;
+        }
+    }
+    entity.bounds = box;
+}
+
+Box Document::blockExtents(int index) const {
+    const Block& block = *m_blocks.at(index);
+    if (block.extentsValid)
+        return block.extentsCache;
+    // Mark first, so a block that (wrongly) inserts itself ends the recursion.
+    block.extentsValid = true;
+    block.extentsCache = Box();
+    Box box;
+    for (const auto& e : block.entities) {
+        if (e->type() == EntityType::Insert || e->type() == EntityType::Dimension ||
+            e->bounds.isEmpty())
+            updateBounds(*e);
+        box.addBox(e->bounds);
+    }
+    block.extentsCache = box;
+    return box;
+}
+
+Box Document::extents() const {
+    if (!m_extentsValid) {
+        Box box;
+        for (const auto& e : m_modelSpace)
+            box.addBox(e->bounds);
+        m_extents = box;
+        m_extentsValid = true;
+    }
+    return m_extents;
+}
+
+Box Document::layoutExtents(const Layout& layout) const {
+    if (layout.block < 0 || layout.block >= static_cast<int>(m_blocks.size()))
+        return {};
+    return blockExtents(layout.block);
+}
+
+}  // namespace cad

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include "cadeditor/document/Entities.h"
+#include "cadeditor/document/Tables.h"
+
+class QTransform;
+
+namespace cad {
+
+// Block coordinates to the coordinates an insert (one cell of its array) places them at.
+QTransform insertTransform(const InsertEntity& insert, const Block& block, int column, int row);
+
+// A drawing: tables, blocks, the model space and the paper layouts. Model-space changes go
+// through insertEntities/takeEntities (called by the undoable commands) so views and indexes
+// can follow them through the signals.
+class Document : public QObject {
+    Q_OBJECT
+public:
+    explicit Document(QObject* parent = nullptr);
+    ~Document() override;
+
+    // Tables. Layer "0" and the line type "CONTINUOUS" always exist.
+    const std::vector<Layer>& layers() const { return m_layers; }
+    Layer& layer(int index) { return m_layers.at(index); }
+    int layerIndex(const QString& name) const;  // -1 when missing
+    int ensureLayer(const QString& name);
+    void setLayerVisible(int index, bool on);
+
+    const std::vector<Linetype>& linetypes() const { return m_linetypes; }
+    int linetypeIndex(const QString& name) const;
+    int addLinetype(Linetype linetype);
+
+    const std::vector<TextStyle>& textStyles() const { return m_textStyles; }
+    int textStyleIndex(const QString& name) const;
+    int addTextStyle(TextStyle style);
+
+    const std::vector<std::unique_ptr<Block>>& blocks() const { return m_blocks; }
+    Block& block(int index) { return *m_blocks.at(index); }
+    const Block& block(int index) const { return *m_blocks.at(index); }
+    int blockIndex(const QString& name) const;
+    int ensureBlock(const QString& name);  // an empty block when new
+
+    const std::vector<Layout>& layouts() const { return m_layouts; }
+    void setLayouts(std::vector<Layout> layouts) { m_layouts = std::move(layouts); }
+
+    // Model space, in draw order (ascending id).
+    const EntityList& modelSpace() const { return m_modelSpace; }
+    Entity* findEntity(uint32_t id) const;
+    uint32_t allocateId() { return m_nextId++; }
+    void reserveIds(uint32_t below) { m_nextId = std::max(m_nextId, below); }
+
+    void insertEntities(EntityList entities);
+    EntityList takeEntities(const std::vector<uint32_t>& ids);
+
+    // Bounds of an entity as drawn, inserts through their blocks; updates entity.bounds.
+    void updateBounds(Entity& entity) const;
+    Box blockExtents(int index) const;
+    Box extents() const;  // of the model space
+    Box layoutExtents(const Layout& layout) const;
+
+    // Header values that the writer keeps.
+    QString codePage =
+        QStringLiteral("ANSI_949");  // new drawings: Korean names and texts as they are
+    QString acadVersion = QStringLiteral("AC1015");
+    int insUnits = 0;
+    double linetypeScale = 1.0;
+
+    // Replaces this drawing's contents by another's (the view and tools keep this object).
+    void takeContents(Document& other);
+
+    // Set by the reader once a drawing is complete; cleared by every later change.
+    bool modified() const { return m_modified; }
+    void setModified(bool modified);
+
+signals:
+    void contentsReplaced();
+    void entitiesAdded(const std::vector<Entity*>& entities);
+    void entitiesAboutToBeRemoved(const std::vector<Entity*>& entities);
+    void layersChanged();
+    void modifiedChanged(bool modified);
+
+private:
+    void invalidateBlockExtents();
+
+    std::vector<Layer> m_layers;
+    QHash<QString, int> m_layerIndex;  // upper-case names
+    std::vector<Linetype> m_linetypes;
+    QHash<QString, int> m_linetypeIndex;
+    std::vector<TextStyle> m_textStyles;
+    QHash<QString, int> m_textStyleIndex;
+    std::vector<std::unique_ptr<Block>> m_blocks;
+    QHash<QString, int> m_blockIndex;
+    std::vector<Layout> m_layouts;
+    EntityList m_modelSpace;
+    uint32_t m_nextId = 1;
+    mutable Box m_extents;
+    mutable bool m_extentsValid = false;
+    bool m_modified = false;
+};
+
+}  // namespace cad

@@ -1,0 +1,123 @@
+#include "cadeditor/output/PdfExporter.h"
+
+#include <cstdio>
+
+#include <QFileInfo>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include "cadeditor/output/PdfInfo.h"
+#include "cadeditor/output/SheetPainter.h"
+
+namespace cad {
+
+namespace {
+
+// Device units per inch: strokes lie on whole units (1/1200 inch, finer than a printer's
+// dot), and an entity smaller than a unit is printed as a dot.
+constexpr int kResolution = 1200;
+constexpr double kMaxPagePoints = 14400;  // the largest page a PDF reader must take
+
+}  // namespace
+
+std::vector<int> PdfExporter::pagesFor(const Document& document, int mode, int currentSpace) {
+    std::vector<int> pages;
+    const int layouts = static_cast<int>(document.layouts().size());
+    switch (mode) {
+        case 1:
+            pages.push_back(-1);
+            break;
+        case 2:
+            for (int i = 0; i < layouts; ++i)
+                pages.push_back(i);
+            if (pages.empty())
+                pages.push_back(-1);
+            break;
+        case 3:
+            pages.push_back(-1);
+            for (int i = 0; i < layouts; ++i)
+                pages.push_back(i);
+            break;
+        default:
+            pages.push_back(currentSpace >= 0 && currentSpace < layouts ? currentSpace : -1);
+            break;
+    }
+    return pages;
+}
+
+bool PdfExporter::exportFile(const Document& document, const ExportParams& params, int currentSpace,
+                             QString* error) {
+    const QString name = QFileInfo(params.fileName).fileName();
+    auto fail = [&](const QString& reason) {
+        *error = QStringLiteral("'%1' PDF 파일을 만들 수 없습니다: %2")
+                     .arg(name.isEmpty() ? params.fileName : name, reason);
+        return false;
+    };
+    if (params.fileName.isEmpty() || name.isEmpty())
+        return fail(QStringLiteral("파일 이름이 없습니다"));
+    if (QFileInfo(params.fileName).isDir())
+        return fail(QStringLiteral("같은 이름의 폴더가 있습니다"));
+    const Box model = document.extents();
+    double width = params.pageWidth, height = params.pageHeight;
+    if (width <= 0 || height <= 0) {
+        const bool landscape = model.isEmpty() || model.width() >= model.height();
+        width = landscape ? 842 : 595;
+        height = landscape ? 595 : 842;
+    }
+    if (!(width >= 3 && height >= 3 && width <= kMaxPagePoints && height <= kMaxPagePoints))
+        return fail(QStringLiteral("쪽 크기 %1 × %2가 3에서 14400 포인트 사이가 아닙니다")
+                        .arg(width)
+                        .arg(height));
+    const QString partial = params.fileName + QStringLiteral(".part");
+    {
+        QPdfWriter writer(partial);
+        writer.setResolution(kResolution);
+        writer.setPageSize(
+            QPageSize(QSizeF(width, height), QPageSize::Point, QString(), QPageSize::ExactMatch));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+        const QString title =
+            params.title.isEmpty()
+                ? QFileInfo(document.property("fileName").toString()).completeBaseName()
+                : params.title;
+        writer.setTitle(title);
+        writer.setCreator(QStringLiteral("mrcad"));
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            QFile::remove(partial);
+            return fail(QStringLiteral("그 폴더에 파일을 쓸 수 없습니다"));
+        }
+        const double unit = kResolution / 72.0;
+        const double margin =
+            std::max(std::min(width, height) * 0.03, std::min(18.0, std::min(width, height) / 10));
+        const QRectF target(margin * unit, margin * unit, (width - 2 * margin) * unit,
+                            (height - 2 * margin) * unit);
+        const QString folder = QFileInfo(document.property("fileName").toString()).absolutePath();
+        bool first = true;
+        for (int layout : pagesFor(document, params.layoutExportMode, currentSpace)) {
+            if (!first)
+                writer.newPage();
+            first = false;
+            paintSheet(painter, document, {layout, sheetExtents(document, layout), target},
+                       kResolution / 25.4, folder, true);
+        }
+        painter.end();
+    }
+    const QString title =
+        params.title.isEmpty()
+            ? QFileInfo(document.property("fileName").toString()).completeBaseName()
+            : params.title;
+    if (QFileInfo(partial).size() == 0 ||
+        !setPdfInformation(partial, title, params.author, QStringLiteral("mrcad"))) {
+        QFile::remove(partial);
+        return fail(QStringLiteral("쓰기에 실패했습니다"));
+    }
+    if (std::rename(QFile::encodeName(partial).constData(),
+                    QFile::encodeName(params.fileName).constData()) != 0) {
+        QFile::remove(partial);
+        return fail(QStringLiteral("파일을 바꿀 수 없습니다"));
+    }
+    return true;
+}
+
+}  // namespace cad

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QPainter>
+
+#include "cadeditor/document/Document.h"
+
+namespace cad {
+
+// One sheet of output: the model space (layout -1) or a paper layout, a part of it (world)
+// fitted into a rectangle of the device with its proportions kept, as on paper (white,
+// colour 7 black, line weights in millimetres).
+struct Sheet {
+    int layout = -1;
+    Box world;
+    QRectF target;
+};
+
+// Entities of a sheet: the model space or the layout's block.
+const EntityList& sheetEntities(const Document& document, int layout);
+Box sheetExtents(const Document& document, int layout);
+
+void paintSheet(QPainter& painter, const Document& document, const Sheet& sheet,
+                double devicePixelsPerMm, const QString& imageFolder = {},
+                bool wholeDeviceUnits = false);
+
+// The rectangle inside target that a box of these proportions fills, centred.
+QRectF fittedRect(const Box& world, const QRectF& target);
+
+}  // namespace cad

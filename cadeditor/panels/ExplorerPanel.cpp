@@ -1,0 +1,62 @@
+#include "cadeditor/panels/ExplorerPanel.h"
+
+#include <map>
+
+#include <QFileInfo>
+
+#include "cadeditor/document/Document.h"
+#include "cadeditor/view/CadView.h"
+
+namespace cad {
+
+ExplorerPanel::ExplorerPanel(Document& document, CadView& view, QWidget* parent)
+    : QTreeWidget(parent), m_document(document), m_view(view) {
+    setHeaderHidden(true);
+    connect(&m_document, &Document::contentsReplaced, this, &ExplorerPanel::refresh);
+    connect(&m_document, &Document::layersChanged, this, &ExplorerPanel::refresh);
+    connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
+        const QVariant space = item->data(0, Qt::UserRole);
+        if (space.isValid())
+            m_view.setSpace(space.toInt());
+    });
+    connect(this, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { emit itemActivated(item, 0); });
+    refresh();
+}
+
+void ExplorerPanel::refresh() {
+    clear();
+    const QString file = m_document.property("fileName").toString();
+    auto* root = new QTreeWidgetItem(
+        this, {file.isEmpty() ? QStringLiteral("새 도면") : QFileInfo(file).fileName()});
+    auto* spaces = new QTreeWidgetItem(root, {QStringLiteral("공간")});
+    auto* model = new QTreeWidgetItem(spaces, {QStringLiteral("모델")});
+    model->setData(0, Qt::UserRole, -1);
+    for (size_t i = 0; i < m_document.layouts().size(); ++i) {
+        auto* item = new QTreeWidgetItem(spaces, {m_document.layouts()[i].name});
+        item->setData(0, Qt::UserRole, static_cast<int>(i));
+    }
+    auto* layers =
+        new QTreeWidgetItem(root, {QStringLiteral("레이어 (%1)").arg(m_document.layers().size())});
+    for (const Layer& layer : m_document.layers())
+        new QTreeWidgetItem(layers, {layer.name});
+    int named = 0;
+    auto* blocks = new QTreeWidgetItem(root, {QString()});
+    for (const auto& block : m_document.blocks())
+        if (!block->name.startsWith(QLatin1Char('*'))) {
+            new QTreeWidgetItem(blocks, {block->name});
+            ++named;
+        }
+    blocks->setText(0, QStringLiteral("블록 (%1)").arg(named));
+    std::map<QString, int> counts;
+    for (const auto& e : m_document.modelSpace())
+        ++counts[QString::fromLatin1(entityTypeName(e->type()))];
+    auto* entities = new QTreeWidgetItem(
+        root, {QStringLiteral("개체 (%1)").arg(m_document.modelSpace().size())});
+    for (const auto& [type, count] : counts)
+        new QTreeWidgetItem(entities, {QStringLiteral("%1: %2").arg(type).arg(count)});
+    root->setExpanded(true);
+    spaces->setExpanded(true);
+}
+
+}  // namespace cad

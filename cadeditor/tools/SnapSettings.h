@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+namespace cad {
+
+// The object snaps the member switches on and off; the point-picking tools consult them.
+struct SnapSettings {
+    bool endpoint = false;
+    bool intersection = false;
+    bool midpoint = false;
+    bool nearest = false;
+    bool normal = false;
+
+    // The flag a snap command names ("Endpoint", "EndPoint", "Normal", ...), or null.
+    bool* flag(const QString& name) {
+        const QString n = name.toLower();
+        if (n == QLatin1String("endpoint"))
+            return &endpoint;
+        if (n == QLatin1String("intersection"))
+            return &intersection;
+        if (n == QLatin1String("midpoint"))
+            return &midpoint;
+        if (n == QLatin1String("nearest"))
+            return &nearest;
+        if (n == QLatin1String("normal"))
+            return &normal;
+        return nullptr;
+    }
+};
+
+}  // namespace cad

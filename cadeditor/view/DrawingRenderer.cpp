@@ -1,0 +1,883 @@
+#include "cadeditor/view/DrawingRenderer.h"
+
+#include <cmath>
+
+#include <QCache>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetricsF>
+
+#include "cadeditor/document/Curves.h"
+#include "cadeditor/document/HatchPatterns.h"
+#include "cadeditor/document/TextMetrics.h"
+#include "cadeditor/view/TextFonts.h"
+
+namespace cad {
+
+namespace {
+
+constexpr int kMaxDepth = 32;
+constexpr int kMaxArrayCells = 10000;
+// Inserts nest and multiply; past this many entities drawn through blocks in one pass the
+// rest of the inserts show as outlines, so no drawing can keep a frame busy for long.
+constexpr long kMaxNestedPerPass = 4'000'000;
+
+// Uniform scale, rotation and mirror only: circles stay circles.
+bool isSimilarity(const QTransform& m) {
+    const double a = m.m11(), b = m.m12(), c = m.m21(), d = m.m22();
+    const double n1 = a * a + b * b, n2 = c * c + d * d, dot = a * c + b * d;
+    return std::abs(n1 - n2) <= 1e-9 * n1 && std::abs(dot) <= 1e-9 * n1;
+}
+
+double linearScale(const QTransform& m) {
+    return std::sqrt(std::abs(m.determinant()));
+}
+
+QRectF mappedRect(const Box& b, const QTransform& m) {
+    if (m.type() <= QTransform::TxScale) {
+        const QPointF a = m.map(QPointF(b.minX, b.minY)), c = m.map(QPointF(b.maxX, b.maxY));
+        return QRectF(a, c).normalized();
+    }
+    return m.mapRect(QRectF(QPointF(b.minX, b.minY), QPointF(b.maxX, b.maxY)).normalized());
+}
+
+QImage loadImage(const QString& path) {
+    static QCache<QString, QImage> cache(64 * 1024);  // kilobytes
+    if (QImage* cached = cache.object(path))
+        return *cached;
+    QImage image(path);
+    if (image.isNull())
+        return image;
+    const int cost = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
+    cache.insert(path, new QImage(image), cost);
+    return image;
+}
+
+// A count or size from a measure that may be huge or not a number: converting those to an
+// integer directly is undefined.
+int boundedInt(double v, int lo, int hi) {
+    if (!(v >= lo))
+        return lo;
+    return v > hi ? hi : static_cast<int>(v);
+}
+
+Point2 rotated(Point2 p, double degrees) {
+    const double a = degToRad(degrees), c = std::cos(a), s = std::sin(a);
+    return {p.x * c - p.y * s, p.x * s + p.y * c};
+}
+
+}  // namespace
+
+QColor DrawingRenderer::displayColor(QRgb rgb, const QColor& background) {
+    const QColor c(rgb);
+    const bool darkBackground = background.lightness() < 128;
+    if (!darkBackground && qRed(rgb) > 245 && qGreen(rgb) > 245 && qBlue(rgb) > 245)
+        return Qt::black;
+    if (darkBackground && qRed(rgb) < 10 && qGreen(rgb) < 10 && qBlue(rgb) < 10)
+        return Qt::white;
+    return c;
+}
+
+DrawingRenderer::DrawingRenderer(const Document& document, QPainter& painter,
+                                 const QTransform& worldToDevice, const RenderOptions& options)
+    : m_doc(document), m_painter(painter), m_world(worldToDevice), m_options(options) {
+    const QRect window = painter.viewport();
+    m_deviceRect = QRectF(window).adjusted(-2, -2, 2, 2);
+    m_lines.reserve(4096);
+}
+
+DrawingRenderer::~DrawingRenderer() {
+    finish();
+}
+
+void DrawingRenderer::finish() {
+    flushLines();
+    flushPoints();
+}
+
+void DrawingRenderer::flushPoints() {
+    if (m_points.empty())
+        return;
+    QPen pen(m_pointsColor, 0);
+    pen.setCosmetic(true);
+    m_painter.setPen(pen);
+    m_painter.drawPoints(m_points.data(), static_cast<int>(m_points.size()));
+    m_points.clear();
+    m_penSet = false;
+}
+
+void DrawingRenderer::drawAll(const EntityList& entities) {
+    for (const auto& e : entities)
+        draw(*e);
+    finish();
+}
+
+void DrawingRenderer::draw(const Entity& entity) {
+    drawEntity(entity, m_world, Inherited(), 0);
+}
+
+int DrawingRenderer::resolveLayer(const Entity& e, const Inherited& inherited) const {
+    if (e.layer == 0 && inherited.layer >= 0)
+        return inherited.layer;
+    return e.layer >= 0 && e.layer < static_cast<int>(m_doc.layers().size()) ? e.layer : 0;
+}
+
+QColor DrawingRenderer::resolveColor(const Entity& e, const Inherited& inherited) const {
+    if (e.color.hasTrueColor)
+        return displayColor(e.color.rgb | 0xFF000000u, m_options.background);
+    if (e.color.index == EntityColor::kByBlock)
+        return inherited.color.isValid() ? inherited.color
+                                         : displayColor(aciToRgb(7), m_options.background);
+    int index = e.color.index;
+    if (index == EntityColor::kByLayer) {
+        const Layer& layer = m_doc.layers()[resolveLayer(e, inherited)];
+        if (layer.color.hasTrueColor)
+            return displayColor(layer.color.rgb | 0xFF000000u, m_options.background);
+        index = layer.color.index;
+    }
+    return displayColor(aciToRgb(index), m_options.background);
+}
+
+QPen DrawingRenderer::makePen(const Entity& e, const Inherited& inherited, const QColor& color,
+                              int layer) const {
+    QPen pen(color);
+    pen.setCosmetic(true);
+    pen.setCapStyle(Qt::FlatCap);
+    int weight = e.lineweight;
+    if (weight == Entity::kLineweightByBlock)
+        weight = inherited.lineweight;
+    if (weight == Entity::kLineweightByLayer)
+        weight = m_doc.layers()[layer].lineweight;
+    double width = 0.0;  // one device pixel
+    if (m_options.pixelsPerMillimetre > 0)
+        width = std::max(weight > 0 ? weight / 100.0 : 0.0, m_options.minimumLineweightMm) *
+                m_options.pixelsPerMillimetre;
+    else if (m_options.pixelsPerMillimetre == 0 && weight >= 50)
+        width = std::min(6.0, weight / 50.0);
+    pen.setWidthF(std::min(width, 1000.0));
+    int linetype = e.linetype;
+    if (linetype == Entity::kLinetypeByBlock)
+        linetype = inherited.linetype;
+    if (linetype == Entity::kLinetypeByLayer)
+        linetype = m_doc.layers()[layer].linetype;
+    if (linetype >= 0 && linetype < static_cast<int>(m_doc.linetypes().size())) {
+        const Linetype& lt = m_doc.linetypes()[linetype];
+        const double unit = linearScale(m_world) * m_doc.linetypeScale / std::max(1.0, width);
+        double total = 0.0;
+        for (double d : lt.dashes)
+            total += std::abs(d);
+        if (!lt.dashes.empty() && total * unit > 4.0 && total * unit < 1e5) {
+            QList<qreal> pattern;
+            bool wantDash = true;
+            for (double d : lt.dashes) {
+                const bool dash = d >= 0;
+                const double length = std::max(dash ? 1.0 : 0.5, std::abs(d) * unit);
+                if (dash != wantDash)
+                    pattern.append(dash ? 0.5 : 1.0);
+                pattern.append(length);
+                wantDash = !dash;
+            }
+            if (pattern.size() % 2)
+                pattern.append(1.0);
+            pen.setDashPattern(pattern);
+        }
+    }
+    if (inherited.selected || (m_options.selection && m_options.selection->count(e.id))) {
+        pen.setColor(m_options.selectionColor);
+        pen.setStyle(Qt::DashLine);
+    }
+    return pen;
+}
+
+bool DrawingRenderer::isSelected(const Entity& e, const Inherited& inherited) const {
+    return inherited.selected || (m_options.selection && m_options.selection->count(e.id));
+}
+
+QColor DrawingRenderer::strokeColor(const Entity& e, const Inherited& inherited,
+                                    const QColor& color) const {
+    return isSelected(e, inherited) ? m_options.selectionColor : color;
+}
+
+// The pen of most entities equals the one before: compare what it is made of, and build a
+// QPen only when that changes.
+void DrawingRenderer::applyPen(const Entity& e, const Inherited& inherited, const QColor& color,
+                               int layer) {
+    const PenKey key{color.rgba(),
+                     e.lineweight,
+                     e.linetype,
+                     layer,
+                     inherited.lineweight,
+                     inherited.linetype,
+                     isSelected(e, inherited)};
+    if (m_penSet && key == m_penKey)
+        return;
+    usePen(makePen(e, inherited, color, layer));
+    m_penKey = key;
+}
+
+void DrawingRenderer::usePen(const QPen& pen) {
+    if (m_penSet && pen == m_pen)
+        return;
+    flushLines();
+    m_pen = pen;
+    m_penSet = true;
+    m_penKey = PenKey();
+    m_painter.setPen(pen);
+}
+
+// Strokes of one pen go out together: one call for many lines or curves costs far less,
+// on paper above all, than a call for each.
+void DrawingRenderer::flushLines() {
+    if (!m_lines.empty()) {
+        if (m_options.wholeDeviceUnits)
+            for (QLineF& line : m_lines)
+                line = QLineF(std::round(line.x1()), std::round(line.y1()), std::round(line.x2()),
+                              std::round(line.y2()));
+        m_painter.drawLines(m_lines.data(), static_cast<int>(m_lines.size()));
+        m_lines.clear();
+    }
+    if (!m_curves.isEmpty()) {
+        if (m_options.wholeDeviceUnits)
+            for (int i = 0; i < m_curves.elementCount(); ++i) {
+                const QPainterPath::Element element = m_curves.elementAt(i);
+                m_curves.setElementPositionAt(i, std::round(element.x), std::round(element.y));
+            }
+        m_painter.setBrush(Qt::NoBrush);
+        m_painter.drawPath(m_curves);
+        m_curves.clear();
+    }
+}
+
+void DrawingRenderer::plotPixel(QPointF p, const QColor& color) {
+    ++m_drawn;
+    putPixel(p, color);
+}
+
+void DrawingRenderer::putPixel(QPointF p, const QColor& color) {
+    if (QImage* image = m_options.target) {
+        if (!(p.x() >= 0 && p.y() >= 0 && p.x() < image->width() && p.y() < image->height()))
+            return;
+        const int x = static_cast<int>(p.x()), y = static_cast<int>(p.y());
+        reinterpret_cast<QRgb*>(image->scanLine(y))[x] = color.rgba();
+        return;
+    }
+    if (color != m_pointsColor && !m_points.empty()) {
+        flushLines();
+        flushPoints();
+    }
+    m_pointsColor = color;
+    m_points.push_back(p);
+}
+
+bool DrawingRenderer::isTiny(const Box& bounds, const QTransform& m, QPointF* center) const {
+    if (!m_options.levelOfDetail)
+        return false;
+    const double s = linearScale(m);
+    if (std::max(bounds.width(), bounds.height()) * s >= 1.0)
+        return false;
+    const Point2 c = bounds.center();
+    *center = m.map(QPointF(c.x, c.y));
+    return true;
+}
+
+bool DrawingRenderer::offScreen(const Box& bounds, const QTransform& m) const {
+    if (bounds.isEmpty())
+        return true;
+    // By hand: QRectF::intersects takes a zero-height rectangle (a horizontal line) as empty.
+    const QRectF r = mappedRect(bounds, m);
+    return r.right() < m_deviceRect.left() || r.left() > m_deviceRect.right() ||
+           r.bottom() < m_deviceRect.top() || r.top() > m_deviceRect.bottom();
+}
+
+void DrawingRenderer::drawEntity(const Entity& e, const QTransform& m, const Inherited& inherited,
+                                 int depth) {
+    const int layerIndex = resolveLayer(e, inherited);
+    const Layer& layer = m_doc.layers()[layerIndex];
+    if (!layer.visible())
+        return;
+    if (e.bounds.isEmpty() || offScreen(e.bounds, m))
+        return;
+    // A degenerate insert (scaled to nothing, or to infinity) draws nothing.
+    const double scale = linearScale(m);
+    if (!(scale > 1e-200) || !std::isfinite(scale))
+        return;
+    const QColor color = resolveColor(e, inherited);
+    QPointF center;
+    if (isTiny(e.bounds, m, &center)) {
+        plotPixel(center, strokeColor(e, inherited, color));
+        return;
+    }
+    // A curve or text of two or three pixels on screen shows as the little patch it covers.
+    if (m_options.target && m_options.levelOfDetail && e.type() != EntityType::Line &&
+        e.type() != EntityType::Insert && !m_options.pixelsPerMillimetre) {
+        const QRectF r = mappedRect(e.bounds, m);
+        if (r.width() < 3.0 && r.height() < 3.0) {
+            const QColor c = strokeColor(e, inherited, color);
+            for (int dy = 0; dy < 4 && std::floor(r.top()) + dy <= r.bottom(); ++dy)
+                for (int dx = 0; dx < 4 && std::floor(r.left()) + dx <= r.right(); ++dx)
+                    putPixel(QPointF(std::floor(r.left()) + dx, std::floor(r.top()) + dy), c);
+            ++m_drawn;
+            return;
+        }
+    }
+    ++m_drawn;
+    switch (e.type()) {
+        case EntityType::Line: {
+            const auto& l = static_cast<const LineEntity&>(e);
+            applyPen(e, inherited, color, layerIndex);
+            m_lines.emplace_back(m.map(QPointF(l.start.x, l.start.y)),
+                                 m.map(QPointF(l.end.x, l.end.y)));
+            if (m_lines.size() >= 4096)
+                flushLines();
+            return;
+        }
+        case EntityType::Point: {
+            flushLines();
+            const auto& p = static_cast<const PointEntity&>(e);
+            applyPen(e, inherited, color, layerIndex);
+            const QPointF s = m.map(QPointF(p.position.x, p.position.y));
+            m_painter.drawPoint(s);
+            return;
+        }
+        case EntityType::Circle: {
+            const auto& c = static_cast<const CircleEntity&>(e);
+            applyPen(e, inherited, color, layerIndex);
+            if (isSimilarity(m)) {
+                const double r = std::abs(c.radius) * linearScale(m);
+                m_curves.addEllipse(m.map(QPointF(c.center.x, c.center.y)), r, r);
+            } else {
+                QPainterPath path;
+                path.addEllipse(QPointF(c.center.x, c.center.y), c.radius, c.radius);
+                strokePath(path, m);
+            }
+            return;
+        }
+        case EntityType::Arc: {
+            const auto& a = static_cast<const ArcEntity&>(e);
+            applyPen(e, inherited, color, layerIndex);
+            const double start = degToRad(a.startAngle),
+                         sweep = arcSweepDegrees(a.startAngle, a.endAngle);
+            const QPointF from = m.map(QPointF(a.center.x + a.radius * std::cos(start),
+                                               a.center.y + a.radius * std::sin(start)));
+            if (isSimilarity(m)) {
+                // Straight in device coordinates, where angles run counter-clockwise as seen; a
+                // mirroring insert turns the sweep round.
+                const QPointF c = m.map(QPointF(a.center.x, a.center.y));
+                const double r = std::abs(a.radius) * linearScale(m);
+                const double seen = std::atan2(c.y() - from.y(), from.x() - c.x()) * 180.0 / kPi;
+                m_curves.moveTo(from);
+                m_curves.arcTo(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), seen,
+                               m.determinant() < 0 ? sweep : -sweep);
+                if (m_curves.elementCount() > 8192)
+                    flushLines();
+                return;
+            }
+            QPainterPath path;
+            path.moveTo(a.center.x + a.radius * std::cos(start),
+                        a.center.y + a.radius * std::sin(start));
+            arcToPath(path, a.center, a.radius, start, degToRad(sweep));
+            strokePath(path, m);
+            return;
+        }
+        case EntityType::Ellipse: {
+            const auto& el = static_cast<const EllipseEntity&>(e);
+            applyPen(e, inherited, color, layerIndex);
+            strokePath(ellipsePath(el.center, el.majorAxis, el.ratio, el.startParam, el.endParam),
+                       m);
+            return;
+        }
+        case EntityType::Polyline: {
+            applyPen(e, inherited, color, layerIndex);
+            drawPolyline(static_cast<const PolylineEntity&>(e), m);
+            return;
+        }
+        case EntityType::Spline: {
+            applyPen(e, inherited, color, layerIndex);
+            const auto& s = static_cast<const SplineEntity&>(e);
+            const double size = std::max(e.bounds.width(), e.bounds.height()) * linearScale(m);
+            const int segments = boundedInt(size / 8, 2, 32);
+            strokePath(pathThrough(splinePoints(s, segments), (s.flags & 1) != 0), m);
+            return;
+        }
+        case EntityType::Text:
+            flushLines();
+            drawText(static_cast<const TextEntity&>(e), m, strokeColor(e, inherited, color));
+            return;
+        case EntityType::MText:
+            flushLines();
+            drawMText(static_cast<const MTextEntity&>(e), m, strokeColor(e, inherited, color));
+            return;
+        case EntityType::Hatch:
+            flushLines();
+            drawHatch(static_cast<const HatchEntity&>(e), m, strokeColor(e, inherited, color));
+            return;
+        case EntityType::Solid: {
+            flushLines();
+            const auto& s = static_cast<const SolidEntity&>(e);
+            const QPointF pts[4] = {m.map(QPointF(s.corners[0].x, s.corners[0].y)),
+                                    m.map(QPointF(s.corners[1].x, s.corners[1].y)),
+                                    m.map(QPointF(s.corners[3].x, s.corners[3].y)),
+                                    m.map(QPointF(s.corners[2].x, s.corners[2].y))};
+            const QPen pen = makePen(e, inherited, color, layerIndex);
+            m_painter.setPen(Qt::NoPen);
+            m_painter.setBrush(pen.color());
+            m_painter.drawPolygon(pts, 4);
+            m_painter.setBrush(Qt::NoBrush);
+            m_penSet = false;
+            return;
+        }
+        case EntityType::Insert: {
+            Inherited next;
+            next.layer = layerIndex;
+            next.color = color;
+            next.lineweight =
+                e.lineweight == Entity::kLineweightByLayer ? layer.lineweight : e.lineweight;
+            next.linetype = e.linetype == Entity::kLinetypeByLayer ? layer.linetype : e.linetype;
+            next.selected =
+                inherited.selected || (m_options.selection && m_options.selection->count(e.id));
+            drawInsert(static_cast<const InsertEntity&>(e), m, next, depth);
+            return;
+        }
+        case EntityType::Dimension: {
+            const auto& d = static_cast<const DimensionEntity&>(e);
+            Inherited next;
+            next.layer = layerIndex;
+            next.color = color;
+            next.lineweight = e.lineweight;
+            next.linetype = e.linetype;
+            next.selected =
+                inherited.selected || (m_options.selection && m_options.selection->count(e.id));
+            if (d.block >= 0 && depth < kMaxDepth) {
+                drawBlock(d.block, m, next, depth + 1);
+            } else {
+                applyPen(e, inherited, color, layerIndex);
+                m_lines.emplace_back(m.map(QPointF(d.point13.x, d.point13.y)),
+                                     m.map(QPointF(d.point14.x, d.point14.y)));
+            }
+            return;
+        }
+        case EntityType::Viewport:
+            applyPen(e, inherited, color, layerIndex);
+            drawViewport(static_cast<const ViewportEntity&>(e), m, depth);
+            return;
+        case EntityType::Image:
+            flushLines();
+            drawImage(static_cast<const ImageEntity&>(e), m, strokeColor(e, inherited, color));
+            return;
+    }
+}
+
+void DrawingRenderer::strokePath(const QPainterPath& worldPath, const QTransform& m) {
+    m_curves.addPath(m.map(worldPath));
+    if (m_curves.elementCount() > 8192)
+        flushLines();
+}
+
+void DrawingRenderer::drawPolyline(const PolylineEntity& e, const QTransform& m) {
+    bool arcs = false, widths = e.constantWidth > 0;
+    for (const PolylineVertex& v : e.vertices)
+        arcs = arcs || v.bulge != 0.0;
+    for (const auto& [start, end] : e.widths)
+        widths = widths || start > 0 || end > 0;
+    const double s = linearScale(m);
+    if (widths) {
+        // Wide segments as filled outlines, so their width follows the zoom.
+        flushLines();
+        const QColor c = m_pen.color();
+        const size_t n = e.vertices.size();
+        const size_t segments = e.closed ? n : (n ? n - 1 : 0);
+        for (size_t i = 0; i < segments; ++i) {
+            const PolylineVertex& a = e.vertices[i];
+            const PolylineVertex& b = e.vertices[(i + 1) % n];
+            const double w0 = e.startWidth(i), w1 = e.endWidth(i);
+            if (a.bulge != 0.0 || std::max(w0, w1) * s < 1.5) {
+                QPen pen = m_pen;
+                pen.setCosmetic(false);
+                pen.setWidthF(std::clamp((w0 + w1) / 2, 1.0 / s, 1e6 / s));
+                m_painter.setPen(pen);
+                m_penSet = false;
+                QPainterPath path;
+                path.moveTo(a.p.x, a.p.y);
+                if (a.bulge != 0.0) {
+                    const BulgeArc arc = bulgeArc(a.p, b.p, a.bulge);
+                    arcToPath(path, arc.center, arc.radius, arc.startAngle, arc.sweep);
+                } else {
+                    path.lineTo(b.p.x, b.p.y);
+                }
+                m_painter.setTransform(m, false);
+                m_painter.drawPath(path);
+                m_painter.resetTransform();
+                continue;
+            }
+            const double dx = b.p.x - a.p.x, dy = b.p.y - a.p.y, len = std::hypot(dx, dy);
+            if (len == 0)
+                continue;
+            const double nx = -dy / len, ny = dx / len;
+            const QPointF quad[4] = {m.map(QPointF(a.p.x + nx * w0 / 2, a.p.y + ny * w0 / 2)),
+                                     m.map(QPointF(b.p.x + nx * w1 / 2, b.p.y + ny * w1 / 2)),
+                                     m.map(QPointF(b.p.x - nx * w1 / 2, b.p.y - ny * w1 / 2)),
+                                     m.map(QPointF(a.p.x - nx * w0 / 2, a.p.y - ny * w0 / 2))};
+            m_painter.setPen(Qt::NoPen);
+            m_painter.setBrush(c);
+            m_painter.drawPolygon(quad, 4);
+            m_painter.setBrush(Qt::NoBrush);
+            m_penSet = false;
+        }
+        return;
+    }
+    if (!arcs) {
+        // One subpath: its corners are joined, and it is written once per point.
+        const size_t n = e.vertices.size();
+        if (n == 0)
+            return;
+        m_curves.moveTo(m.map(QPointF(e.vertices[0].p.x, e.vertices[0].p.y)));
+        for (size_t i = 1; i < n; ++i)
+            m_curves.lineTo(m.map(QPointF(e.vertices[i].p.x, e.vertices[i].p.y)));
+        if (e.closed && n > 2)
+            m_curves.closeSubpath();
+        if (m_curves.elementCount() > 8192)
+            flushLines();
+        return;
+    }
+    strokePath(polylinePath(e.vertices, e.closed), m);
+}
+
+void DrawingRenderer::drawInsert(const InsertEntity& e, const QTransform& m,
+                                 const Inherited& inherited, int depth) {
+    if (e.block < 0 || e.block >= static_cast<int>(m_doc.blocks().size()) || depth >= kMaxDepth)
+        return;
+    const Block& block = m_doc.block(e.block);
+    const int columns = std::clamp(e.columns, 1, 4096), rows = std::clamp(e.rows, 1, 4096);
+    if (static_cast<long>(columns) * rows > kMaxArrayCells || m_nestedDrawn > kMaxNestedPerPass) {
+        // A huge array: its outline stands for it.
+        usePen(makePen(e, inherited, inherited.color, inherited.layer));
+        strokePath(pathThrough({{e.bounds.minX, e.bounds.minY},
+                                {e.bounds.maxX, e.bounds.minY},
+                                {e.bounds.maxX, e.bounds.maxY},
+                                {e.bounds.minX, e.bounds.maxY}},
+                               true),
+                   m);
+        return;
+    }
+    const Box inner = m_doc.blockExtents(e.block);
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const QTransform cell = insertTransform(e, block, column, row) * m;
+            if (offScreen(inner, cell))
+                continue;
+            QPointF center;
+            if (isTiny(inner, cell, &center)) {
+                plotPixel(center, inherited.selected ? m_options.selectionColor : inherited.color);
+                continue;
+            }
+            drawBlock(e.block, cell, inherited, depth + 1);
+        }
+    }
+}
+
+void DrawingRenderer::drawBlock(int blockIndex, const QTransform& m, const Inherited& inherited,
+                                int depth) {
+    // A block that contains itself, however indirectly, is drawn once on that path.
+    if (std::find(m_blockPath.begin(), m_blockPath.end(), blockIndex) != m_blockPath.end())
+        return;
+    m_blockPath.push_back(blockIndex);
+    const Block& block = m_doc.block(blockIndex);
+    for (const auto& child : block.entities) {
+        if (++m_nestedDrawn > kMaxNestedPerPass)
+            break;
+        drawEntity(*child, m, inherited, depth);
+    }
+    m_blockPath.pop_back();
+}
+
+void DrawingRenderer::drawText(const TextEntity& e, const QTransform& m, const QColor& color) {
+    const QString text = textDisplayString(e.text);
+    if (text.isEmpty() || !(e.height > 0))
+        return;
+    const double screenHeight = e.height * linearScale(m);
+    Point2 anchor = textAnchor(e);
+    double rotation = e.rotation, height = e.height,
+           widthFactor = e.widthFactor > 0 ? e.widthFactor : 1.0;
+    if (screenHeight < 2.0 && m_options.levelOfDetail) {
+        // Too small to read: a stroke where the line of text is.
+        const auto outline = textOutline(e);
+        QPen pen(color);
+        pen.setCosmetic(true);
+        usePen(pen);
+        const Point2 a = {(outline[0].x + outline[3].x) / 2, (outline[0].y + outline[3].y) / 2};
+        const Point2 b = {(outline[1].x + outline[2].x) / 2, (outline[1].y + outline[2].y) / 2};
+        m_lines.emplace_back(m.map(QPointF(a.x, a.y)), m.map(QPointF(b.x, b.y)));
+        return;
+    }
+    QFont font = styleFont(m_doc, e.style);
+    const double ratio = capHeightRatio(font);
+    const int pixelSize = boundedInt(std::round(screenHeight / ratio), 4, 2000);
+    font.setPixelSize(pixelSize);
+    const double fontScale = height / (ratio * pixelSize);  // world units per font pixel
+    const double advance = QFontMetricsF(font).horizontalAdvance(text) * fontScale;
+    if (e.hJustify == 3 || e.hJustify == 5) {
+        const double target = distance(e.position, e.alignPoint);
+        rotation =
+            std::atan2(e.alignPoint.y - e.position.y, e.alignPoint.x - e.position.x) * 180.0 / kPi;
+        anchor = e.position;
+        if (target > 0 && advance > 0) {
+            if (e.hJustify == 5)
+                widthFactor = target / advance;
+            else
+                height *= target / (advance * widthFactor);
+        }
+    }
+    const double scale = height / (ratio * pixelSize);
+    const double width = QFontMetricsF(font).horizontalAdvance(text) * scale * widthFactor;
+    const int hJustify = (e.hJustify == 3 || e.hJustify == 5) ? 0 : e.hJustify;
+    const Point2 offset = textBaselineOffset(
+        hJustify, hJustify == 0 && e.hJustify != 0 ? 0 : e.vJustify, width, height);
+    if (drawUprightText(text, font, anchor + offset, height / ratio, rotation, widthFactor,
+                        e.oblique, m, color))
+        return;
+    QTransform local;
+    local.translate(anchor.x, anchor.y);
+    local.rotate(rotation);
+    local.translate(offset.x, offset.y);
+    local.shear(std::tan(degToRad(e.oblique)), 0);
+    local.scale(widthFactor * scale, -scale);  // font pixels (y down) to text units (y up)
+    m_painter.setTransform(local * m, false);
+    m_painter.setFont(font);
+    m_painter.setPen(color);
+    m_painter.drawText(QPointF(0, 0), text);
+    m_painter.resetTransform();
+    m_penSet = false;
+}
+
+// Level, unscaled text on an unrotated view needs no transformation of its own: the font
+// takes the size, which keeps paper output lean (no matrix and state around every text).
+bool DrawingRenderer::drawUprightText(const QString& text, QFont font, Point2 baseline,
+                                      double emHeight, double rotation, double widthFactor,
+                                      double oblique, const QTransform& m, const QColor& color) {
+    const bool upright =
+        m.m12() == 0 && m.m21() == 0 && m.m11() > 0 && m.m22() < 0 && m.m11() == -m.m22();
+    if (!upright || std::fmod(rotation, 360.0) != 0.0 || widthFactor != 1.0 || oblique != 0.0)
+        return false;
+    const double pixels = emHeight * m.m11();
+    const int dpi = m_painter.device() ? m_painter.device()->logicalDpiY() : 96;
+    if (!(pixels > 0) || pixels > 1e5 || dpi <= 0)
+        return false;
+    font.setPointSizeF(pixels * 72.0 / dpi);
+    m_painter.setFont(font);
+    // Text takes only the pen's colour: a pen of that colour stays, so paper output does not
+    // switch line state back and forth around every text.
+    if (m_painter.pen().color() != color || m_painter.pen().style() != Qt::SolidLine) {
+        m_painter.setPen(color);
+        m_penSet = false;
+    }
+    m_painter.drawText(m.map(QPointF(baseline.x, baseline.y)), text);
+    return true;
+}
+
+void DrawingRenderer::drawMText(const MTextEntity& e, const QTransform& m, const QColor& color) {
+    if (!(e.height > 0))
+        return;
+    const double screenHeight = e.height * linearScale(m);
+    QStringList lines = mtextLines(e.text);
+    const double pitch = e.height * 5.0 / 3.0 * e.lineSpacingFactor;
+    if (screenHeight < 2.0 && m_options.levelOfDetail) {
+        QPen pen(color);
+        pen.setCosmetic(true);
+        usePen(pen);
+        const auto outline = mtextOutline(e);
+        m_lines.emplace_back(m.map(QPointF(outline[0].x, outline[0].y)),
+                             m.map(QPointF(outline[2].x, outline[2].y)));
+        return;
+    }
+    QFont font = styleFont(m_doc, e.style);
+    const double ratio = capHeightRatio(font);
+    const int pixelSize = boundedInt(std::round(screenHeight / ratio), 4, 2000);
+    font.setPixelSize(pixelSize);
+    const double scale = e.height / (ratio * pixelSize);
+    const QFontMetricsF metrics(font);
+    if (e.width > 0) {
+        // Wrap at the reference width: at blanks, or anywhere in text without blanks (Hangul).
+        QStringList wrapped;
+        const double limit = e.width / scale;
+        for (const QString& line : lines) {
+            QString current;
+            for (const QString& word : line.split(QLatin1Char(' '))) {
+                const QString candidate =
+                    current.isEmpty() ? word : current + QLatin1Char(' ') + word;
+                if (metrics.horizontalAdvance(candidate) <= limit || current.isEmpty()) {
+                    current = candidate;
+                } else {
+                    wrapped << current;
+                    current = word;
+                }
+            }
+            wrapped << current;
+        }
+        lines = wrapped;
+    }
+    double width = 0.0;
+    for (const QString& line : lines)
+        width = std::max(width, metrics.horizontalAdvance(line) * scale);
+    const double blockHeight = e.height + pitch * (lines.size() - 1) + 0.3 * e.height;
+    const Point2 topLeft = mtextTopLeftOffset(e.attachment, std::max(width, 0.0), blockHeight);
+    const int column = (e.attachment - 1) % 3;
+    m_painter.setFont(font);
+    m_painter.setPen(color);
+    for (int i = 0; i < lines.size(); ++i) {
+        const double lineWidth = metrics.horizontalAdvance(lines[i]) * scale;
+        const double x = topLeft.x + (column == 1   ? (width - lineWidth) / 2
+                                      : column == 2 ? width - lineWidth
+                                                    : 0.0);
+        const double y = topLeft.y - e.height - pitch * i;
+        if (drawUprightText(lines[i], font, rotated({x, y}, e.rotation) + e.position,
+                            e.height / ratio, e.rotation, 1.0, 0.0, m, color))
+            continue;
+        QTransform local;
+        local.translate(e.position.x, e.position.y);
+        local.rotate(e.rotation);
+        local.translate(x, y);
+        local.scale(scale, -scale);
+        m_painter.setTransform(local * m, false);
+        m_painter.drawText(QPointF(0, 0), lines[i]);
+    }
+    m_painter.resetTransform();
+    m_penSet = false;
+}
+
+void DrawingRenderer::drawHatch(const HatchEntity& e, const QTransform& m, const QColor& color) {
+    const QPainterPath boundary = m.map(hatchBoundary(e));
+    m_painter.setPen(Qt::NoPen);
+    m_penSet = false;
+    if (e.solid) {
+        m_painter.setBrush(color);
+        m_painter.drawPath(boundary);
+        m_painter.setBrush(Qt::NoBrush);
+        return;
+    }
+    const double s = linearScale(m);
+    m_painter.save();
+    m_painter.setClipPath(boundary, Qt::IntersectClip);
+    QPen pen(color);
+    pen.setCosmetic(true);
+    m_painter.setPen(pen);
+    const QTransform inverse = m.inverted();
+    const QRectF visible = inverse.mapRect(boundary.boundingRect().intersected(m_deviceRect));
+    for (const HatchPatternLine& line :
+         hatchPatternLines(e.pattern, e.patternScale, e.patternAngle)) {
+        const double spacing = std::abs(line.offset.y);
+        if (spacing * s < 3.0) {
+            // Lines closer than a few pixels read as a tint.
+            QColor tint = color;
+            tint.setAlphaF(0.35);
+            m_painter.fillPath(boundary, tint);
+            continue;
+        }
+        const double a = degToRad(line.angle);
+        const Point2 d{std::cos(a), std::sin(a)}, n{-std::sin(a), std::cos(a)};
+        const Point2 o = line.origin + e.origin;
+        double nMin = 1e300, nMax = -1e300, tMin = 1e300, tMax = -1e300;
+        for (const QPointF& c :
+             {visible.topLeft(), visible.topRight(), visible.bottomLeft(), visible.bottomRight()}) {
+            const double px = c.x() - o.x, py = c.y() - o.y;
+            nMin = std::min(nMin, px * n.x + py * n.y);
+            nMax = std::max(nMax, px * n.x + py * n.y);
+            tMin = std::min(tMin, px * d.x + py * d.y);
+            tMax = std::max(tMax, px * d.x + py * d.y);
+        }
+        const double firstLine = std::floor(nMin / spacing), lastLine = std::ceil(nMax / spacing);
+        if (!(lastLine - firstLine <= 5000))
+            continue;
+        const long first = static_cast<long>(firstLine), last = static_cast<long>(lastLine);
+        if (last - first > 5000)
+            continue;
+        double dashTotal = 0.0;
+        for (double dash : line.dashes)
+            dashTotal += std::abs(dash);
+        QPen linePen = pen;
+        if (!line.dashes.empty() && dashTotal * s > 4.0) {
+            QList<qreal> pattern;
+            for (double dash : line.dashes)
+                pattern.append(std::max(1.0, std::abs(dash) * s));
+            if (pattern.size() % 2)
+                pattern.append(1.0);
+            linePen.setDashPattern(pattern);
+        }
+        m_painter.setPen(linePen);
+        for (long k = first; k <= last; ++k) {
+            const double shift = k * line.offset.x;
+            const Point2 base = o + n * (k * (line.offset.y >= 0 ? spacing : -spacing)) + d * shift;
+            const double t0 = tMin - std::abs(shift) - dashTotal,
+                         t1 = tMax + std::abs(shift) + dashTotal;
+            m_painter.drawLine(m.map(QPointF(base.x + d.x * t0, base.y + d.y * t0)),
+                               m.map(QPointF(base.x + d.x * t1, base.y + d.y * t1)));
+        }
+    }
+    m_painter.restore();
+}
+
+void DrawingRenderer::drawViewport(const ViewportEntity& e, const QTransform& m, int depth) {
+    if (!e.showsModel())
+        return;
+    const Point2 corners[4] = {{e.center.x - e.width / 2, e.center.y - e.height / 2},
+                               {e.center.x + e.width / 2, e.center.y - e.height / 2},
+                               {e.center.x + e.width / 2, e.center.y + e.height / 2},
+                               {e.center.x - e.width / 2, e.center.y + e.height / 2}};
+    strokePath(pathThrough({corners, corners + 4}, true), m);
+    // Only a layout's own viewports, and never from inside the model they show.
+    if (!m_options.viewports || depth > 0 || m_inViewport)
+        return;
+    flushLines();
+    flushPoints();
+    const double k = e.height / e.viewHeight;
+    QTransform modelToPaper;
+    modelToPaper.translate(e.center.x, e.center.y);
+    modelToPaper.scale(k, k);
+    modelToPaper.translate(-e.viewCenter.x, -e.viewCenter.y);
+    m_painter.save();
+    QPolygonF window;
+    for (const Point2& c : corners)
+        window << m.map(QPointF(c.x, c.y));
+    m_painter.setClipRegion(QRegion(window.toPolygon()), Qt::IntersectClip);
+    const QRectF deviceRect = m_deviceRect;
+    m_deviceRect = m_deviceRect.intersected(window.boundingRect().adjusted(-2, -2, 2, 2));
+    m_inViewport = true;
+    const QTransform toDevice = modelToPaper * m;
+    for (const auto& entity : m_doc.modelSpace())
+        drawEntity(*entity, toDevice, Inherited(), 0);
+    flushLines();
+    flushPoints();
+    m_inViewport = false;
+    m_deviceRect = deviceRect;
+    m_painter.restore();
+    m_penSet = false;
+}
+
+void DrawingRenderer::drawImage(const ImageEntity& e, const QTransform& m, const QColor& color) {
+    QString path = e.path;
+    if (QFileInfo(path).isRelative() && !m_options.imageFolder.isEmpty())
+        path = QDir(m_options.imageFolder).filePath(path);
+    const QImage image = path.isEmpty() ? QImage() : loadImage(path);
+    const Point2 u = e.u * e.pixelWidth, v = e.v * e.pixelHeight;
+    if (image.isNull()) {
+        QPen pen(color);
+        pen.setCosmetic(true);
+        usePen(pen);
+        const Point2 c[4] = {e.position, e.position + u, e.position + u + v, e.position + v};
+        for (int i = 0; i < 4; ++i)
+            m_lines.emplace_back(m.map(QPointF(c[i].x, c[i].y)),
+                                 m.map(QPointF(c[(i + 1) % 4].x, c[(i + 1) % 4].y)));
+        m_lines.emplace_back(m.map(QPointF(c[0].x, c[0].y)), m.map(QPointF(c[2].x, c[2].y)));
+        m_lines.emplace_back(m.map(QPointF(c[1].x, c[1].y)), m.map(QPointF(c[3].x, c[3].y)));
+        return;
+    }
+    // Image pixels (y down from the top-left) onto the parallelogram.
+    const double w = image.width(), h = image.height();
+    const Point2 top = e.position + v;
+    QTransform local(u.x / w, u.y / w, -v.x / h, -v.y / h, top.x, top.y);
+    m_painter.setTransform(local * m, false);
+    m_painter.drawImage(QPointF(0, 0), image);
+    m_painter.resetTransform();
+    m_penSet = false;
+}
+
+}  // namespace cad

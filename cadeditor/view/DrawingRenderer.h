@@ -1,0 +1,114 @@
+#pragma once
+
+#include <unordered_set>
+#include <vector>
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QString>
+#include <QTransform>
+
+#include "cadeditor/document/Document.h"
+
+namespace cad {
+
+struct RenderOptions {
+    QColor background = Qt::black;
+    // Device pixels per millimetre for line weights; 0 draws every line one pixel wide.
+    double pixelsPerMillimetre = 0.0;
+    double minimumLineweightMm = 0.0;  // paper: the thinnest line that still prints
+    // Strokes on whole device units: on a fine paper device no one sees the difference, and
+    // whole numbers make much shorter PDF content.
+    bool wholeDeviceUnits = false;
+    bool levelOfDetail = true;
+    const std::unordered_set<uint32_t>* selection = nullptr;
+    QColor selectionColor = QColor(80, 160, 255);
+    QString imageFolder;  // where relative image paths are looked up
+    // The painter's device, when it is an image: tiny entities become single pixels.
+    QImage* target = nullptr;
+    bool viewports = false;  // drawing a paper layout: its viewports show the model space
+};
+
+// Paints entities with QPainter: one entity at a time in draw order, through block inserts,
+// with an entity smaller than a pixel painted as that pixel.
+class DrawingRenderer {
+public:
+    DrawingRenderer(const Document& document, QPainter& painter, const QTransform& worldToDevice,
+                    const RenderOptions& options);
+    ~DrawingRenderer();
+
+    void draw(const Entity& entity);
+    void drawAll(const EntityList& entities);
+    void finish();  // flushes batched lines and pixels
+
+    size_t drawnCount() const { return m_drawn; }
+
+    // A colour as shown on this background: the palette's white (7) turns black on light
+    // backgrounds.
+    static QColor displayColor(QRgb rgb, const QColor& background);
+
+private:
+    struct Inherited {
+        int layer = -1;  // the insert's layer for entities on layer "0"
+        QColor color;    // for BYBLOCK
+        int lineweight = Entity::kLineweightDefault;
+        int linetype = Entity::kLinetypeByLayer;
+        bool selected = false;
+    };
+
+    void drawEntity(const Entity& e, const QTransform& m, const Inherited& inherited, int depth);
+    void drawInsert(const InsertEntity& e, const QTransform& m, const Inherited& inherited,
+                    int depth);
+    void drawBlock(int blockIndex, const QTransform& m, const Inherited& inherited, int depth);
+    void drawText(const TextEntity& e, const QTransform& m, const QColor& color);
+    void drawMText(const MTextEntity& e, const QTransform& m, const QColor& color);
+    bool drawUprightText(const QString& text, QFont font, Point2 baseline, double emHeight,
+                         double rotation, double widthFactor, double oblique, const QTransform& m,
+                         const QColor& color);
+    void drawHatch(const HatchEntity& e, const QTransform& m, const QColor& color);
+    void drawImage(const ImageEntity& e, const QTransform& m, const QColor& color);
+    void drawViewport(const ViewportEntity& e, const QTransform& m, int depth);
+    void drawPolyline(const PolylineEntity& e, const QTransform& m);
+    void strokePath(const QPainterPath& worldPath, const QTransform& m);
+
+    QColor resolveColor(const Entity& e, const Inherited& inherited) const;
+    int resolveLayer(const Entity& e, const Inherited& inherited) const;
+    QPen makePen(const Entity& e, const Inherited& inherited, const QColor& color, int layer) const;
+    void applyPen(const Entity& e, const Inherited& inherited, const QColor& color, int layer);
+    bool isSelected(const Entity& e, const Inherited& inherited) const;
+    QColor strokeColor(const Entity& e, const Inherited& inherited, const QColor& color) const;
+    void usePen(const QPen& pen);
+    void flushLines();
+    void flushPoints();
+    void plotPixel(QPointF p, const QColor& color);  // an entity drawn as a pixel
+    void putPixel(QPointF p, const QColor& color);
+    bool isTiny(const Box& bounds, const QTransform& m, QPointF* center) const;
+    bool offScreen(const Box& bounds, const QTransform& m) const;
+
+    const Document& m_doc;
+    QPainter& m_painter;
+    QTransform m_world;
+    RenderOptions m_options;
+    QRectF m_deviceRect;
+    struct PenKey {
+        QRgb rgb = 0;
+        int lineweight = 0, linetype = 0, layer = -1, inheritedLineweight = 0,
+            inheritedLinetype = 0;
+        bool selected = false;
+        bool operator==(const PenKey&) const = default;
+    };
+    QPen m_pen;
+    PenKey m_penKey;
+    bool m_penSet = false;
+    std::vector<QLineF> m_lines;
+    QPainterPath m_curves;
+    std::vector<QPointF> m_points;
+    QColor m_pointsColor;
+    size_t m_drawn = 0;
+    long m_nestedDrawn = 0;
+    bool m_inViewport = false;
+    std::vector<int> m_blockPath;  // the blocks being drawn, outermost first
+};
+
+}  // namespace cad

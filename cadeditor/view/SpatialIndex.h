@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "cadeditor/document/Entities.h"
+
+namespace cad {
+
+// Entity bounds in an R-tree (Boost.Geometry), so a frame or a pick touches only the entities
+// near it. Values are entity pointers; an entity must be removed before its bounds change.
+class SpatialIndex {
+public:
+    SpatialIndex();
+    ~SpatialIndex();
+
+    void rebuild(const EntityList& entities);  // bulk-loaded
+    void insert(Entity* entity);
+    void remove(Entity* entity);
+    void clear();
+    size_t size() const;
+
+    std::vector<Entity*> query(const Box& box) const;
+
+private:
+    struct Tree;
+    std::unique_ptr<Tree> m_tree;
+};
+
+}  // namespace cad

@@ -1,0 +1,150 @@
+// PDF export checked with poppler's tools: real text (Korean too), no raster images, the page
+// size asked for, the author in the information, one page per space, and the drawing filling
+// the page within its margins.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include "tests/cadeditor/DxfFixtures.h"
+#include "tests/cadeditor/EditorHarness.h"
+#include "tests/common/TestEnvironment.h"
+
+using namespace fixtures;
+
+namespace {
+
+QString run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(60000);
+    EXPECT_EQ(process.exitCode(), 0)
+        << program.toStdString() << ": " << process.readAllStandardError().toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+std::string squarePlan() {
+    Drawing d;
+    d.codePage = "ANSI_949";
+    d.entities =
+        groups({{0, "LWPOLYLINE"},
+                {8, "0"},
+                {370, "50"},
+                {90, "4"},
+                {70, "1"},
+                {10, "0"},
+                {20, "0"},
+                {10, "100"},
+                {20, "0"},
+                {10, "100"},
+                {20, "100"},
+                {10, "0"},
+                {20, "100"}}) +
+        groups({{0, "CIRCLE"}, {8, "0"}, {10, "50"}, {20, "50"}, {40, "20"}}) +
+        groups({{0, "TEXT"}, {8, "0"}, {10, "10"}, {20, "80"}, {40, "5"}, {1, "Ground floor"}}) +
+        groups({{0, "TEXT"},
+                {8, "0"},
+                {10, "10"},
+                {20, "10"},
+                {40, "5"},
+                {1, encoded("평면도", "CP949")}});
+    d.blocks =
+        block("*Paper_Space", 0, 0,
+              groups({{0, "TEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "3"}, {1, "Sheet title"}}) +
+                  groups({{0, "LINE"}, {8, "0"}, {10, "0"}, {20, "-5"}, {11, "40"}, {21, "-5"}}) +
+                  // A window onto the upper half of the model, where "Ground floor" stands.
+                  groups({{0, "VIEWPORT"},
+                          {8, "0"},
+                          {10, "20"},
+                          {20, "20"},
+                          {40, "40"},
+                          {41, "20"},
+                          {68, "1"},
+                          {69, "2"},
+                          {12, "50"},
+                          {22, "80"},
+                          {45, "40"}}));
+    return d.build();
+}
+
+}  // namespace
+
+TEST(cadPdfExport, VectorPagesWithTextSizeAuthorAndLayouts) {
+    cad::CadEditor editor;
+    editor.ProcessXML(harness::load(writeTemporary(QStringLiteral("plan.dxf"), squarePlan())));
+    ASSERT_FALSE(editor.lastProcessFailed()) << editor.lastError().toStdString();
+    ASSERT_EQ(editor.document().layouts().size(), 1u);
+    const QString pdf = QDir(testenv::root()).filePath(QStringLiteral("plan out.pdf"));
+    editor.ProcessXML(harness::savePdf(pdf, 3));
+    ASSERT_FALSE(editor.lastProcessFailed()) << editor.lastError().toStdString();
+
+    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+1024 x 1024 pts"))))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Author:\\s+mrcad"))))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2"))))
+        << info.toStdString();
+
+    const QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("Ground floor"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("평면도"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Sheet title"))) << text.toStdString();
+    // The layout's page shows the model through its viewport, clipped to it.
+    const QString sheet = run(QStringLiteral("pdftotext"),
+                              {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),
+                               QStringLiteral("2"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(sheet.contains(QStringLiteral("Sheet title"))) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains(QStringLiteral("Ground floor"))) << sheet.toStdString();
+    EXPECT_FALSE(sheet.contains(QStringLiteral("평면도"))) << "outside the viewport";
+
+    // The listing's two header lines and no image below them.
+    const QStringList images = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
+                                   .split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(images.size(), 2) << images.join('\n').toStdString();
+
+    // The square drawing reaches all four margins of the first page and goes no further.
+    const QString prefix = QDir(testenv::root()).filePath(QStringLiteral("page"));
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("36"), QStringLiteral("-f"),
+         QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf, prefix});
+    QImage page(prefix + QStringLiteral("-1.png"));
+    ASSERT_FALSE(page.isNull());
+    ASSERT_EQ(page.width(), 512);
+    int left = page.width(), right = -1, top = page.height(), bottom = -1;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 200) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    // Margins of 3% of 1024 pt are 15 pixels at half a pixel per point.
+    for (int edge : {left, top, page.width() - 1 - right, page.height() - 1 - bottom}) {
+        EXPECT_GE(edge, 12);
+        EXPECT_LE(edge, 18);
+    }
+}
+
+TEST(cadPdfExport, ModeOneIsTheModelSpaceAlone) {
+    cad::CadEditor editor;
+    editor.ProcessXML(harness::load(writeTemporary(QStringLiteral("plan1.dxf"), squarePlan())));
+    const QString pdf = QDir(testenv::root()).filePath(QStringLiteral("model.pdf"));
+    editor.ProcessXML(harness::savePdf(pdf, 1));
+    ASSERT_FALSE(editor.lastProcessFailed()) << editor.lastError().toStdString();
+    EXPECT_TRUE(run(QStringLiteral("pdfinfo"), {pdf})
+                    .contains(QRegularExpression(QStringLiteral("Pages:\\s+1"))));
+}
+
+TEST(cadPdfExport, AnUnwritableFolderFailsAndLeavesNothing) {
+    cad::CadEditor editor;
+    const QString pdf = QStringLiteral("/nonexistent-folder/out.pdf");
+    editor.ProcessXML(harness::savePdf(pdf));
+    EXPECT_TRUE(editor.lastProcessFailed());
+    EXPECT_TRUE(editor.lastError().contains(QStringLiteral("out.pdf")))
+        << editor.lastError().toStdString();
+}

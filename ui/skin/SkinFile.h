@@ -1,0 +1,48 @@
+#pragma once
+
+#include <tinyxml2.h>
+
+#include <QString>
+
+#include "ui/gdi/WinTypes.h"
+
+namespace Ux {
+
+// The skin file, Default.xml, read as the toolkit reads it: with tinyxml2, afresh each time,
+// the first element of each name winning wherever the format is searched.
+class SkinFile {
+public:
+    struct WindowMatch {
+        const tinyxml2::XMLElement* window = nullptr;
+        const tinyxml2::XMLElement* target = nullptr;
+    };
+
+    // False for a file that is missing or not well-formed XML.
+    bool Load(const QString& path);
+
+    // Skin, its first child element of that name.
+    const tinyxml2::XMLElement* Root() const;
+    const tinyxml2::XMLElement* Section(const char* name) const;
+
+    // The frame of a window class: the first Window whose Targets name the class. A Window
+    // without Image ends the search; a Target without Name ends the search through its
+    // Window. Names are compared over 260 characters.
+    WindowMatch FindWindow(const QString& className) const;
+
+    // Attribute text as UTF-16; empty for an attribute that is missing.
+    static QString Text(const tinyxml2::XMLElement* element, const char* name);
+    // Present when it exists, also with empty text.
+    static bool Has(const tinyxml2::XMLElement* element, const char* name);
+    // A number read as atoi reads it: white space, a sign, digits up to the first other
+    // character; 0 without digits; limited to the range of int.
+    static int Number(const tinyxml2::XMLElement* element, const char* name);
+    static int Number(const char* text);
+    // BkColor: the first character is skipped, the rest read as hexadecimal (as wcstol with base
+    // 16 reads it, limited to 32 bits) and its low 24 bits taken as red, green, blue.
+    static COLORREF Colour(const char* text);
+
+private:
+    tinyxml2::XMLDocument m_document;
+};
+
+}  // namespace Ux

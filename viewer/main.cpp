@@ -1,0 +1,5 @@
+#include "viewer/Startup.h"
+
+int main(int argc, char** argv) {
+    return RunViewer(argc, argv);
+}
