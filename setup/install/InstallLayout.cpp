@@ -9,6 +9,10 @@ QString runValueName() {
     return QStringLiteral("미르온");
 }
 
+QStringList memberFolders() {
+    return {QStringLiteral("Log")};
+}
+
 InstallLayout InstallLayout::current() {
     InstallLayout layout;
     layout.dataHome = platform::dataHome();

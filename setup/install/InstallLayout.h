@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace setup {
 
@@ -12,6 +13,9 @@ inline constexpr char kSettingsKey[] = "Software\\Orvelle\\Miruon";
 inline constexpr char kUpdaterTask[] = "Patchwell-{23C46D71-E6F1-4E3D-98F1-706B65EF9765}";
 // The agent's value in the Run key.
 QString runValueName();
+// Folders inside the installation folder that hold the member's data, not the suite's (the
+// viewer's log): an update keeps them, an uninstall too unless the settings go.
+QStringList memberFolders();
 
 // Where the installation of the current user lives, from the XDG base directories as they are
 // when it is made.

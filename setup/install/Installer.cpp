@@ -102,7 +102,8 @@ SetupOutcome Installer::install(const SetupProgress& progress) {
     report(85, QStringLiteral("Putting the new version in place"));
     const QStringList previousShared = sharedFiles(m_layout.appPath);
     m_endedAgent = endRunningAgents(m_layout.program(QString::fromLatin1(kAgentProgram)));
-    TreeSwitch trees(m_layout.appPath, m_layout.staging, m_layout.previous, m_mayExchange);
+    TreeSwitch trees(m_layout.appPath, m_layout.staging, m_layout.previous, memberFolders(),
+                     m_mayExchange);
     if (!trees.switchOver()) {
         outcome = writeFailed(m_layout.appPath);
         TreeSwitch::removeTree(m_layout.staging);
@@ -136,7 +137,8 @@ SetupOutcome Installer::install(const SetupProgress& progress) {
 SetupOutcome Installer::unpackAndCheck(const SetupProgress& progress) {
     if (!platform::makeFolder(m_layout.vendorFolder, 0755))
         return writeFailed(m_layout.vendorFolder);
-    TreeSwitch trees(m_layout.appPath, m_layout.staging, m_layout.previous, m_mayExchange);
+    TreeSwitch trees(m_layout.appPath, m_layout.staging, m_layout.previous, memberFolders(),
+                     m_mayExchange);
     if (!trees.recover())
         return writeFailed(m_layout.vendorFolder);
     if (::mkdir(QFile::encodeName(m_layout.staging).constData(), 0755) != 0)

@@ -32,11 +32,28 @@ bool renamePath(const QString& from, const QString& to, unsigned flags = 0) {
 
 }  // namespace
 
-TreeSwitch::TreeSwitch(QString live, QString staging, QString previous, bool mayExchange)
+TreeSwitch::TreeSwitch(QString live, QString staging, QString previous, QStringList kept,
+                       bool mayExchange)
     : m_live(std::move(live)),
       m_staging(std::move(staging)),
       m_previous(std::move(previous)),
+      m_kept(std::move(kept)),
       m_mayExchange(mayExchange) {}
+
+void TreeSwitch::carry(const QStringList& kept, const QString& from, const QString& to) {
+    for (const QString& name : kept) {
+        const QString source = from + u'/' + name;
+        const QString target = to + u'/' + name;
+        if (!QFileInfo(source).isDir() || QFileInfo(source).isSymLink())
+            continue;
+        if (renamePath(source, target, RENAME_NOREPLACE))
+            continue;
+        // Something was written there meanwhile: the rest joins it.
+        for (const QString& entry :
+             QDir(source).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+            renamePath(source + u'/' + entry, target + u'/' + entry, RENAME_NOREPLACE);
+    }
+}
 
 bool TreeSwitch::removeTree(const QString& path) {
     const QFileInfo info(path);
@@ -60,6 +77,10 @@ bool TreeSwitch::syncParent() const {
 bool TreeSwitch::recover() {
     if (!exists(m_live) && exists(m_previous) && !renamePath(m_previous, m_live))
         return false;
+    if (exists(m_live)) {
+        carry(m_kept, m_staging, m_live);
+        carry(m_kept, m_previous, m_live);
+    }
     if (!removeTree(m_staging) || !removeTree(m_previous)) {
         errno = errno ? errno : EIO;
         return false;
@@ -78,6 +99,7 @@ bool TreeSwitch::switchOver() {
     }
     if (m_mayExchange && renamePath(m_staging, m_live, RENAME_EXCHANGE)) {
         m_exchanged = true;
+        carry(m_kept, m_staging, m_live);
         return syncParent();
     }
     if (m_mayExchange && errno != EINVAL && errno != ENOSYS)
@@ -90,15 +112,18 @@ bool TreeSwitch::switchOver() {
         errno = error;
         return false;
     }
+    carry(m_kept, m_previous, m_live);
     return syncParent();
 }
 
 bool TreeSwitch::switchBack() {
     if (!m_hadOld)
         return renamePath(m_live, m_staging) && syncParent();
-    if (m_exchanged)
-        return renamePath(m_staging, m_live, RENAME_EXCHANGE) && syncParent();
-    return renamePath(m_live, m_staging) && renamePath(m_previous, m_live) && syncParent();
+    const bool back = m_exchanged ? renamePath(m_staging, m_live, RENAME_EXCHANGE)
+                                  : renamePath(m_live, m_staging) && renamePath(m_previous, m_live);
+    if (back)
+        carry(m_kept, m_staging, m_live);
+    return back && syncParent();
 }
 
 void TreeSwitch::discardOld() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace setup {
 
@@ -11,9 +12,14 @@ namespace setup {
 // Where the file system can, the two trees trade places in one step (RENAME_EXCHANGE), and
 // the live path never stops naming a whole tree. Elsewhere the old tree is renamed aside to
 // `previous` first; recover() puts it back when a switch died between the two renames.
+//
+// Folders of the member inside the live tree (`kept`, such as a log folder) belong to the live
+// path, not to a tree: after each switch they move into the tree that is live, and recover()
+// brings back those that a killed run left beside it.
 class TreeSwitch {
 public:
-    TreeSwitch(QString live, QString staging, QString previous, bool mayExchange = true);
+    TreeSwitch(QString live, QString staging, QString previous, QStringList kept = {},
+               bool mayExchange = true);
 
     // Undoes what an interrupted run left: a live tree renamed aside comes back, and the
     // trees beside it are removed. False, with errno, when that fails.
@@ -34,6 +40,10 @@ public:
     // nothing is left there.
     static bool removeTree(const QString& path);
 
+    // Moves the `kept` folders of the tree at `from` into the tree at `to`; entries that `to`
+    // already has stay where they are.
+    static void carry(const QStringList& kept, const QString& from, const QString& to);
+
 private:
     QString oldTree() const { return m_exchanged ? m_staging : m_previous; }
     bool syncParent() const;
@@ -41,6 +51,7 @@ private:
     QString m_live;
     QString m_staging;
     QString m_previous;
+    QStringList m_kept;
     bool m_mayExchange;
     bool m_hadOld = false;
     bool m_exchanged = false;

@@ -42,10 +42,11 @@ SetupOutcome uninstall(const InstallLayout& layout, bool removeSettings,
                                       "start the uninstall again.")};
 
     report(10, QStringLiteral("Ending Miruon"));
-    TreeSwitch trees(layout.appPath, layout.staging, layout.previous);
+    TreeSwitch trees(layout.appPath, layout.staging, layout.previous, memberFolders());
     trees.recover();
-    const bool wasInstalled = QFileInfo(layout.appPath).isDir();
-    endRunningAgents(layout.program(QString::fromLatin1(kAgentProgram)));
+    const QString agent = layout.program(QString::fromLatin1(kAgentProgram));
+    const bool wasInstalled = QFileInfo(agent).isFile();
+    endRunningAgents(agent);
 
     report(30, QStringLiteral("Removing Miruon from your desktop"));
     const InstalledFolders folders = recordedFolders(layout);
@@ -55,13 +56,16 @@ SetupOutcome uninstall(const InstallLayout& layout, bool removeSettings,
     removeSharedFiles(layout, sharedFiles(layout.appPath));
 
     report(60, QStringLiteral("Removing the programs"));
-    // Renamed aside first, so the programs vanish at once and a half-removed tree is never
-    // taken for an installation.
-    if (wasInstalled && !QFile::rename(layout.appPath, layout.staging)) {
-        return {false, writeFailureText(errno ? errno : EIO, layout.appPath)};
+    // The agent first: a folder without it is no installation, should this run be cut short.
+    QFile::remove(agent);
+    const QStringList kept = removeSettings ? QStringList() : memberFolders();
+    for (const QString& entry :
+         QDir(layout.appPath)
+             .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        if (!kept.contains(entry) && !TreeSwitch::removeTree(layout.appPath + u'/' + entry))
+            return {false, writeFailureText(errno ? errno : EIO, layout.appPath + u'/' + entry)};
     }
-    if (!TreeSwitch::removeTree(layout.staging))
-        return {false, writeFailureText(errno ? errno : EIO, layout.staging)};
+    QDir().rmdir(layout.appPath);
     QDir().rmdir(layout.vendorFolder);
 
     removeFiles(folders.tempPath,

@@ -20,6 +20,7 @@ namespace {
 constexpr int kKillPoints = 20;
 constexpr quint32 kSeed = 23;
 constexpr int kDataFiles = 16;
+const QByteArray kViewerLog = "the viewer's log, which every version keeps\n";
 
 class InterruptedUpdate : public testing::Test {
 protected:
@@ -46,9 +47,13 @@ protected:
         return timer.elapsed();
     }
 
-    // The version whose tree is installed whole; 0 for anything else.
+    // The version whose tree is installed whole, beside the member's log; 0 for anything else.
     int installedVersion() const {
-        const auto tree = testsetup::snapshot(layout.appPath);
+        auto tree = testsetup::snapshot(layout.appPath);
+        if (testenv::readFile(layout.appPath + QStringLiteral("/Log/mrcad.log")) != kViewerLog)
+            return 0;
+        tree.erase(QStringLiteral("Log"));
+        tree.erase(QStringLiteral("Log/mrcad.log"));
         for (int version : {1, 2}) {
             if (tree == trees.at(version))
                 return version;
@@ -63,6 +68,7 @@ protected:
 
 TEST_F(InterruptedUpdate, KilledAtAnyPointItLeavesOneVersionWhole) {
     install(1);
+    testenv::writeFile(layout.appPath + QStringLiteral("/Log/mrcad.log"), kViewerLog);
     // A whole update of the same size, to spread the kills over.
     const qint64 duration = std::max(install(1), install(1));
     ASSERT_EQ(installedVersion(), 1);

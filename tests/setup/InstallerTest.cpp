@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -69,6 +70,7 @@ TEST_F(Install, AnUpdateReplacesTheTreeAndKeepsTheMembersSettingsAndLogs) {
     const QString logs = testenv::root() + QStringLiteral("/my-logs");
     QDir().mkpath(logs);
     testenv::writeFile(logs + QStringLiteral("/App.log"), "a line\n");
+    testenv::writeFile(layout.appPath + QStringLiteral("/Log/mrcad.log"), "viewer line\n");
     RegKey key;
     ASSERT_EQ(key.open(QStringLiteral("Software\\Orvelle\\Miruon"), KEY_ALL_ACCESS), ERROR_SUCCESS);
     key.setText(QStringLiteral("Mobile"), QStringLiteral("01012345678"));
@@ -82,7 +84,11 @@ TEST_F(Install, AnUpdateReplacesTheTreeAndKeepsTheMembersSettingsAndLogs) {
     const setup::SetupOutcome outcome = install(2);
     ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
     EXPECT_TRUE(outcome.message.contains(QLatin1String("Your settings and logs are kept")));
-    EXPECT_EQ(testsetup::snapshot(layout.appPath), expectedTree(2));
+    auto expected = expectedTree(2);
+    expected[QStringLiteral("Log")] = "/";
+    expected[QStringLiteral("Log/mrcad.log")] =
+        QCryptographicHash::hash("viewer line\n", QCryptographicHash::Sha256).toHex();
+    EXPECT_EQ(testsetup::snapshot(layout.appPath), expected);
     EXPECT_FALSE(QFileInfo::exists(layout.staging));
     EXPECT_FALSE(QFileInfo::exists(layout.previous));
 
@@ -166,28 +172,49 @@ TEST_F(Install, OneSetupAtATime) {
     EXPECT_FALSE(QFileInfo::exists(layout.appPath));
 }
 
-// Without an exchange of two folders in one step, the old tree goes aside first; a run that
-// dies between the two renames has its live tree put back by the next one.
-TEST(TreeSwitch, WithoutExchangeAnInterruptedSwitchIsUndoneByTheNextRun) {
+// The member's log folder inside the live tree stays with the live path through every switch,
+// and one that a killed run left beside it comes back.
+TEST(TreeSwitch, TheMembersFolderStaysLiveThroughSwitchesAndKills) {
     const QString base = testenv::root() + QStringLiteral("/switch");
     const QString live = base + QStringLiteral("/live");
     const QString staging = base + QStringLiteral("/staging");
     const QString previous = base + QStringLiteral("/previous");
-    testenv::writeFile(live + QStringLiteral("/Miruon"), "old");
+    const QStringList kept = {QStringLiteral("Log")};
+    const QString log = live + QStringLiteral("/Log/mrcad.log");
+    for (const bool exchange : {true, false}) {
+        SCOPED_TRACE(exchange ? "exchange" : "two renames");
+        QDir(base).removeRecursively();
+        testenv::writeFile(live + QStringLiteral("/Miruon"), "old");
+        testenv::writeFile(log, "a line\n");
+        testenv::writeFile(staging + QStringLiteral("/Miruon"), "new");
+
+        setup::TreeSwitch trees(live, staging, previous, kept, exchange);
+        ASSERT_TRUE(trees.switchOver());
+        EXPECT_EQ(testenv::readFile(live + QStringLiteral("/Miruon")), "new");
+        EXPECT_EQ(testenv::readFile(log), "a line\n");
+        ASSERT_TRUE(trees.switchBack());
+        EXPECT_EQ(testenv::readFile(live + QStringLiteral("/Miruon")), "old");
+        EXPECT_EQ(testenv::readFile(log), "a line\n");
+        EXPECT_EQ(testenv::readFile(staging + QStringLiteral("/Miruon")), "new");
+    }
+
+    // Died after the switch, before the folder followed: it is beside the new tree.
+    QDir(base).removeRecursively();
+    testenv::writeFile(live + QStringLiteral("/Miruon"), "new");
+    testenv::writeFile(staging + QStringLiteral("/Log/mrcad.log"), "a line\n");
+    ASSERT_TRUE(setup::TreeSwitch(live, staging, previous, kept).recover());
+    EXPECT_EQ(testenv::readFile(log), "a line\n");
+    EXPECT_FALSE(QFileInfo::exists(staging));
+
+    // Without an exchange in one step, the old tree goes aside first; a run that dies between
+    // the two renames has its live tree put back by the next one, the member's folder with it.
+    QDir(base).removeRecursively();
+    testenv::writeFile(previous + QStringLiteral("/Miruon"), "old");
+    testenv::writeFile(previous + QStringLiteral("/Log/mrcad.log"), "a line\n");
     testenv::writeFile(staging + QStringLiteral("/Miruon"), "new");
-
-    setup::TreeSwitch trees(live, staging, previous, false);
-    ASSERT_TRUE(trees.switchOver());
-    EXPECT_EQ(testenv::readFile(live + QStringLiteral("/Miruon")), "new");
-    EXPECT_EQ(testenv::readFile(previous + QStringLiteral("/Miruon")), "old");
-    ASSERT_TRUE(trees.switchBack());
+    ASSERT_TRUE(setup::TreeSwitch(live, staging, previous, kept, false).recover());
     EXPECT_EQ(testenv::readFile(live + QStringLiteral("/Miruon")), "old");
-    EXPECT_EQ(testenv::readFile(staging + QStringLiteral("/Miruon")), "new");
-
-    ASSERT_TRUE(QFile::rename(live, previous));  // died after the first rename
-    setup::TreeSwitch next(live, staging, previous, false);
-    ASSERT_TRUE(next.recover());
-    EXPECT_EQ(testenv::readFile(live + QStringLiteral("/Miruon")), "old");
+    EXPECT_EQ(testenv::readFile(log), "a line\n");
     EXPECT_FALSE(QFileInfo::exists(staging));
     EXPECT_FALSE(QFileInfo::exists(previous));
 }

@@ -121,6 +121,7 @@ TEST_F(Window, RemovesTheInstallationKeepingSettingsUnlessTicked) {
         ASSERT_TRUE(outcomes.wait());
         install.findChild<QCheckBox*>()->setChecked(false);
     }
+    testenv::writeFile(layout.appPath + QStringLiteral("/Log/mrcad.log"), "viewer line\n");
     setup::SetupWindow window(setup::SetupWindow::Mode::Uninstall, nullptr, layout);
     window.show();
     EXPECT_TRUE(allText(window).contains(layout.appPath));
@@ -133,7 +134,9 @@ TEST_F(Window, RemovesTheInstallationKeepingSettingsUnlessTicked) {
     EXPECT_TRUE(
         allText(window).contains(QLatin1String("Miruon is removed. Your settings and "
                                                "logs are kept")));
-    EXPECT_FALSE(QFileInfo::exists(layout.appPath));
+    EXPECT_EQ(testsetup::snapshot(layout.appPath).size(), 2u) << "the viewer's log alone";
+    EXPECT_EQ(testenv::readFile(layout.appPath + QStringLiteral("/Log/mrcad.log")),
+              "viewer line\n");
     EXPECT_TRUE(testsetup::agentStarts().isEmpty());
 }
 
