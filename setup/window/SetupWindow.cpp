@@ -226,7 +226,17 @@ void SetupWindow::showOutcome(const SetupOutcome& outcome) {
     } else {
         m_option->hide();
     }
+    fitContents();
     emit finished(outcome.ok);
+}
+
+// Wrapped texts change their height with their words; the window grows to show them whole.
+void SetupWindow::fitContents() {
+    layout()->activate();
+    const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
+                                                     : sizeHint().height();
+    if (needed > height())
+        resize(width(), needed);
 }
 
 void SetupWindow::finish() {

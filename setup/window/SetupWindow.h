@@ -48,6 +48,7 @@ private:
     void showProgress(int percent, const QString& step);
     void showOutcome(const SetupOutcome& outcome);
     void finish();
+    void fitContents();
 
     Mode m_mode;
     const SetupImage* m_image;
