@@ -81,11 +81,11 @@ bool TreeSwitch::recover() {
         carry(m_kept, m_staging, m_live);
         carry(m_kept, m_previous, m_live);
     }
-    if (!removeTree(m_staging) || !removeTree(m_previous)) {
-        errno = errno ? errno : EIO;
-        return false;
-    }
-    return true;
+    errno = 0;
+    const bool removed = removeTree(m_staging) && removeTree(m_previous);
+    if (!removed && errno == 0)
+        errno = EIO;  // Qt's removal does not say why
+    return removed;
 }
 
 bool TreeSwitch::switchOver() {
