@@ -182,6 +182,19 @@ TEST_F(SetupProgram, ASilentInstallOnAnEmptyAccountPutsEverythingInPlace) {
     EXPECT_EQ(validate.exitCode, 0) << validate.output.toStdString();
     EXPECT_TRUE(
         QFileInfo::exists(layout.icons + QStringLiteral("/hicolor/48x48/apps/orvelle-miruon.png")));
+    // The viewer, when the build has it, is the desktop's handler of DXF drawings.
+    if (QFileInfo::exists(output + QStringLiteral("/share/applications/mrcad.desktop")) &&
+        !QStandardPaths::findExecutable(QStringLiteral("gio")).isEmpty()) {
+        const testsetup::Run mime = testsetup::run(
+            QStringLiteral("gio"), {QStringLiteral("mime"), QStringLiteral("image/vnd.dxf")});
+        EXPECT_TRUE(mime.output.contains(
+            QStringLiteral("Default application for “image/vnd.dxf”: mrcad.desktop")))
+            << mime.output.toStdString();
+        EXPECT_TRUE(
+            testenv::readFile(layout.applications + QStringLiteral("/mrcad.desktop"))
+                .contains(
+                    ("\nExec=" + layout.program(QStringLiteral("mrcad")) + " %f\n").toUtf8()));
+    }
     EXPECT_TRUE(QFileInfo::exists(layout.icons + QStringLiteral("/hicolor/icon-theme.cache")));
 
     // When it is done it starts the agent, plainly.
