@@ -101,7 +101,9 @@ SetupOutcome Installer::install(const SetupProgress& progress) {
 
     report(85, QStringLiteral("Putting the new version in place"));
     const QStringList previousShared = sharedFiles(m_layout.appPath);
-    m_endedAgent = endRunningAgents(m_layout.program(QString::fromLatin1(kAgentProgram)));
+    const QString agent = m_layout.program(QString::fromLatin1(kAgentProgram));
+    const bool updating = QFileInfo(agent).isFile();
+    m_endedAgent = endRunningAgents(agent);
     TreeSwitch trees(m_layout.appPath, m_layout.staging, m_layout.previous, memberFolders(),
                      m_mayExchange);
     if (!trees.switchOver()) {
@@ -125,7 +127,7 @@ SetupOutcome Installer::install(const SetupProgress& progress) {
     report(100, QStringLiteral("Done"));
     const QString name =
         m_version.isEmpty() ? QStringLiteral("Miruon") : QStringLiteral("Miruon ") + m_version;
-    outcome.message = trees.hadOld()
+    outcome.message = updating
                           ? QStringLiteral(
                                 "%1 is installed in %2, in place of the previous "
                                 "version. Your settings and logs are kept.")
