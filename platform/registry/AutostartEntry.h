@@ -21,6 +21,9 @@ QStringList splitWindowsCommandLine(const QString& commandLine);
 // The Exec line of a desktop entry that runs exactly these arguments.
 QString desktopExecLine(const QStringList& arguments);
 
+// `text` as the value of a desktop entry's key holds it (backslash, tab and line ends escaped).
+QString desktopEntryString(const QString& text);
+
 // Brings the autostart entries in line with a change of the Run key's values: every text value
 // has an entry that runs its command line, and entries of values that are gone are removed.
 // Failures are silent; the registry change stands.
