@@ -127,6 +127,15 @@ bool isTextValue(const RegValue& value) {
 
 }  // namespace
 
+QString runValueCommandLine(const QString& program, const QString& switches) {
+    constexpr qsizetype kMaxCommandLine = 260;
+    QString quoted = program;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    const QString commandLine =
+        u'"' + quoted + u'"' + (switches.isEmpty() ? QString() : u' ' + switches);
+    return commandLine.size() + 1 > kMaxCommandLine ? QString() : commandLine;
+}
+
 QString autostartEntryPath(const QString& valueName) {
     return autostartFolder() + QStringLiteral("/orvelle-run-") + safeFileName(valueName) +
            QStringLiteral(".desktop");

@@ -13,6 +13,12 @@ inline constexpr char kRunKeyPath[] = "Software\\Microsoft\\Windows\\CurrentVers
 // $XDG_CONFIG_HOME/autostart/orvelle-run-<value name>.desktop, the name made safe for a file.
 QString autostartEntryPath(const QString& valueName);
 
+// The command line of a Run value that starts `program` with `switches`: the path in quotes (a
+// double quote inside written twice, as splitWindowsCommandLine reads it back), then the
+// switches. Empty when it would not fit the value's 260 characters with the terminating zero,
+// since a line cut short would start some other path.
+QString runValueCommandLine(const QString& program, const QString& switches);
+
 // Splits a command line the way Windows programs split theirs (quotes group, backslashes
 // escape only before a quote, and not at all in the program name, where "" inside quotes is
 // one quote).

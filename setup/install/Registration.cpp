@@ -15,8 +15,6 @@ using namespace platform;
 
 namespace {
 
-constexpr qsizetype kMaxCommandLine = 260;  // the value's room, its terminating zero included
-
 QString readText(const RegKey& key, const QString& name) {
     std::vector<RegValue> values;
     if (key.values(values) != ERROR_SUCCESS)
@@ -90,10 +88,7 @@ bool registerFolders(const InstallLayout& layout, InstalledFolders& folders, int
 }
 
 QString runCommandLine(const QString& agentPath) {
-    QString quoted = agentPath;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    const QString commandLine = u'"' + quoted + QStringLiteral("\" /AutoStart");
-    return commandLine.size() + 1 > kMaxCommandLine ? QString() : commandLine;
+    return platform::runValueCommandLine(agentPath, QStringLiteral("/AutoStart"));
 }
 
 bool registerRunValue(const InstallLayout& layout) {
