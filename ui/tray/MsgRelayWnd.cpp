@@ -22,7 +22,7 @@ struct RelayState {
     std::unique_ptr<CMsgRelayWnd> window;
 };
 
-RelayState& Relay() {
+RelayState& relayState() {
     static RelayState state;
     return state;
 }
@@ -39,7 +39,7 @@ CMsgRelayWnd::CMsgRelayWnd() : CWnd(this), m_endpoint(kRelayClassName) {
                            static_cast<LPARAM>(message.lParam));
     });
     // A top-level window of the process, so a new tray host's "TaskbarCreated" reaches it.
-    m_area = NotificationArea::Acquire();
+    m_area = NotificationArea::acquire();
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(application, &QGuiApplication::commitDataRequest, this,
                 [this](QSessionManager& manager) {
@@ -63,7 +63,7 @@ CMsgRelayWnd::~CMsgRelayWnd() {
 bool CMsgRelayWnd::HideFromTaskbar(QWidget* window) {
     if (!window)
         return false;
-    RelayState& relay = Relay();
+    RelayState& relay = relayState();
     if (!relay.window)
         relay.window.reset(new CMsgRelayWnd);
     window->setParent(relay.window.get(), window->windowFlags() | Qt::Window);
@@ -71,37 +71,37 @@ bool CMsgRelayWnd::HideFromTaskbar(QWidget* window) {
 }
 
 CMsgRelayWnd* CMsgRelayWnd::GetRelayWnd() {
-    return Relay().window.get();
+    return relayState().window.get();
 }
 
 void CMsgRelayWnd::DestroyRelayWnd() {
-    Relay().window.reset();
+    relayState().window.reset();
 }
 
 void CMsgRelayWnd::EnableRelay(bool enable) {
-    Relay().enabled = enable;
+    relayState().enabled = enable;
 }
 
 bool CMsgRelayWnd::IsRelayEnabled() {
-    return Relay().enabled;
+    return relayState().enabled;
 }
 
 void CMsgRelayWnd::SetRelayTarget(QWidget* target) {
-    Relay().target = target;
+    relayState().target = target;
 }
 
 QWidget* CMsgRelayWnd::GetRelayTarget() {
-    return Relay().target;
+    return relayState().target;
 }
 
 void CMsgRelayWnd::AddRelayMessage(UINT message) {
-    std::vector<UINT>& messages = Relay().messages;
+    std::vector<UINT>& messages = relayState().messages;
     if (std::find(messages.begin(), messages.end(), message) == messages.end())
         messages.push_back(message);
 }
 
 std::vector<UINT> CMsgRelayWnd::GetRelayMessages() {
-    return Relay().messages;
+    return relayState().messages;
 }
 
 void CMsgRelayWnd::EndSession() {
@@ -112,7 +112,7 @@ void CMsgRelayWnd::EndSession() {
 }
 
 LRESULT CMsgRelayWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    const RelayState& relay = Relay();
+    const RelayState& relay = relayState();
     if (relay.enabled && relay.target && relay.target.data() != static_cast<QWidget*>(this) &&
         std::find(relay.messages.begin(), relay.messages.end(), message) != relay.messages.end())
         return Ux::PostMessage(relay.target, message, wParam, lParam) ? 1 : 0;

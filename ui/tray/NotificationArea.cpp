@@ -14,7 +14,7 @@ UINT TaskbarCreatedMessage() {
     return message;
 }
 
-std::shared_ptr<NotificationArea> NotificationArea::Acquire() {
+std::shared_ptr<NotificationArea> NotificationArea::acquire() {
     static std::weak_ptr<NotificationArea> shared;
     std::shared_ptr<NotificationArea> area = shared.lock();
     if (!area) {
@@ -26,28 +26,28 @@ std::shared_ptr<NotificationArea> NotificationArea::Acquire() {
 
 NotificationArea::NotificationArea() {
     // Not from inside the X event the watcher reads it in: icons are deleted here.
-    connect(&m_watcher, &TrayHostWatcher::hostAppeared, this, &NotificationArea::HostAppeared,
+    connect(&m_watcher, &TrayHostWatcher::hostAppeared, this, &NotificationArea::hostAppeared,
             Qt::QueuedConnection);
 }
 
 NotificationArea::~NotificationArea() = default;
 
-bool NotificationArea::NotifyIcon(DWORD message, const NOTIFYICONDATA& data) {
+bool NotificationArea::notifyIcon(DWORD message, const NOTIFYICONDATA& data) {
     const Key key{data.hWnd.data(), data.uID};
     const auto found = m_icons.find(key);
     switch (message) {
         case NIM_ADD: {
-            if (!data.hWnd || !m_watcher.IsHostPresent())
+            if (!data.hWnd || !m_watcher.isHostPresent())
                 return false;
             // Added again while the host shows it: the record is taken as it is now.
             if (found != m_icons.end()) {
-                found->second->Apply(data);
+                found->second->apply(data);
                 return true;
             }
             auto icon = std::make_unique<NotificationIcon>(data);
-            if (!icon->Show())
+            if (!icon->show())
                 return false;
-            icon->ShowBalloon(data);
+            icon->showBalloon(data);
             // A window that goes takes its icons along, as the shell drops them.
             connect(data.hWnd, &QObject::destroyed, icon.get(),
                     [this, key] { m_icons.erase(key); });
@@ -57,7 +57,7 @@ bool NotificationArea::NotifyIcon(DWORD message, const NOTIFYICONDATA& data) {
         case NIM_MODIFY:
             if (found == m_icons.end())
                 return false;
-            found->second->Apply(data);
+            found->second->apply(data);
             return true;
         case NIM_DELETE:
             if (found == m_icons.end())
@@ -69,16 +69,16 @@ bool NotificationArea::NotifyIcon(DWORD message, const NOTIFYICONDATA& data) {
     }
 }
 
-bool NotificationArea::HasIcon(const QWidget* window, UINT id) const {
+bool NotificationArea::hasIcon(const QWidget* window, UINT id) const {
     return m_icons.count({window, id}) > 0;
 }
 
-QRect NotificationArea::IconGeometry(const QWidget* window, UINT id) const {
+QRect NotificationArea::iconGeometry(const QWidget* window, UINT id) const {
     const auto found = m_icons.find({window, id});
-    return found == m_icons.end() ? QRect() : found->second->Geometry();
+    return found == m_icons.end() ? QRect() : found->second->geometry();
 }
 
-void NotificationArea::HostAppeared() {
+void NotificationArea::hostAppeared() {
     m_icons.clear();
     const UINT taskbarCreated = TaskbarCreatedMessage();
     if (taskbarCreated == 0)

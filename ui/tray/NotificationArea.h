@@ -32,22 +32,22 @@ UINT TaskbarCreatedMessage();
 // One per process, shared by those who use it; made on the user-interface thread.
 class NotificationArea : public QObject {
 public:
-    static std::shared_ptr<NotificationArea> Acquire();
+    static std::shared_ptr<NotificationArea> acquire();
     ~NotificationArea() override;
 
     // Shell_NotifyIcon. NIM_ADD fails when no tray host is there (an icon the host shows already
     // takes the record as NIM_MODIFY does); NIM_MODIFY and NIM_DELETE fail for an icon that is
     // not shown.
-    bool NotifyIcon(DWORD message, const NOTIFYICONDATA& data);
-    bool HasIcon(const QWidget* window, UINT id) const;
+    bool notifyIcon(DWORD message, const NOTIFYICONDATA& data);
+    bool hasIcon(const QWidget* window, UINT id) const;
     // Where the host shows the icon, in screen coordinates; empty when it cannot tell.
-    QRect IconGeometry(const QWidget* window, UINT id) const;
+    QRect iconGeometry(const QWidget* window, UINT id) const;
 
-    const TrayHostWatcher& HostWatcher() const { return m_watcher; }
+    const TrayHostWatcher& hostWatcher() const { return m_watcher; }
 
 private:
     NotificationArea();
-    void HostAppeared();
+    void hostAppeared();
 
     using Key = std::pair<const QWidget*, UINT>;
     TrayHostWatcher m_watcher;

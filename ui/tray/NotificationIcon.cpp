@@ -11,12 +11,12 @@ namespace Ux {
 namespace {
 
 // The window Qt docks into an XEmbed tray.
-bool IsDockedTrayWindow(const QObject* object) {
+bool isDockedTrayWindow(const QObject* object) {
     return object->isWidgetType() &&
            qstrcmp(object->metaObject()->className(), "QSystemTrayIconSys") == 0;
 }
 
-UINT ReleaseMessage(Qt::MouseButton button) {
+UINT releaseMessage(Qt::MouseButton button) {
     switch (button) {
         case Qt::RightButton:
             return WM_RBUTTONUP;
@@ -30,15 +30,15 @@ UINT ReleaseMessage(Qt::MouseButton button) {
 }  // namespace
 
 NotificationIcon::NotificationIcon(const NOTIFYICONDATA& data) {
-    Apply(data);
-    connect(&m_icon, &QSystemTrayIcon::activated, this, &NotificationIcon::Activated);
+    apply(data);
+    connect(&m_icon, &QSystemTrayIcon::activated, this, &NotificationIcon::activated);
 }
 
 NotificationIcon::~NotificationIcon() {
-    StopAwaiting();
+    stopAwaiting();
 }
 
-void NotificationIcon::Apply(const NOTIFYICONDATA& data) {
+void NotificationIcon::apply(const NOTIFYICONDATA& data) {
     m_window = data.hWnd;
     m_id = data.uID;
     if (data.uFlags & NIF_MESSAGE) {
@@ -49,27 +49,27 @@ void NotificationIcon::Apply(const NOTIFYICONDATA& data) {
         m_icon.setIcon(data.hIcon);
     if (data.uFlags & NIF_TIP)
         m_icon.setToolTip(NotifyIconTip(data.szTip));
-    ShowBalloon(data);
+    showBalloon(data);
 }
 
-void NotificationIcon::ShowBalloon(const NOTIFYICONDATA& data) {
+void NotificationIcon::showBalloon(const NOTIFYICONDATA& data) {
     // An empty balloon text shows no balloon.
     if ((data.uFlags & NIF_INFO) && !data.szInfo.isEmpty() && m_icon.isVisible())
         m_icon.showMessage(data.szInfoTitle, data.szInfo, QSystemTrayIcon::Information,
                            static_cast<int>(data.uTimeout));
 }
 
-bool NotificationIcon::Show() {
+bool NotificationIcon::show() {
     m_icon.show();
     return m_icon.isVisible();
 }
 
-void NotificationIcon::Activated(QSystemTrayIcon::ActivationReason reason) {
+void NotificationIcon::activated(QSystemTrayIcon::ActivationReason reason) {
     if (reason == QSystemTrayIcon::DoubleClick) {
         // Its release follows, as after WM_LBUTTONDBLCLK on Windows.
-        Post(WM_LBUTTONDBLCLK);
+        post(WM_LBUTTONDBLCLK);
         if (QGuiApplication::mouseButtons() & Qt::LeftButton)
-            AwaitRelease(Qt::LeftButton);
+            awaitRelease(Qt::LeftButton);
         return;
     }
     Qt::MouseButton button = Qt::LeftButton;
@@ -81,38 +81,38 @@ void NotificationIcon::Activated(QSystemTrayIcon::ActivationReason reason) {
         return;
     // Qt's docked window emits on the press, while the button is still down.
     if (QGuiApplication::mouseButtons() & button)
-        AwaitRelease(button);
+        awaitRelease(button);
     else
-        Post(ReleaseMessage(button));
+        post(releaseMessage(button));
 }
 
-void NotificationIcon::AwaitRelease(Qt::MouseButton button) {
+void NotificationIcon::awaitRelease(Qt::MouseButton button) {
     if (m_awaitedButton == Qt::NoButton)
         qApp->installEventFilter(this);
     m_awaitedButton = button;
 }
 
-void NotificationIcon::StopAwaiting() {
+void NotificationIcon::stopAwaiting() {
     if (m_awaitedButton != Qt::NoButton && qApp)
         qApp->removeEventFilter(this);
     m_awaitedButton = Qt::NoButton;
 }
 
 bool NotificationIcon::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::MouseButtonRelease || !IsDockedTrayWindow(watched))
+    if (event->type() != QEvent::MouseButtonRelease || !isDockedTrayWindow(watched))
         return false;
     const auto* release = static_cast<const QMouseEvent*>(event);
     if (release->button() != m_awaitedButton)
         return false;
     const Qt::MouseButton button = m_awaitedButton;
-    StopAwaiting();
+    stopAwaiting();
     // A press dragged off the icon is no click.
     if (static_cast<const QWidget*>(watched)->rect().contains(release->position().toPoint()))
-        Post(ReleaseMessage(button));
+        post(releaseMessage(button));
     return false;
 }
 
-void NotificationIcon::Post(UINT mouseMessage) const {
+void NotificationIcon::post(UINT mouseMessage) const {
     if (m_notifies && m_window)
         Ux::PostMessage(m_window, m_callbackMessage, m_id, static_cast<LPARAM>(mouseMessage));
 }

@@ -20,21 +20,21 @@ public:
     ~NotificationIcon() override;
 
     // The fields the record's flags name.
-    void Apply(const NOTIFYICONDATA& data);
+    void apply(const NOTIFYICONDATA& data);
     // NIF_INFO with a balloon text, once the icon is shown.
-    void ShowBalloon(const NOTIFYICONDATA& data);
+    void showBalloon(const NOTIFYICONDATA& data);
     // True when the icon is shown.
-    bool Show();
-    QRect Geometry() const { return m_icon.geometry(); }
+    bool show();
+    QRect geometry() const { return m_icon.geometry(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void Activated(QSystemTrayIcon::ActivationReason reason);
-    void AwaitRelease(Qt::MouseButton button);
-    void StopAwaiting();
-    void Post(UINT mouseMessage) const;
+    void activated(QSystemTrayIcon::ActivationReason reason);
+    void awaitRelease(Qt::MouseButton button);
+    void stopAwaiting();
+    void post(UINT mouseMessage) const;
 
     QSystemTrayIcon m_icon;
     QPointer<QWidget> m_window;

@@ -55,7 +55,7 @@ bool CSystemTray::DestroyWindow() {
 }
 
 bool CSystemTray::NotifyIcon(DWORD message) {
-    return m_area && m_area->NotifyIcon(message, m_nid);
+    return m_area && m_area->notifyIcon(message, m_nid);
 }
 
 bool CSystemTray::AddTrayIcon(const QIcon& icon, const QString& tip) {
@@ -66,7 +66,7 @@ bool CSystemTray::AddTrayIcon(const QIcon& icon, const QString& tip) {
     m_bEnabled = true;
     CreateTrayWindow();
     if (!m_area)
-        m_area = NotificationArea::Acquire();
+        m_area = NotificationArea::acquire();
 
     m_nid.cbSize = kNotifyIconDataSize;
     m_nid.hWnd = this;
@@ -117,7 +117,7 @@ bool CSystemTray::DeleteTrayIcon() {
 }
 
 QRect CSystemTray::GetIconRect() const {
-    return m_area ? m_area->IconGeometry(this, m_nid.uID) : QRect();
+    return m_area ? m_area->iconGeometry(this, m_nid.uID) : QRect();
 }
 
 const WndMessageMap* CSystemTray::GetMessageMap() const {

@@ -21,17 +21,17 @@ template <class Reply>
 using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
 
 template <class Reply>
-ReplyPtr<Reply> Owned(Reply* reply) {
+ReplyPtr<Reply> owned(Reply* reply) {
     return ReplyPtr<Reply>(reply, &std::free);
 }
 
-xcb_connection_t* X11Connection() {
+xcb_connection_t* x11Connection() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->connection() : nullptr;
 }
 
 // The screen the display names, as xcb_connect chose it.
-int DefaultScreenNumber() {
+int defaultScreenNumber() {
     int screen = 0;
     char* host = nullptr;
     int display = 0;
@@ -41,7 +41,7 @@ int DefaultScreenNumber() {
     return screen;
 }
 
-xcb_screen_t* NthScreen(xcb_connection_t* connection, int number) {
+xcb_screen_t* nthScreen(xcb_connection_t* connection, int number) {
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
     for (int i = 0; screens.rem > 0; ++i, xcb_screen_next(&screens))
         if (i == number)
@@ -72,22 +72,22 @@ TrayHostWatcher::~TrayHostWatcher() {
 }
 
 void TrayHostWatcher::watchXEmbedSelection() {
-    xcb_connection_t* connection = X11Connection();
+    xcb_connection_t* connection = x11Connection();
     if (!connection)
         return;
     const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(connection, &xcb_xfixes_id);
     if (!xfixes || !xfixes->present)
         return;
     // Every client states the version it speaks before its first XFixes request.
-    Owned(xcb_xfixes_query_version_reply(
+    owned(xcb_xfixes_query_version_reply(
         connection, xcb_xfixes_query_version(connection, XCB_XFIXES_MAJOR_VERSION, 0), nullptr));
 
-    const int screenNumber = DefaultScreenNumber();
-    xcb_screen_t* screen = NthScreen(connection, screenNumber);
+    const int screenNumber = defaultScreenNumber();
+    xcb_screen_t* screen = nthScreen(connection, screenNumber);
     if (!screen)
         return;
     const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(screenNumber);
-    const auto atom = Owned(xcb_intern_atom_reply(
+    const auto atom = owned(xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 0, name.size(), name.constData()), nullptr));
     if (!atom)
         return;
@@ -105,11 +105,11 @@ void TrayHostWatcher::watchXEmbedSelection() {
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
-bool TrayHostWatcher::IsHostPresent() const {
+bool TrayHostWatcher::isHostPresent() const {
     if (!m_window)
         return QSystemTrayIcon::isSystemTrayAvailable();
     auto* connection = static_cast<xcb_connection_t*>(m_connection);
-    const auto owner = Owned(xcb_get_selection_owner_reply(
+    const auto owner = owned(xcb_get_selection_owner_reply(
         connection, xcb_get_selection_owner(connection, m_selection), nullptr));
     if (owner && owner->owner != XCB_NONE)
         return true;

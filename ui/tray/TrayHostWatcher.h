@@ -21,11 +21,11 @@ public:
     ~TrayHostWatcher() override;
 
     // Whether the X selection is watched (false without an X connection or XFixes).
-    bool WatchesXEmbed() const { return m_window != 0; }
+    bool watchesXEmbed() const { return m_window != 0; }
     // A host is there now: the X selection has an owner (asked of the server, not of Qt's
     // cache, which learns of a host's end only later), or a StatusNotifierWatcher is on the
     // bus; without an X connection, what Qt says.
-    bool IsHostPresent() const;
+    bool isHostPresent() const;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
