@@ -2,8 +2,8 @@
 
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
 
+#include "tools/skinpainter/Mark.h"
 #include "tools/skinpainter/SkinPalette.h"
 
 namespace {
@@ -12,21 +12,6 @@ using namespace palette;
 
 constexpr int kCaption = 30;
 const QColor kRule(0xE4, 0xE9, 0xF2);
-
-void PaintMark(QPainter& painter, const QPointF& centre) {
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
-    painter.drawEllipse(centre, 8.5, 8.5);
-    QPainterPath wave;
-    wave.moveTo(centre + QPointF(-4.6, 3.2));
-    wave.lineTo(centre + QPointF(-2.4, -3.0));
-    wave.lineTo(centre + QPointF(0, 1.6));
-    wave.lineTo(centre + QPointF(2.4, -3.0));
-    wave.lineTo(centre + QPointF(4.6, 3.2));
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(kPrimary, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPath(wave);
-}
 
 }  // namespace
 
@@ -54,7 +39,7 @@ QImage NotifierPainter::paint() const {
     }
     painter.restore();
 
-    PaintMark(painter, QPointF(17, kCaption / 2.0));
+    paintMark(painter, QPointF(17, kCaption / 2.0));
     QFont name(QStringLiteral("NanumGothic"));
     name.setPixelSize(12);
     name.setWeight(QFont::Bold);

@@ -146,6 +146,44 @@ TEST_F(TaskbarNotifierX11Test, FadesInStaysAndFadesOutOnTime) {
     EXPECT_NEAR(unmapped - fadingOut, 500, 120);
 }
 
+TEST_F(TaskbarNotifierX11Test, TheSlideStyleSlidesUpFromTheBottomEdgeAndDownAgain) {
+    m_notifier.LoadNotifierSkins(QStringLiteral(ORVELLE_SKIN_DIR "/TaskbarNotifier.xml"));
+    m_notifier.SetAnimationStyle(CTaskbarNotifier::ANIMATION_SLIDE);
+    m_notifier.SetDisplayTime(1000);
+    XWindowProbe probe(x11().display());
+    m_notifier.winId();
+    probe.startSampling(m_notifier.winId());
+    m_notifier.ShowPopup(QStringLiteral("Message"), kTitle, kMessage, kLink);
+    // Part-way in (the screenshot holds the window's thread, and with it the slide): the
+    // caption's blue stands at the window's bottom edge, the desktop shows above it.
+    pumpEvents(90);
+    const QImage screen = x11().screenshot();
+    Save(screen, QStringLiteral("notifier-sliding.png"));
+    const QRect place = m_notifier.geometry();
+    EXPECT_GT(qBlue(screen.pixel(place.left() + 160, place.bottom() - 3)), 180);
+    EXPECT_EQ(screen.pixel(place.left() + 160, place.top() + 3), qRgb(0, 0, 0));
+
+    ASSERT_TRUE(
+        waitUntil([&] { return m_notifier.IsFinished() && !m_notifier.isVisible(); }, 4000));
+    pumpEvents(200);
+    const std::vector<XWindowProbe::Sample> samples = probe.stopSampling();
+    double mapped = -1;
+    double unmapped = -1;
+    for (const XWindowProbe::Sample& sample : samples) {
+        if (mapped < 0 && sample.mapped)
+            mapped = sample.ms;
+        if (mapped >= 0 && unmapped < 0 && !sample.mapped)
+            unmapped = sample.ms;
+        // No fading with this style.
+        EXPECT_EQ(sample.opacity, 1.0);
+    }
+    ASSERT_GE(mapped, 0);
+    // The display time from the start, up to 100 ms more, then 100 ms out; the screenshot's
+    // hold adds its own time to the slide in.
+    EXPECT_GE(unmapped - mapped, 1000 + 100 - 50);
+    EXPECT_LE(unmapped - mapped, 1000 + 100 + 100 + 400);
+}
+
 TEST_F(TaskbarNotifierX11Test, TheCloseButtonNeverSendsTheLinkClick) {
     m_notifier.LoadNotifierSkins(m_skin.file());
     Show(QStringLiteral("Linked"));
