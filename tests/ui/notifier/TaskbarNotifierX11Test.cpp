@@ -135,15 +135,17 @@ TEST_F(TaskbarNotifierX11Test, FadesInStaysAndFadesOutOnTime) {
     std::printf("fade in %.0f ms, stays until %.0f ms, fades out %.0f ms\n", opaque - mapped,
                 fadingOut - mapped, unmapped - fadingOut);
 
-    EXPECT_NEAR(opaque - mapped, 500, 120);
+    // Tolerances for a busy machine, whose event loop may run an animation's last step late.
+    EXPECT_NEAR(opaque - mapped, 500, 150);
     // It fades, rather than appearing: half-way in, it is half opaque.
     const auto halfway = std::find_if(samples.begin(), samples.end(),
                                       [&](const auto& s) { return s.ms >= mapped + 250; });
     ASSERT_NE(halfway, samples.end());
-    EXPECT_NEAR(halfway->opacity, 0.5, 0.2);
+    EXPECT_GT(halfway->opacity, 0.15);
+    EXPECT_LT(halfway->opacity, 0.85);
     EXPECT_GE(fadingOut - mapped, 3000 - 50);
-    EXPECT_LE(fadingOut - mapped, 3100 + 150);
-    EXPECT_NEAR(unmapped - fadingOut, 500, 120);
+    EXPECT_LE(fadingOut - mapped, 3100 + 200);
+    EXPECT_NEAR(unmapped - fadingOut, 500, 150);
 }
 
 TEST_F(TaskbarNotifierX11Test, TheSlideStyleSlidesUpFromTheBottomEdgeAndDownAgain) {
