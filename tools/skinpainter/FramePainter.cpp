@@ -5,7 +5,7 @@
 #include <QPainterPath>
 #include <functional>
 
-#include "tools/skinpainter/Mark.h"
+#include "tools/skinpainter/CaptionArt.h"
 #include "tools/skinpainter/SkinPalette.h"
 
 namespace {
@@ -193,12 +193,7 @@ QImage FramePainter::paintCaptionDecoration(int width) const {
     painter.setRenderHint(QPainter::Antialiasing);
     // Leave the outline and the highlight alone.
     painter.setClipRect(QRect(0, 2, width, kCaptionHeight - 3));
-    painter.setBrush(Qt::NoBrush);
-    for (int ring = 0; ring < 4; ++ring) {
-        painter.setPen(QPen(QColor(255, 255, 255, 26 - ring * 5), 1.4));
-        const qreal radius = 18 + ring * 13;
-        painter.drawEllipse(QPointF(width - 24, kCaptionHeight + 6), radius, radius);
-    }
+    paintRings(painter, QPointF(width - 24, kCaptionHeight + 6), 18, 13);
     painter.end();
     return decoration.convertToFormat(QImage::Format_RGB32);
 }

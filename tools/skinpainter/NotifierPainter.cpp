@@ -3,7 +3,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 
-#include "tools/skinpainter/Mark.h"
+#include "tools/skinpainter/CaptionArt.h"
 #include "tools/skinpainter/SkinPalette.h"
 
 namespace {
@@ -31,12 +31,7 @@ QImage NotifierPainter::paint() const {
     // The login caption's rings, left of the close button.
     painter.save();
     painter.setClipRect(QRect(0, 2, kWidth, kCaption - 3));
-    painter.setBrush(Qt::NoBrush);
-    for (int ring = 0; ring < 4; ++ring) {
-        painter.setPen(QPen(QColor(255, 255, 255, 26 - ring * 5), 1.4));
-        const qreal radius = 16 + ring * 12;
-        painter.drawEllipse(QPointF(kWidth - 64, kCaption + 6), radius, radius);
-    }
+    paintRings(painter, QPointF(kWidth - 64, kCaption + 6), 16, 12);
     painter.restore();
 
     paintMark(painter, QPointF(17, kCaption / 2.0));

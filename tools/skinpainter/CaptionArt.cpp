@@ -1,4 +1,4 @@
-#include "tools/skinpainter/Mark.h"
+#include "tools/skinpainter/CaptionArt.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -19,5 +19,16 @@ void paintMark(QPainter& painter, const QPointF& centre) {
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(palette::kPrimary, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawPath(wave);
+    painter.restore();
+}
+
+void paintRings(QPainter& painter, const QPointF& centre, qreal firstRadius, qreal step) {
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    for (int ring = 0; ring < 4; ++ring) {
+        painter.setPen(QPen(QColor(255, 255, 255, 26 - ring * 5), 1.4));
+        const qreal radius = firstRadius + ring * step;
+        painter.drawEllipse(centre, radius, radius);
+    }
     painter.restore();
 }
