@@ -206,6 +206,8 @@ void CTaskbarNotifier::ShowPopup(const QString& look, const QString& title, cons
     m_displayTime = m_nextDisplayTime;
     m_bMouseOver = false;
     m_bTracking = false;
+    // The class's cursor until the pointer's next move asks again: no hand left from the last.
+    setCursor(Qt::ArrowCursor);
     resize(size);
     PlaceAtBottomRight();
     update();

@@ -210,35 +210,46 @@ TEST_F(TaskbarNotifierX11Test, TheCloseButtonNeverSendsTheLinkClick) {
 
 TEST_F(TaskbarNotifierX11Test, OnlyALinkShowsTheHandAndAnswersClicks) {
     XWindowProbe probe(x11().display());
+    // The cursor the X server shows once it has stopped changing.
+    const auto settledCursor = [&] {
+        QImage last;
+        for (int i = 0; i < 40; ++i) {
+            pumpEvents(50);
+            const QImage now = probe.cursorImage();
+            if (!last.isNull() && now == last)
+                return now;
+            last = now;
+        }
+        return last;
+    };
     QWidget reference;
     reference.setCursor(Qt::ArrowCursor);
     reference.setGeometry(100, 100, 200, 100);
     reference.show();
     ASSERT_TRUE(x11().waitForWindow(reference.winId(), reference.geometry()));
     ASSERT_TRUE(x11().mouseMove(QPoint(200, 150)));
-    pumpEvents(200);
-    const QImage arrow = probe.cursorImage();
+    const QImage arrow = settledCursor();
     ASSERT_FALSE(arrow.isNull());
 
     m_notifier.LoadNotifierSkins(m_skin.file());
-    const auto cursorOverMessage = [&] {
+    // Once the popup has had the pointer's move, what the X server shows over its message.
+    const auto cursorOverMessage = [&](Qt::CursorShape set) {
         const QPoint message = OnScreen(Centre(m_notifier.GetMessageRect()));
         x11().mouseMove(message + QPoint(1, 0));
         x11().mouseMove(message);
-        pumpEvents(200);
-        return probe.cursorImage();
+        waitUntil([&] { return m_notifier.cursor().shape() == set; });
+        return settledCursor();
     };
     Show(QStringLiteral("Linked"));
     ASSERT_TRUE(ShownOnScreen());
-    const QImage hand = cursorOverMessage();
-    EXPECT_NE(hand, arrow);
+    EXPECT_NE(cursorOverMessage(Qt::PointingHandCursor), arrow);
     // Hovering underlines the link.
     EXPECT_TRUE(waitUntil([&] { return m_notifier.IsMouseOver(); }));
 
     Show(QStringLiteral("Plain"));
     ASSERT_TRUE(ShownOnScreen());
     EXPECT_FALSE(m_notifier.IsLinkEnabled());
-    EXPECT_EQ(cursorOverMessage(), arrow);
+    EXPECT_EQ(cursorOverMessage(Qt::ArrowCursor), arrow);
     ASSERT_TRUE(x11().click(OnScreen(Centre(m_notifier.GetMessageRect()))));
     pumpEvents(400);
     EXPECT_EQ(m_owner.linkClicks, 0);
