@@ -4,6 +4,8 @@
 
 #include "ui/gdi/WinTypes.h"
 
+class QIcon;
+
 // The window-manager types, messages and constants the toolkit's windows are written in, with
 // the numbers Windows gives them: code that sends a message by number and the tables that
 // handle it agree on these.
@@ -16,6 +18,8 @@ using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 using UINT_PTR = std::uintptr_t;
 using INT_PTR = std::intptr_t;
+// An icon is a QIcon that its owner keeps alive while windows show it.
+using HICON = const QIcon*;
 
 constexpr WPARAM MAKEWPARAM(unsigned low, unsigned high) {
     return static_cast<WPARAM>((low & 0xFFFFu) | ((high & 0xFFFFu) << 16));
@@ -159,6 +163,8 @@ constexpr DWORD DS_SHELLFONT = DS_SETFONT | DS_FIXEDSYS;
 
 // Extended window styles.
 constexpr DWORD WS_EX_TOPMOST = 0x00000008;
+constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
+constexpr DWORD WS_EX_STATICEDGE = 0x00020000;
 constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
 constexpr DWORD WS_EX_APPWINDOW = 0x00040000;
 constexpr DWORD WS_EX_LAYERED = 0x00080000;
@@ -263,6 +269,10 @@ constexpr int COLOR_WINDOW = 5;
 constexpr int COLOR_WINDOWTEXT = 8;
 constexpr int COLOR_BTNFACE = 15;
 constexpr int COLOR_3DFACE = COLOR_BTNFACE;
+
+// WM_SETICON's kinds: the small icon of the caption and task list, the big one of Alt+Tab.
+constexpr WPARAM ICON_SMALL = 0;
+constexpr WPARAM ICON_BIG = 1;
 
 struct MINMAXINFO {
     POINT ptReserved;
