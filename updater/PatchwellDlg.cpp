@@ -14,6 +14,8 @@ namespace {
 
 const QString kWindowClass = QStringLiteral("CPatchwellDlg");
 constexpr auto kPauseBeforeSetup = std::chrono::milliseconds(200);
+// How often the bar follows a download: smooth to the eye, few round trips.
+constexpr auto kProgressInterval = std::chrono::milliseconds(40);
 // A worker still busy this long after the dialog ended (Esc lets it go on) is cancelled, so
 // that it leaves its transfer cleanly and starts nothing before the stop's bound runs out.
 constexpr unsigned long kWorkerGraceMilliseconds = CThread::kStopWaitMilliseconds - 500;
@@ -125,11 +127,13 @@ void CPatchwellDlg::Run() {
 
     const std::string address = platform::toAnsi(SetupProgramUrl());
     m_expectedSize = m_client.GetContentLength(address);
-    SetProgress(0);
+    m_position = 0;
+    SendProgress(true);
     m_receivedBytes = 0;
     const std::string path = platform::toAnsi(DownloadedSetupPath());
     if (PrepareDownloadFile(path))
         m_client.Download(address, path, &CPatchwellDlg::OnDownloadChunk, this);
+    SendProgress(true);
     // Nothing happens once the dialog has ended (cancelled).
     PostMessage(WM_DOWNLOAD_ENDED);
     if (m_cancelRequest)
@@ -151,20 +155,25 @@ void CPatchwellDlg::OnDownloadChunk(std::uint64_t bytes, void* self) {
 void CPatchwellDlg::OnDownloadProgress(std::uint64_t bytes) {
     m_receivedBytes += static_cast<std::int64_t>(bytes);
     // The expected size is the announced length plus one, so a whole file ends at 99.
-    const int position =
-        m_expectedSize == 0
-            ? 0
-            : static_cast<int>(double(m_receivedBytes) / double(m_expectedSize) * 100);
-    SetProgress(position);
+    m_position = m_expectedSize == 0
+                     ? 0
+                     : static_cast<int>(double(m_receivedBytes) / double(m_expectedSize) * 100);
+    SendProgress(m_receivedBytes + 1 >= m_expectedSize);
 }
 
-void CPatchwellDlg::SetProgress(int position) {
-    // A send per change, not per chunk: the bar shows no more, and a send per chunk would
-    // hold a fast download up for thousands of round trips to the dialog's thread.
-    if (position == m_sentPosition)
+void CPatchwellDlg::SendProgress(bool now) {
+    // Each send waits for the dialog's thread to repaint the bar, and the transfer waits with
+    // it: a send per chunk, or per position of a fast download, would hold the download up
+    // for hundreds of round trips. The bar changes at most every kProgressInterval, the last
+    // position at once.
+    if (m_position == m_sentPosition)
         return;
-    m_sentPosition = position;
-    m_progress.SendMessage(PBM_SETPOS, static_cast<WPARAM>(position));
+    const auto sinceLast = std::chrono::steady_clock::now() - m_sentAt;
+    if (!now && sinceLast < kProgressInterval)
+        return;
+    m_sentPosition = m_position;
+    m_sentAt = std::chrono::steady_clock::now();
+    m_progress.SendMessage(PBM_SETPOS, static_cast<WPARAM>(m_position));
 }
 
 void CPatchwellDlg::StopWorker() {

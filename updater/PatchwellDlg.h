@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 #include "support/EasyCurl.h"
@@ -53,7 +54,9 @@ private:
 
     static void OnDownloadChunk(std::uint64_t bytes, void* self);
     void OnDownloadProgress(std::uint64_t bytes);
-    void SetProgress(int position);
+    // Sends the position to the bar when it changed: `now`, or when the last send is long
+    // enough ago.
+    void SendProgress(bool now);
     void OnBnClickedCancel();
     Ux::LRESULT OnDownloadEnded(Ux::WPARAM, Ux::LPARAM);
     Ux::LRESULT OnQueryDragIcon(Ux::WPARAM, Ux::LPARAM);
@@ -66,6 +69,8 @@ private:
     std::atomic<bool> m_cancelRequest{false};
     std::int64_t m_expectedSize = 0;
     std::int64_t m_receivedBytes = 0;
+    int m_position = 0;
     int m_sentPosition = -1;
+    std::chrono::steady_clock::time_point m_sentAt;
     Ux::CEvent m_workerEnded{false};
 };
