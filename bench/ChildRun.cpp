@@ -63,6 +63,28 @@ double median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+void Comparison::add(const Run& ours, const Run& theirs) {
+    m_ours.push_back(double(m_bytes) / 1e6 / ours.seconds);
+    m_theirs.push_back(double(m_bytes) / 1e6 / theirs.seconds);
+    m_ratios.push_back(theirs.seconds / ours.seconds);
+    m_oursPeak = std::max(m_oursPeak, ours.peakKiB);
+    m_theirsPeak = std::max(m_theirsPeak, theirs.peakKiB);
+    m_oursCount = ours.count;
+}
+
+Comparison compare(std::uint64_t bytes, int runs, const std::vector<std::string>& ours,
+                   const std::vector<std::string>& theirs, const std::filesystem::path& download) {
+    Comparison comparison(bytes);
+    for (int i = 0; i < runs; ++i) {
+        const Run a = runChild(ours);
+        std::filesystem::remove(download);
+        const Run b = runChild(theirs);
+        std::filesystem::remove(download);
+        comparison.add(a, b);
+    }
+    return comparison;
+}
+
 void makeFile(const std::filesystem::path& path, std::uint64_t size) {
     std::mt19937_64 random(42);
     std::vector<std::uint64_t> block(kMiB / sizeof(std::uint64_t));

@@ -22,6 +22,34 @@ Run runChild(const std::vector<std::string>& arguments);
 
 double median(std::vector<double> values);
 
+// Runs of two clients over the same file, alternating, and what a row of a table shows of them.
+class Comparison {
+public:
+    explicit Comparison(std::uint64_t bytes) : m_bytes(bytes) {}
+    void add(const Run& ours, const Run& theirs);
+
+    double oursMBps() const { return median(m_ours); }
+    double theirsMBps() const { return median(m_theirs); }
+    // Ours over theirs, the median of the runs' ratios.
+    double ratio() const { return median(m_ratios); }
+    long oursPeakKiB() const { return m_oursPeak; }
+    long theirsPeakKiB() const { return m_theirsPeak; }
+    // The count our client printed in its last run.
+    long oursCount() const { return m_oursCount; }
+
+private:
+    std::uint64_t m_bytes;
+    std::vector<double> m_ours, m_theirs, m_ratios;
+    long m_oursPeak = 0;
+    long m_theirsPeak = 0;
+    long m_oursCount = 0;
+};
+
+// Runs our client and theirs `runs` times over a file of `bytes`, alternating; each leaves its
+// download at `download`, which goes before the next run.
+Comparison compare(std::uint64_t bytes, int runs, const std::vector<std::string>& ours,
+                   const std::vector<std::string>& theirs, const std::filesystem::path& download);
+
 // A file of `size` random bytes (a whole number of MiB), the same for every run.
 void makeFile(const std::filesystem::path& path, std::uint64_t size);
 

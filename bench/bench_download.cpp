@@ -109,23 +109,12 @@ int main(int argc, char** argv) {
         const std::string target =
             (bench::scratchFolder(folder) / ("bench_download." + std::to_string(::getpid())))
                 .string();
-        std::vector<double> ours, theirs, ratios;
-        long oursPeak = 0, theirsPeak = 0;
-        for (int i = 0; i < runs; ++i) {
-            const bench::Run a = bench::runChild({self, "--client", url, target});
-            fs::remove(target);
-            const bench::Run b =
-                bench::runChild({"curl", "-s", "-f", "-o", target, "-w", "%{time_total}", url});
-            fs::remove(target);
-            ours.push_back(double(size) / 1e6 / a.seconds);
-            theirs.push_back(double(size) / 1e6 / b.seconds);
-            ratios.push_back(b.seconds / a.seconds);
-            oursPeak = std::max(oursPeak, a.peakKiB);
-            theirsPeak = std::max(theirsPeak, b.peakKiB);
-        }
+        const bench::Comparison measured =
+            bench::compare(size, runs, {self, "--client", url, target},
+                           {"curl", "-s", "-f", "-o", target, "-w", "%{time_total}", url}, target);
         std::printf("%-8s %12.0f %12.0f %8.3f %14ld %14ld\n", (name + "MiB").c_str(),
-                    bench::median(ours), bench::median(theirs), bench::median(ratios), oursPeak,
-                    theirsPeak);
+                    measured.oursMBps(), measured.theirsMBps(), measured.ratio(),
+                    measured.oursPeakKiB(), measured.theirsPeakKiB());
     }
 
     ::kill(server, SIGTERM);

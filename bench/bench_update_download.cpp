@@ -127,26 +127,14 @@ int main(int argc, char** argv) {
         const auto port = QRegularExpression(QStringLiteral(":(\\d+)$")).match(first).captured(1);
         const std::string base = "http://127.0.0.1:" + port.toStdString();
 
-        std::vector<double> ours, theirs, ratios;
-        long oursPeak = 0, theirsPeak = 0;
-        int positions = 0;
         const std::string download = (target / "MiruonSetup").string();
-        for (int i = 0; i < runs; ++i) {
-            const bench::Run a = bench::runChild({self, "--updater", base, target.string()});
-            fs::remove(download);
-            const bench::Run b = bench::runChild(
-                {"curl", "-s", "-f", "-o", download, "-w", "%{time_total}", base + kSetup});
-            fs::remove(download);
-            ours.push_back(double(size) / 1e6 / a.seconds);
-            theirs.push_back(double(size) / 1e6 / b.seconds);
-            ratios.push_back(b.seconds / a.seconds);
-            oursPeak = std::max(oursPeak, a.peakKiB);
-            theirsPeak = std::max(theirsPeak, b.peakKiB);
-            positions = int(a.count);
-        }
-        std::printf("%-8s %14.0f %12.0f %8.3f %16ld %14ld %10d\n",
-                    (std::to_string(size / kMiB) + "MiB").c_str(), bench::median(ours),
-                    bench::median(theirs), bench::median(ratios), oursPeak, theirsPeak, positions);
+        const bench::Comparison measured = bench::compare(
+            size, runs, {self, "--updater", base, target.string()},
+            {"curl", "-s", "-f", "-o", download, "-w", "%{time_total}", base + kSetup}, download);
+        std::printf("%-8s %14.0f %12.0f %8.3f %16ld %14ld %10ld\n",
+                    (std::to_string(size / kMiB) + "MiB").c_str(), measured.oursMBps(),
+                    measured.theirsMBps(), measured.ratio(), measured.oursPeakKiB(),
+                    measured.theirsPeakKiB(), measured.oursCount());
         std::fflush(stdout);
         ::kill(pid_t(server.processId()), SIGTERM);
         server.waitForFinished();

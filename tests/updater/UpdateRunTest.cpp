@@ -183,39 +183,40 @@ TEST_F(UpdateRun, CancelEndsAtOnceStartsNothingAndTheNextUpdateDeletesThePartial
     EXPECT_TRUE(testenv::readFile(kept) == partial);
 }
 
-TEST_F(UpdateRun, EscapeEndsTheDialogAndADownloadThatEndsInTimeIsStillStarted) {
-    // About two seconds for the whole file.
+// Esc ends the dialog only; the teardown waits for the download, for up to 10 s.
+TEST_F(UpdateRun, AfterEscapeADownloadThatEndsInTimeIsStartedAndOneThatDoesNotIsNot) {
     const QByteArray setup = setuptest::standIn();
-    Serve(setup, {QStringLiteral("--setup-rate"), QString::number(setup.size() / 2)});
-    bool pressed = false;
-    EXPECT_EQ(Run([&](CPatchwellDlg& dialog) {
-                  if (pressed || bar.positions.size() < 2)
-                      return;
-                  pressed = true;
-                  QTest::keyClick(&dialog, Qt::Key_Escape);
-              }),
-              IDCANCEL);
-    EXPECT_TRUE(pressed);
-    EXPECT_GT(teardownMs, 500) << "the teardown waited for the download";
-    EXPECT_LT(teardownMs, 5000);
-    EXPECT_EQ(Started(), QStringList({Download(), QStringLiteral("/S")}));
-}
-
-TEST_F(UpdateRun, EscapeWithADownloadBeyondTheStopsBoundEndsWithinItAndStartsNothing) {
-    const QByteArray setup = setuptest::standIn();
-    Serve(setup, {QStringLiteral("--setup-rate"), QString::number(setup.size() / 30)});
-    bool pressed = false;
-    EXPECT_EQ(Run([&](CPatchwellDlg& dialog) {
-                  if (pressed || bar.positions.size() < 2)
-                      return;
-                  pressed = true;
-                  QTest::keyClick(&dialog, Qt::Key_Escape);
-              }),
-              IDCANCEL);
-    EXPECT_GT(teardownMs, 9000);
-    EXPECT_LT(teardownMs, CThread::kStopWaitMilliseconds);
-    EXPECT_FALSE(Started(1000));
-    EXPECT_TRUE(NewLog().isEmpty()) << NewLog().toStdString();
+    const struct {
+        const char* name;
+        int seconds;  // the download's length
+        qint64 minimumMs, maximumMs;
+        bool started;
+    } cases[] = {
+        {"two seconds", 2, 500, 5000, true},
+        {"thirty seconds", 30, 9000, CThread::kStopWaitMilliseconds, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(record);
+        logBefore = testenv::readFile(logFile()).size();
+        Serve(setup, {QStringLiteral("--setup-rate"), QString::number(setup.size() / c.seconds)});
+        bool pressed = false;
+        EXPECT_EQ(Run([&](CPatchwellDlg& dialog) {
+                      if (pressed || bar.positions.size() < 2)
+                          return;
+                      pressed = true;
+                      QTest::keyClick(&dialog, Qt::Key_Escape);
+                  }),
+                  IDCANCEL);
+        EXPECT_TRUE(pressed);
+        EXPECT_GT(teardownMs, c.minimumMs) << "the teardown waited for the download";
+        EXPECT_LT(teardownMs, c.maximumMs);
+        if (c.started)
+            EXPECT_EQ(Started(), QStringList({Download(), QStringLiteral("/S")}));
+        else
+            EXPECT_FALSE(Started(1000));
+        EXPECT_TRUE(NewLog().isEmpty()) << NewLog().toStdString();
+    }
 }
 
 }  // namespace
