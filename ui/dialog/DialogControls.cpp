@@ -147,9 +147,13 @@ bool DialogControls::Bind(int id, QWidget& control) {
         for (const QMetaObject::Connection& connection : slot.connections)
             QObject::disconnect(connection);
         slot.connections.clear();
+        control.setParent(m_parent);
+        // The member takes the made control's place in the order of siblings, which group
+        // walks follow.
+        if (made)
+            control.stackUnder(made);
         if (made && !slot.bound)
             delete made;
-        control.setParent(m_parent);
         if (text.isValid() && control.property("text").isValid())
             control.setProperty("text", text);
         slot.widget = &control;

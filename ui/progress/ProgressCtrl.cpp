@@ -14,10 +14,7 @@ CProgressCtrl::~CProgressCtrl() = default;
 bool CProgressCtrl::Create(DWORD style, const RECT& rect, QWidget* parent, UINT id) {
     if (IsWindow())
         return false;
-    setParent(parent);
-    SetDlgCtrlID(static_cast<int>(id));
-    SetStyles(style & ~WS_VISIBLE, 0);
-    setGeometry(rect.ToQRect());
+    PlaceChild(parent, style, rect, static_cast<int>(id));
     SetExists(true);
     if (SendMessage(WM_CREATE) == -1) {
         SetExists(false);

@@ -140,6 +140,14 @@ void CWnd::SetStyles(DWORD style, DWORD exStyle) {
         m_nonClient->StylesChanged();
 }
 
+void CWnd::PlaceChild(QWidget* parent, DWORD style, const RECT& rect, int id) {
+    m_widget->setParent(parent);
+    SetDlgCtrlID(id);
+    SetStyles(style & ~WS_VISIBLE, m_exStyle);
+    m_widget->setGeometry(rect.ToQRect());
+    m_widget->setEnabled(!(style & WS_DISABLED));
+}
+
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return Ux::SendMessage(m_widget, message, wParam, lParam);
 }

@@ -120,6 +120,10 @@ public:
     // The frame around the client area of a top-level window; nullptr for other windows.
     NonClientArea* GetNonClientArea() const { return m_nonClient; }
 
+    // A control is about to be taken over by a member object (DDX_Control): its id, styles,
+    // text and place are the template's by now.
+    virtual void PreSubclassWindow() {}
+
 protected:
     // The table of this window class; a class with a table of its own overrides this and
     // chains its table to its base class's.
@@ -133,8 +137,10 @@ protected:
 
     virtual void OnTimer(UINT_PTR id);
     virtual void OnDestroy();
-    // An existing control becomes this object's window; its styles are already there.
-    virtual void PreSubclassWindow() {}
+
+    // A control made without a template: its parent, id, styles (WS_VISIBLE aside), place in
+    // the parent's client coordinates and whether it is enabled.
+    void PlaceChild(QWidget* parent, DWORD style, const RECT& rect, int id);
 
     // Creation and destruction, for the classes that create windows.
     void SetClassName(const QString& name) { m_className = name; }
