@@ -69,6 +69,7 @@ void CPatchwellDlg::RegisterWindowClass() {
 void CPatchwellDlg::DoDataExchange(CDataExchange* pDX) {
     CDialogEx::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_PROGRESS, m_progress);
+    DDX_Control(pDX, IDC_CANCEL, m_btnCancel);
 }
 
 const WndMessageMap* CPatchwellDlg::GetMessageMap() const {

@@ -8,6 +8,7 @@
 #include "support/EasyCurl.h"
 #include "support/threads/Event.h"
 #include "support/threads/Thread.h"
+#include "ui/button/SkinButton.h"
 #include "ui/dialog/DialogEx.h"
 #include "ui/progress/SkinProgressCtrl.h"
 
@@ -65,6 +66,7 @@ private:
 
     QIcon m_hIcon;
     Ux::CEasyCurl m_client;
+    Ux::CSkinButton m_btnCancel;
     Ux::CSkinProgressCtrl m_progress;
     std::atomic<bool> m_cancelRequest{false};
     std::int64_t m_expectedSize = 0;

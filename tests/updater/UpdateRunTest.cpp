@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
@@ -18,6 +17,7 @@
 #include "tests/common/TestEnvironment.h"
 #include "tests/devserver/DevServerProcess.h"
 #include "tests/updater/SetupPrograms.h"
+#include "ui/button/SkinButton.h"
 #include "ui/progress/ProgressCtrl.h"
 #include "ui/wnd/MessageEvent.h"
 #include "updater/PatchwellDlg.h"
@@ -138,8 +138,9 @@ TEST_F(UpdateRun, TheWindowAsTheMemberSeesIt) {
         EXPECT_FALSE(dialog.windowFlags() & Qt::WindowCloseButtonHint) << "no close box";
         EXPECT_NE(dialog.minimumSize(), dialog.maximumSize()) << "sizable";
         EXPECT_FALSE(dialog.windowIcon().isNull());
-        const auto* cancel = qobject_cast<QAbstractButton*>(dialog.GetDlgItem(1001));
-        ASSERT_TRUE(cancel);
+        const auto* cancel = qobject_cast<CSkinButton*>(dialog.GetDlgItem(1001));
+        ASSERT_TRUE(cancel) << "the skinned button";
+        EXPECT_EQ(cancel->GetKind(), CSkinButton::KIND_PUSH);
         EXPECT_EQ(cancel->text(), QStringLiteral("취소"));
         EXPECT_EQ(dialog.focusWidget(), cancel) << "the first control that takes the focus";
         QWidget* progress = dialog.GetDlgItem(CPatchwellDlg::IDC_PROGRESS);
