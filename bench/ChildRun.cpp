@@ -75,12 +75,21 @@ void Comparison::add(const Run& ours, const Run& theirs) {
 Comparison compare(std::uint64_t bytes, int runs, const std::vector<std::string>& ours,
                    const std::vector<std::string>& theirs, const std::filesystem::path& download) {
     Comparison comparison(bytes);
+    const auto run = [&](const std::vector<std::string>& client) {
+        const Run result = runChild(client);
+        std::filesystem::remove(download);
+        return result;
+    };
+    // Each goes first every other time, so that what one run leaves behind (pages of the memory
+    // file system, the server's cache) favours neither.
     for (int i = 0; i < runs; ++i) {
-        const Run a = runChild(ours);
-        std::filesystem::remove(download);
-        const Run b = runChild(theirs);
-        std::filesystem::remove(download);
-        comparison.add(a, b);
+        if (i % 2 == 0) {
+            const Run a = run(ours);
+            comparison.add(a, run(theirs));
+        } else {
+            const Run b = run(theirs);
+            comparison.add(run(ours), b);
+        }
     }
     return comparison;
 }

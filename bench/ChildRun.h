@@ -45,8 +45,8 @@ private:
     long m_oursCount = 0;
 };
 
-// Runs our client and theirs `runs` times over a file of `bytes`, alternating; each leaves its
-// download at `download`, which goes before the next run.
+// Runs our client and theirs `runs` times over a file of `bytes`, alternating, each first every
+// other time; each leaves its download at `download`, which goes before the next run.
 Comparison compare(std::uint64_t bytes, int runs, const std::vector<std::string>& ours,
                    const std::vector<std::string>& theirs, const std::filesystem::path& download);
 

@@ -14,8 +14,9 @@ namespace {
 
 const QString kWindowClass = QStringLiteral("CPatchwellDlg");
 constexpr auto kPauseBeforeSetup = std::chrono::milliseconds(200);
-// How often the bar follows a download: smooth to the eye, few round trips.
-constexpr auto kProgressInterval = std::chrono::milliseconds(40);
+// How often the bar follows a download: ten steps a second look smooth and cost few round
+// trips.
+constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 // A worker still busy this long after the dialog ended (Esc lets it go on) is cancelled, so
 // that it leaves its transfer cleanly and starts nothing before the stop's bound runs out.
 constexpr unsigned long kWorkerGraceMilliseconds = CThread::kStopWaitMilliseconds - 500;
