@@ -3,6 +3,7 @@
 // the setup program is started with, and what the log keeps.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -322,6 +323,20 @@ TEST_F(Updater, ACancelClickClosesTheDialogAtOnceStartsNothingAndTheNextUpdateBe
     EXPECT_EQ(SetupStarted(), QStringList({download, QStringLiteral("/S")}));
     EXPECT_TRUE(testenv::readFile(download) == setup);
     EXPECT_TRUE(testenv::readFile(kept) == partial);
+}
+
+TEST_F(Updater, ATerminationSignalCancelsAsTheButtonDoes) {
+    const QByteArray setup = setuptest::standIn();
+    Publish(setup, {QStringLiteral("--setup-rate"), QString::number(setup.size() / 20)});
+    Start();
+    ASSERT_NE(Dialog(), 0u);
+    QElapsedTimer signalled;
+    signalled.start();
+    ::kill(pid_t(patchwell.processId()), SIGTERM);
+    EXPECT_EQ(Ended(10000), 0);
+    EXPECT_LT(signalled.elapsed(), 2000);
+    EXPECT_FALSE(SetupStarted(1000));
+    EXPECT_EQ(LogLines(), QStringList{kUpdateLine});
 }
 
 TEST_F(Updater, ASetupThatFailsTheCheckIsNeverStartedAndLeavesOneWarning) {

@@ -119,6 +119,17 @@ TEST_F(UpdateRun, AThousandByteSetupEndsTheBarAt99AndRunsSilently) {
     EXPECT_TRUE(NewLog().isEmpty()) << NewLog().toStdString();
 }
 
+TEST_F(UpdateRun, ASignedFileThatCannotRunLeavesOneWarning) {
+    Serve(setuptest::signedWith(QByteArray(4096, '\x7f'), setuptest::buildKey()));
+    EXPECT_EQ(Run(), IDOK);
+    EXPECT_FALSE(Started(1000));
+    const QList<QByteArray> lines = NewLog().split('\n');
+    ASSERT_EQ(lines.size(), 2) << NewLog().toStdString();  // one line and its end
+    EXPECT_TRUE(lines[0].contains(
+        " WARNING : Auto Update: the setup program was not started: cannot start the program: "))
+        << lines[0].toStdString();
+}
+
 TEST_F(UpdateRun, WithoutALengthTheBarStaysAt0AndTheSetupStillRuns) {
     Serve(setuptest::standIn(), {QStringLiteral("--setup-without-length")});
     EXPECT_EQ(Run(), IDOK);
