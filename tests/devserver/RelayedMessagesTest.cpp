@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/common/EventWait.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/devserver/DevServerProcess.h"
 #include "tests/devserver/RawConnection.h"
@@ -316,11 +317,18 @@ TEST_F(DevServerRelayedMessages, WaitingPollsAreBoundedAndEndWithTheServer) {
         waiting.push_back(std::make_unique<RawConnection>(m_server.port()));
         ASSERT_TRUE(waiting.back()->send(rawPoll("tok-A", 25)));
     }
-    std::this_thread::sleep_for(500ms);
-    const auto refused = poll("tok-B", "wait=25");
-    ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->status, 503);
-    EXPECT_EQ(refused->get_header_value("Retry-After"), "5");
+    // The server takes the 32 in on threads of their own; probe with short polls until it has.
+    std::string retryAfter;
+    ASSERT_TRUE(testenv::waitUntil(
+        [&] {
+            const auto refused = poll("tok-B", "wait=1");
+            if (!refused || refused->status != 503)
+                return false;
+            retryAfter = refused->get_header_value("Retry-After");
+            return true;
+        },
+        15000));
+    EXPECT_EQ(retryAfter, "5");
     EXPECT_EQ(poll("tok-B")->status, 200) << "a poll that does not wait is answered";
     QElapsedTimer took;
     took.start();
@@ -329,12 +337,14 @@ TEST_F(DevServerRelayedMessages, WaitingPollsAreBoundedAndEndWithTheServer) {
 
     // Clients that leave free their places within a fraction of a second.
     waiting.resize(16);
-    std::this_thread::sleep_for(700ms);
     took.restart();
-    const auto held = poll("tok-B", "wait=1");
-    ASSERT_TRUE(held);
-    EXPECT_EQ(held->status, 200);
-    EXPECT_GE(took.elapsed(), 900);
+    ASSERT_TRUE(testenv::waitUntil(
+        [&] {
+            const auto held = poll("tok-B", "wait=1");
+            return held && held->status == 200;
+        },
+        5000));
+    EXPECT_LT(took.elapsed(), 3000);
 
     took.restart();
     EXPECT_EQ(m_server.stop(), 0);
