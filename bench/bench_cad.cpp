@@ -175,12 +175,16 @@ Figures measure(const QString& folder, long count) {
     params.pageWidth = params.pageHeight = 1024;
     params.author = QStringLiteral("bench");
     params.layoutExportMode = 1;
-    const auto pdfStart = Clock::now();
-    if (!cad::PdfExporter::exportFile(document, params, -1, &error)) {
-        std::fprintf(stderr, "bench_cad: %s\n", error.toUtf8().constData());
-        std::exit(1);
+    // The fastest of a few, as the open time is.
+    f.pdf = 1e300;
+    for (int round = 0; round < rounds; ++round) {
+        const auto pdfStart = Clock::now();
+        if (!cad::PdfExporter::exportFile(document, params, -1, &error)) {
+            std::fprintf(stderr, "bench_cad: %s\n", error.toUtf8().constData());
+            std::exit(1);
+        }
+        f.pdf = std::min(f.pdf, seconds(pdfStart));
     }
-    f.pdf = seconds(pdfStart);
     f.pdfBytesPerEntity = static_cast<double>(QFileInfo(params.fileName).size()) / count;
     QFile::remove(path);
     QFile::remove(params.fileName);
