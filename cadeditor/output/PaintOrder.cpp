@@ -38,6 +38,23 @@ bool isFilledPolyline(const PolylineEntity& p) {
     return false;
 }
 
+// What covers what came before it, so that order shows: fills, images, the model shown in a
+// viewport, and dimensions (their arrowheads are fills).
+bool keepsItsPlace(const Entity& e) {
+    switch (e.type()) {
+        case EntityType::Hatch:
+        case EntityType::Solid:
+        case EntityType::Image:
+        case EntityType::Viewport:
+        case EntityType::Dimension:
+            return true;
+        case EntityType::Polyline:
+            return isFilledPolyline(static_cast<const PolylineEntity&>(e));
+        default:
+            return false;
+    }
+}
+
 // Whether every stroke of a block takes its colour from the insert (BYBLOCK, or BYLAYER on
 // layer 0, through nested inserts of such blocks too) and it fills nothing: then an insert
 // of it draws in the insert's colour alone.
@@ -63,26 +80,11 @@ private:
         for (const auto& child : m_document.block(block).entities) {
             const Entity& e = *child;
             const bool inherits = e.color.isByBlock() || (e.color.isByLayer() && e.layer == 0);
-            if (!inherits)
+            if (!inherits || keepsItsPlace(e))
                 return false;
-            switch (e.type()) {
-                case EntityType::Hatch:
-                case EntityType::Solid:
-                case EntityType::Image:
-                case EntityType::Viewport:
-                case EntityType::Dimension:
-                    return false;
-                case EntityType::Polyline:
-                    if (isFilledPolyline(static_cast<const PolylineEntity&>(e)))
-                        return false;
-                    break;
-                case EntityType::Insert:
-                    if (!isPlain(static_cast<const InsertEntity&>(e).block))
-                        return false;
-                    break;
-                default:
-                    break;
-            }
+            if (e.type() == EntityType::Insert &&
+                !isPlain(static_cast<const InsertEntity&>(e).block))
+                return false;
         }
         return true;
     }
@@ -93,27 +95,16 @@ private:
 
 // An entity that must stay where it is: what it covers depends on what came before it.
 bool staysInPlace(const Document& document, const Entity& e, BlockKinds& blocks) {
-    switch (e.type()) {
-        case EntityType::Hatch:
-        case EntityType::Solid:
-        case EntityType::Image:
-        case EntityType::Viewport:
-        case EntityType::Dimension:
-            return true;
-        case EntityType::Polyline:
-            return isFilledPolyline(static_cast<const PolylineEntity&>(e));
-        case EntityType::Insert: {
-            // A plain block in the insert's own colour; BYLAYER parts of it would take the
-            // insert's layer colour, which must be that colour too.
-            const auto& insert = static_cast<const InsertEntity&>(e);
-            if (!blocks.isPlain(insert.block))
-                return true;
-            const QRgb layerColour = colourKey(document.layers()[layerOf(document, e)].color);
-            return !e.color.isByLayer() && resolvedColour(document, e) != layerColour;
-        }
-        default:
-            return false;
-    }
+    if (keepsItsPlace(e))
+        return true;
+    if (e.type() != EntityType::Insert)
+        return false;
+    // A plain block in the insert's own colour; BYLAYER parts of it would take the insert's
+    // layer colour, which must be that colour too.
+    if (!blocks.isPlain(static_cast<const InsertEntity&>(e).block))
+        return true;
+    const QRgb layerColour = colourKey(document.layers()[layerOf(document, e)].color);
+    return !e.color.isByLayer() && resolvedColour(document, e) != layerColour;
 }
 
 uint64_t penKey(const Document& document, const Entity& e) {
