@@ -45,7 +45,9 @@ TConvertForm::TConvertForm(const QStringList& parameters, QWidget* parent)
     btnCancel->setGeometry(kCancelButton);
 
     connect(imgBackground, &PictureBox::pressed, this,
-            [this](Qt::MouseButton, QPoint globalPosition) { moveByDragging(globalPosition); });
+            [this](Qt::MouseButton button, QPoint globalPosition) {
+                moveByDragging(button, globalPosition);
+            });
     connect(imgBackground, &PictureBox::dragged, this, [this](QPoint globalPosition) {
         if (m_draggingByHand)
             move(globalPosition - m_dragOffset);
@@ -79,10 +81,12 @@ void TConvertForm::SaveAsPDF(const QString& AFileName) {
     Process(SaveAsPDFText(AFileName));
 }
 
-// As if the caption were dragged: the window manager moves the window while the button is
-// held; where it cannot, the window follows the mouse by itself.
-void TConvertForm::moveByDragging(QPoint globalPosition) {
-    m_draggingByHand = !(windowHandle() && windowHandle()->startSystemMove());
+// As if the caption were dragged: the window manager moves the window while the left button
+// is held. It ends its move only when that button is let go, so with another button, and where
+// it cannot move windows, the window follows the mouse by itself.
+void TConvertForm::moveByDragging(Qt::MouseButton button, QPoint globalPosition) {
+    m_draggingByHand =
+        button != Qt::LeftButton || !(windowHandle() && windowHandle()->startSystemMove());
     m_dragOffset = globalPosition - pos();
 }
 

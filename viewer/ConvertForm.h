@@ -30,7 +30,7 @@ public:
 
 private:
     void Timer1Timer();
-    void moveByDragging(QPoint globalPosition);
+    void moveByDragging(Qt::MouseButton button, QPoint globalPosition);
 
     QStringList m_parameters;
     PictureBox* imgBackground;

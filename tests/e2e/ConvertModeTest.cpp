@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include "tests/common/ChildProcesses.h"
+#include "tests/common/EventWait.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/common/X11Session.h"
 #include "tests/e2e/ConvertFixtures.h"
@@ -180,18 +181,25 @@ TEST_F(ConvertMode, AMissingDrawingShowsTheErrorAndTheWindowStaysUntilItsCrossIs
     EXPECT_FALSE(viewer.waitForFinished(700)) << "the window stays";
     EXPECT_FALSE(QFile::exists(pdf));
 
-    // Held on the background (below the animation, beside the button), moved, let go.
-    const QRect before = session.windowGeometry(window);
-    const QPoint grip = before.topLeft() + QPoint(20, 200);
-    ASSERT_TRUE(session.mouseMove(grip));
-    ASSERT_TRUE(session.mouseDown());
-    ASSERT_TRUE(session.mouseMove(grip + QPoint(60, 40)));
-    ASSERT_TRUE(session.mouseMove(grip + QPoint(120, 80)));
-    ASSERT_TRUE(session.mouseUp());
-    EXPECT_TRUE(waitUntil([&] {
-        return session.windowGeometry(window) == before.translated(120, 80);
-    })) << "now at "
-        << session.windowGeometry(window).x() << ", " << session.windowGeometry(window).y();
+    // Held on the background (below the animation, beside the button) with either button,
+    // moved, let go: the window follows, and stays where it was let go.
+    for (const int button : {1, 3}) {
+        SCOPED_TRACE(button);
+        const QRect before = session.windowGeometry(window);
+        const QPoint grip = before.topLeft() + QPoint(20, 200);
+        ASSERT_TRUE(session.mouseMove(grip));
+        ASSERT_TRUE(session.mouseDown(button));
+        ASSERT_TRUE(session.mouseMove(grip + QPoint(60, 40)));
+        ASSERT_TRUE(session.mouseMove(grip + QPoint(120, 80)));
+        ASSERT_TRUE(session.mouseUp(button));
+        const QRect moved = before.translated(120, 80);
+        EXPECT_TRUE(waitUntil([&] { return session.windowGeometry(window) == moved; }))
+            << "now at " << session.windowGeometry(window).x() << ", "
+            << session.windowGeometry(window).y();
+        ASSERT_TRUE(session.mouseMove(grip - QPoint(10, 150)));
+        testenv::pumpEvents(300);
+        EXPECT_EQ(session.windowGeometry(window), moved) << "let go";
+    }
 
     ASSERT_TRUE(session.click(kClose.center() + session.windowGeometry(window).topLeft()));
     ASSERT_TRUE(viewer.waitForFinished(10000));
