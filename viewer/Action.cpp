@@ -4,14 +4,14 @@
 
 #include "viewer/ActionImages.h"
 
-TAction::TAction(const TActionSpec& spec, QObject* parent) : QAction(parent), m_spec(spec) {
+TAction::TAction(const ActionSpec& spec, QObject* parent) : QAction(parent), m_spec(spec) {
     const QString caption = QString::fromUtf8(spec.caption);
     setObjectName(QString::fromLatin1(spec.name));
     setText(caption);
     setIcon(ActionImage(ImageName()));
     if (*spec.shortcut)
         setShortcut(QKeySequence(QString::fromLatin1(spec.shortcut), QKeySequence::PortableText));
-    setCheckable(spec.kind == TActionKind::Toggle);
+    setCheckable(spec.kind == ActionKind::Toggle);
     QString hint = HintOf(caption);
     if (!shortcut().isEmpty())
         hint += QStringLiteral(" (%1)").arg(shortcut().toString(QKeySequence::NativeText));

@@ -6,7 +6,7 @@ class TAction;
 class TfrmMiruonCAD;
 
 // What executing an action does.
-enum class TActionKind {
+enum class ActionKind {
     Command,  // sends its command list
     Toggle,   // flips its check mark, then sends its word with ",on" or ",off"
     Exit,     // closes the window
@@ -15,18 +15,18 @@ enum class TActionKind {
 };
 
 // When an action is enabled: always, or while the control reports selected entities.
-enum class TActionRule { Always, Selection };
+enum class ActionRule { Always, Selection };
 
 // One row of the main window's action list.
-struct TActionSpec {
+struct ActionSpec {
     TAction* TfrmMiruonCAD::*field;
     const char* name;
     const char* category;
     const char* caption;   // UTF-8; "&" marks the access key
     const char* shortcut;  // portable key text, empty for none
     const char* command;   // the command list, or the toggle's word
-    TActionKind kind;
-    TActionRule rule;
+    ActionKind kind;
+    ActionRule rule;
 };
 
 // An action of the main window's action list, with its category and what it does.
@@ -34,16 +34,16 @@ class TAction : public QAction {
     Q_OBJECT
 
 public:
-    TAction(const TActionSpec& spec, QObject* parent);
+    TAction(const ActionSpec& spec, QObject* parent);
 
-    const TActionSpec& spec() const { return m_spec; }
+    const ActionSpec& spec() const { return m_spec; }
     QString Category() const { return QString::fromUtf8(m_spec.category); }
     QString Command() const { return QString::fromUtf8(m_spec.command); }
     // The name of its picture in the image list: the name without its "act" or "ac".
     QString ImageName() const;
 
 private:
-    const TActionSpec& m_spec;
+    const ActionSpec& m_spec;
 };
 
 // The caption as a hint: without its access key, its "(&X)" and its "...".

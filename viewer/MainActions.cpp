@@ -4,11 +4,11 @@
 
 namespace {
 
-using enum TActionKind;
-using enum TActionRule;
+using enum ActionKind;
+using enum ActionRule;
 using F = TfrmMiruonCAD;
 
-const TActionSpec kActions[] = {
+const ActionSpec kActions[] = {
     {&F::actNew, "actNew", "File", "새로 만들기(&N)...", "", "New", Command, Always},
     {&F::actOpen, "actOpen", "File", "열기(&O)...", "", "Open", Command, Always},
     {&F::actClose, "actClose", "File", "닫기(&C)", "", "Close", Command, Always},
@@ -82,6 +82,6 @@ const TActionSpec kActions[] = {
 
 }  // namespace
 
-std::span<const TActionSpec> MainActionSpecs() {
+std::span<const ActionSpec> MainActionSpecs() {
     return kActions;
 }

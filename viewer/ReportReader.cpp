@@ -20,8 +20,8 @@ QString attributeOf(const tinyxml2::XMLNode* node, const char* name) {
 
 }  // namespace
 
-std::vector<TReportEntry> ReadReport(const QString& AXML) {
-    std::vector<TReportEntry> entries;
+std::vector<ReportEntry> ReadReport(const QString& AXML) {
+    std::vector<ReportEntry> entries;
     tinyxml2::XMLDocument document;
     const QByteArray text = AXML.toUtf8();
     if (document.Parse(text.constData(), size_t(text.size())) != tinyxml2::XML_SUCCESS)
@@ -41,20 +41,20 @@ std::vector<TReportEntry> ReadReport(const QString& AXML) {
         if (sameIgnoringCase(instruction, QLatin1String("OnSelectEntity"))) {
             bool ok = false;
             const int count = attributeOf(detail, "SelectedCount").toInt(&ok, 10);
-            entries.push_back({TReportEntry::Kind::Selection, ok ? count : 0, {}});
+            entries.push_back({ReportEntry::Kind::Selection, ok ? count : 0, {}});
         } else if (sameIgnoringCase(instruction, QLatin1String("command"))) {
-            entries.push_back({TReportEntry::Kind::Command, 0, attributeOf(detail, "Result")});
+            entries.push_back({ReportEntry::Kind::Command, 0, attributeOf(detail, "Result")});
         }
     }
     return entries;
 }
 
-TReportReader::TReportReader(const std::array<QAction*, 5>& snapToggles)
+ReportReader::ReportReader(const std::array<QAction*, 5>& snapToggles)
     : m_snapToggles(snapToggles) {}
 
-void TReportReader::Read(const QString& AXML) {
-    for (const TReportEntry& entry : ReadReport(AXML)) {
-        if (entry.kind == TReportEntry::Kind::Selection) {
+void ReportReader::read(const QString& AXML) {
+    for (const ReportEntry& entry : ReadReport(AXML)) {
+        if (entry.kind == ReportEntry::Kind::Selection) {
             FSelectedCount = entry.selectedCount;
         } else if (entry.result == QLatin1String("on") || entry.result == QLatin1String("off")) {
             // Counting stops where it can change nothing more.

@@ -7,7 +7,7 @@
 class QAction;
 
 // What a report of the CAD editor control says, in document order.
-struct TReportEntry {
+struct ReportEntry {
     enum class Kind {
         Selection,  // an "OnSelectEntity" result: the number of selected entities
         Command     // a "command" result: its value, such as "on", "off" or "ok"
@@ -21,18 +21,18 @@ struct TReportEntry {
 // Only results whose "Instruction" (in any case) is "OnSelectEntity" or "command" and that have
 // a first child count; that child's "SelectedCount" (0 unless a decimal integer) or "Result"
 // is the entry's value. A text that is not well-formed XML gives no entries.
-std::vector<TReportEntry> ReadReport(const QString& AXML);
+std::vector<ReportEntry> ReadReport(const QString& AXML);
 
 // The main window's reading of the control's reports: the number of selected entities as last
 // reported, and the check marks of the snap toggles Endpoint, Intersection, Midpoint, Nearest
 // and Normal, set from the first five on/off command results (exactly "on" or "off") — the
 // answers to the status queries sent when the window is created. Later results change nothing.
-class TReportReader {
+class ReportReader {
 public:
-    explicit TReportReader(const std::array<QAction*, 5>& snapToggles);
+    explicit ReportReader(const std::array<QAction*, 5>& snapToggles);
 
-    void Read(const QString& AXML);
-    int SelectedCount() const { return FSelectedCount; }
+    void read(const QString& AXML);
+    int selectedCount() const { return FSelectedCount; }
 
 private:
     std::array<QAction*, 5> m_snapToggles;

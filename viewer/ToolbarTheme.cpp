@@ -34,9 +34,9 @@ void paintBand(QPainter& painter, const QRect& band, const QPalette& palette,
     const QColor face = palette.color(QPalette::Window);
     const bool horizontal = orientation == Qt::Horizontal;
     QLinearGradient gradient(band.topLeft(), horizontal ? band.bottomLeft() : band.topRight());
-    gradient.setColorAt(0, face.lighter(107));
-    gradient.setColorAt(0.55, face);
-    gradient.setColorAt(1, face.darker(107));
+    gradient.setColorAt(0, face.lighter(112));
+    gradient.setColorAt(0.5, face);
+    gradient.setColorAt(1, face.darker(110));
     painter.fillRect(band, gradient);
     painter.setPen(withAlpha(palette.color(QPalette::Light), 200));
     painter.drawLine(band.topLeft(), horizontal ? band.topRight() : band.bottomLeft());
@@ -46,19 +46,19 @@ void paintBand(QPainter& painter, const QRect& band, const QPalette& palette,
 
 }  // namespace
 
-TToolbarTheme::TToolbarTheme(QStyle* base) : QProxyStyle(base) {}
+ToolbarTheme::ToolbarTheme(QStyle* base) : QProxyStyle(base) {}
 
-void TToolbarTheme::Select() {
-    if (qobject_cast<TToolbarTheme*>(QApplication::style()))
+void ToolbarTheme::select() {
+    if (qobject_cast<ToolbarTheme*>(QApplication::style()))
         return;
-    QApplication::setStyle(new TToolbarTheme(QStyleFactory::create(QApplication::style()->name())));
+    QApplication::setStyle(new ToolbarTheme(QStyleFactory::create(QApplication::style()->name())));
 }
 
-void TToolbarTheme::Apply(QMainWindow& window) {
+void ToolbarTheme::apply(QMainWindow& window) {
     window.setProperty(kThemed, true);
 }
 
-void TToolbarTheme::PaintDocks(QMainWindow& window, QPainter& painter) {
+void ToolbarTheme::paintDocks(QMainWindow& window, QPainter& painter) {
     for (const Qt::ToolBarArea area :
          {Qt::TopToolBarArea, Qt::LeftToolBarArea, Qt::RightToolBarArea, Qt::BottomToolBarArea}) {
         QRect band;
@@ -77,8 +77,8 @@ void TToolbarTheme::PaintDocks(QMainWindow& window, QPainter& painter) {
     }
 }
 
-void TToolbarTheme::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
-                                  QPainter* painter, const QWidget* widget) const {
+void ToolbarTheme::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
+                                 QPainter* painter, const QWidget* widget) const {
     const QPalette& palette = option->palette;
     switch (element) {
         case PE_PanelButtonTool:
@@ -133,7 +133,7 @@ void TToolbarTheme::drawPrimitive(PrimitiveElement element, const QStyleOption* 
                                                  : QPoint(r.left() + 4 + 4 * i, r.center().y() - 1);
                     painter->fillRect(QRect(at + QPoint(1, 1), QSize(2, 2)),
                                       palette.color(QPalette::Light));
-                    painter->fillRect(QRect(at, QSize(2, 2)), palette.color(QPalette::Mid));
+                    painter->fillRect(QRect(at, QSize(2, 2)), palette.color(QPalette::Dark));
                 }
                 painter->restore();
                 return;
@@ -145,16 +145,16 @@ void TToolbarTheme::drawPrimitive(PrimitiveElement element, const QStyleOption* 
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
-void TToolbarTheme::drawControl(ControlElement element, const QStyleOption* option,
-                                QPainter* painter, const QWidget* widget) const {
+void ToolbarTheme::drawControl(ControlElement element, const QStyleOption* option,
+                               QPainter* painter, const QWidget* widget) const {
     // The window's dock band is the toolbars' background.
     if (element == CE_ToolBar && isThemedToolbar(widget))
         return;
     QProxyStyle::drawControl(element, option, painter, widget);
 }
 
-int TToolbarTheme::pixelMetric(PixelMetric metric, const QStyleOption* option,
-                               const QWidget* widget) const {
+int ToolbarTheme::pixelMetric(PixelMetric metric, const QStyleOption* option,
+                              const QWidget* widget) const {
     if (isThemedToolbar(widget)) {
         switch (metric) {
             case PM_ToolBarFrameWidth:

@@ -10,17 +10,17 @@ class QPainter;
 // carries the theme as one band of light brushed metal, tool buttons that light up in the
 // highlight colour when hovered, pressed or checked, etched separators and dotted grips.
 // Everything else, and the toolbars of other windows, keep the desktop style's look.
-class TToolbarTheme : public QProxyStyle {
+class ToolbarTheme : public QProxyStyle {
     Q_OBJECT
 
 public:
-    explicit TToolbarTheme(QStyle* base);
+    explicit ToolbarTheme(QStyle* base);
 
     // Makes the theme the application's style, over the style in use; once.
-    static void Select();
-    // Lets `window`'s toolbars take the theme; the window paints its docks with PaintDocks.
-    static void Apply(QMainWindow& window);
-    static void PaintDocks(QMainWindow& window, QPainter& painter);
+    static void select();
+    // Lets `window`'s toolbars take the theme; the window paints its docks with paintDocks.
+    static void apply(QMainWindow& window);
+    static void paintDocks(QMainWindow& window, QPainter& painter);
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override;

@@ -49,7 +49,7 @@ TfrmMiruonCAD::TfrmMiruonCAD(const QStringList& parameters, AppInstances* instan
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, palette.color(QPalette::Button));
     setPalette(palette);
-    setWindowIcon(ActionImage(QStringLiteral("Line")));
+    setWindowIcon(ActionImage(QStringLiteral("Application")));
     // The minimum counts the window manager's frame out: the designed client of 984 x 691
     // below a frame of Windows' measure was the 1000 x 750 minimum, where the window starts.
     setMinimumSize(kMinimumSize);
@@ -59,7 +59,7 @@ TfrmMiruonCAD::TfrmMiruonCAD(const QStringList& parameters, AppInstances* instan
                                         screen->availableGeometry()));
 
     CreateActions();
-    FReports = std::make_unique<TReportReader>(
+    FReports = std::make_unique<ReportReader>(
         std::array<QAction*, 5>{actEndpoint, actIntersection, actMidpoint, actNearest, actNormal});
     BuildMainMenu(*this);
     BuildMainToolbars(*this);
@@ -87,7 +87,7 @@ platform::WindowHandle TfrmMiruonCAD::handle() const {
 }
 
 void TfrmMiruonCAD::CreateActions() {
-    for (const TActionSpec& spec : MainActionSpecs()) {
+    for (const ActionSpec& spec : MainActionSpecs()) {
         auto* action = new TAction(spec, this);
         this->*spec.field = action;
         addAction(action);
@@ -101,8 +101,8 @@ void TfrmMiruonCAD::CreateActions() {
 }
 
 void TfrmMiruonCAD::FormCreate(const QStringList& parameters) {
-    TToolbarTheme::Select();
-    TToolbarTheme::Apply(*this);
+    ToolbarTheme::select();
+    ToolbarTheme::apply(*this);
 
     FCADEditor = new TCADEditor(this);
     setCentralWidget(FCADEditor);
@@ -136,36 +136,36 @@ void TfrmMiruonCAD::LoadFromFile(const QString& AFileName) {
 
 void TfrmMiruonCAD::ActionExecute(TAction* action) {
     switch (action->spec().kind) {
-        case TActionKind::Command:
+        case ActionKind::Command:
             RunShowingErrors(this, [&] { DoCommand(action->Command()); });
             break;
-        case TActionKind::Toggle:
+        case ActionKind::Toggle:
             RunShowingErrors(this, [&] {
                 DoCommand(action->Command() +
                           (action->isChecked() ? QStringLiteral(",on") : QStringLiteral(",off")));
             });
             break;
-        case TActionKind::Exit:
+        case ActionKind::Exit:
             close();
             break;
-        case TActionKind::Help:
+        case ActionKind::Help:
             platform::shellOpen(HelpPageUrl());
             break;
-        case TActionKind::HomePage:
+        case ActionKind::HomePage:
             platform::shellOpen(HomePageUrl());
             break;
     }
 }
 
 void TfrmMiruonCAD::ActionListUpdate() {
-    for (const TActionSpec& spec : MainActionSpecs()) {
-        if (spec.rule == TActionRule::Selection)
-            (this->*spec.field)->setEnabled(FReports->SelectedCount() > 0);
+    for (const ActionSpec& spec : MainActionSpecs()) {
+        if (spec.rule == ActionRule::Selection)
+            (this->*spec.field)->setEnabled(FReports->selectedCount() > 0);
     }
 }
 
 void TfrmMiruonCAD::CADEditorProcess(QObject*, const QString& AXML) {
-    FReports->Read(AXML);
+    FReports->read(AXML);
 }
 
 QMenu* TfrmMiruonCAD::createPopupMenu() {
@@ -175,15 +175,15 @@ QMenu* TfrmMiruonCAD::createPopupMenu() {
 
 void TfrmMiruonCAD::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    TToolbarTheme::PaintDocks(*this, painter);
+    ToolbarTheme::paintDocks(*this, painter);
 }
 
 void TfrmMiruonCAD::closeEvent(QCloseEvent* event) {
     // The control asks before unsaved changes are dropped; a member who cancels keeps the window.
     QString answer;
     RunShowingErrors(this, [&] { answer = DoCommand(QStringLiteral("Close")); });
-    for (const TReportEntry& entry : ReadReport(answer)) {
-        if (entry.kind == TReportEntry::Kind::Command &&
+    for (const ReportEntry& entry : ReadReport(answer)) {
+        if (entry.kind == ReportEntry::Kind::Command &&
             entry.result == QLatin1String("cancelled")) {
             event->ignore();
             return;

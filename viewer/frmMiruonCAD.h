@@ -10,7 +10,7 @@
 class AppInstances;
 class TAction;
 class TCADEditor;
-class TReportReader;
+class ReportReader;
 
 namespace platform {
 class IpcEndpoint;
@@ -83,7 +83,7 @@ private:
     void tmrForegroundTimer();
 
     TCADEditor* FCADEditor = nullptr;
-    std::unique_ptr<TReportReader> FReports;
+    std::unique_ptr<ReportReader> FReports;
     QTimer tmrForeground;
     std::unique_ptr<platform::IpcEndpoint> m_endpoint;
 };

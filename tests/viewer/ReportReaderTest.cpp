@@ -98,9 +98,9 @@ TEST(ReportReader, TheFirstFiveOnOffResultsSetTheSnapMarksInOrderAndTheRestNothi
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Toggles toggles;
-        TReportReader reader(toggles.pointers());
+        ReportReader reader(toggles.pointers());
         for (const QString& r : c.reports)
-            reader.Read(r);
+            reader.read(r);
         EXPECT_EQ(toggles.marks(), QLatin1String(c.marks));
     }
 }
@@ -120,9 +120,9 @@ TEST(ReportReader, TheSelectedCountIsTheLastReportedOne) {
     };
     for (const auto& c : cases) {
         Toggles toggles;
-        TReportReader reader(toggles.pointers());
-        reader.Read(report(selection("9")));
-        reader.Read(c.reports);
-        EXPECT_EQ(reader.SelectedCount(), c.count) << c.reports.toStdString();
+        ReportReader reader(toggles.pointers());
+        reader.read(report(selection("9")));
+        reader.read(c.reports);
+        EXPECT_EQ(reader.selectedCount(), c.count) << c.reports.toStdString();
     }
 }

@@ -41,7 +41,7 @@ TEST(ToolbarTheme, KeepsTheDesktopStyleAndPaintsTheDockInItsPalette) {
     const QPalette light = QApplication::palette();
     {
         TfrmMiruonCAD form({}, nullptr);
-        const auto* theme = qobject_cast<const TToolbarTheme*>(QApplication::style());
+        const auto* theme = qobject_cast<const ToolbarTheme*>(QApplication::style());
         ASSERT_NE(theme, nullptr);
         EXPECT_EQ(theme->baseStyle()->name().toLower(), QStringLiteral("windows"));
         form.resize(1800, 750);

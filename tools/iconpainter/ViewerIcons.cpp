@@ -101,6 +101,14 @@ std::vector<ViewerIcon> icons() {
         list.push_back({QString::fromLatin1(name), std::move(draw)});
     };
 
+    // The program: a blueprint with a part drawn on it.
+    add("Application", [](C& c) {
+        c.box(0.5, 1.5, 15.5, 14.5, kInk, kBlue, 1.5);
+        c.polygon({{2.5, 12.5}, {2.5, 4.5}, {7.5, 4.5}, {13.5, 10.5}, {13.5, 12.5}}, kPaper,
+                  kNone);
+        c.ellipse({6, 9}, 1.8, 1.8, kBlueLight, kNone);
+    });
+
     // File.
     add("New", [](C& c) {
         page(c, 2.5, 1.5, 12.5, 14.5);
