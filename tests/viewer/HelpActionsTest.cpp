@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QScopeGuard>
 #include <optional>
 
 #include "tests/common/EventWait.h"
@@ -13,19 +14,15 @@
 
 namespace {
 
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::optional<QByteArray>& value) : m_name(name) {
-        if (value)
-            qputenv(name, *value);
-        else
-            qunsetenv(name);
-    }
-    ~ScopedVariable() { qunsetenv(m_name); }
+const char* const kVariables[] = {"BROWSER", "XDG_CURRENT_DESKTOP", "MIRUON_SERVICE_BASE_URL",
+                                  "MIRUON_HOME_PAGE_URL"};
 
-private:
-    const char* m_name;
-};
+void setVariable(const char* name, const std::optional<QByteArray>& value) {
+    if (value)
+        qputenv(name, *value);
+    else
+        qunsetenv(name);
+}
 
 }  // namespace
 
@@ -35,8 +32,12 @@ TEST(HelpActions, OpenTheHelpPageAndTheHomePageOfTheConfiguredService) {
     testenv::writeFile(
         browser, QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(log).toUtf8());
     QFile::setPermissions(browser, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const ScopedVariable opener("BROWSER", browser.toUtf8());
-    const ScopedVariable desktop("XDG_CURRENT_DESKTOP", std::nullopt);
+    const auto restore = qScopeGuard([] {
+        for (const char* name : kVariables)
+            qunsetenv(name);
+    });
+    setVariable("BROWSER", browser.toUtf8());
+    setVariable("XDG_CURRENT_DESKTOP", std::nullopt);
 
     const QString builtInBase = QStringLiteral(BUILT_IN_SERVICE_BASE_URL);
     const struct {
@@ -59,8 +60,8 @@ TEST(HelpActions, OpenTheHelpPageAndTheHomePageOfTheConfiguredService) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(log);
-        const ScopedVariable base("MIRUON_SERVICE_BASE_URL", c.base);
-        const ScopedVariable home("MIRUON_HOME_PAGE_URL", c.home);
+        setVariable("MIRUON_SERVICE_BASE_URL", c.base);
+        setVariable("MIRUON_HOME_PAGE_URL", c.home);
         form.actHelp->trigger();
         ASSERT_TRUE(testenv::waitUntil([&] { return testenv::readFile(log).count('\n') == 1; }));
         form.actHomePage->trigger();

@@ -75,6 +75,13 @@ void pencil(C& c, P tip, double length) {
     c.path(point, kInk, kAmberLight, 0.8);
 }
 
+// A ruler along the bottom, for what is measured.
+void ruler(C& c) {
+    c.box(1.5, 10.5, 14.5, 14.5, kAmberDark, kAmberLight);
+    for (double x = 3.5; x < 14; x += 2)
+        c.line({x, 10.5}, {x, x == 7.5 || x == 11.5 ? 13.0 : 12.0}, kAmberDark);
+}
+
 // A window with a title bar; what is inside is the caller's.
 void windowFrame(C& c) {
     c.box(1.5, 2.5, 14.5, 13.5, kInk, kPaper);
@@ -104,8 +111,7 @@ std::vector<ViewerIcon> icons() {
     // The program: a blueprint with a part drawn on it.
     add("Application", [](C& c) {
         c.box(0.5, 1.5, 15.5, 14.5, kInk, kBlue, 1.5);
-        c.polygon({{2.5, 12.5}, {2.5, 4.5}, {7.5, 4.5}, {13.5, 10.5}, {13.5, 12.5}}, kPaper,
-                  kNone);
+        c.polygon({{2.5, 12.5}, {2.5, 4.5}, {7.5, 4.5}, {13.5, 10.5}, {13.5, 12.5}}, kPaper, kNone);
         c.ellipse({6, 9}, 1.8, 1.8, kBlueLight, kNone);
     });
 
@@ -420,9 +426,7 @@ std::vector<ViewerIcon> icons() {
         c.line({4, 6.5}, {12, 6.5}, kGreen, 1.2);
         c.arrowHead({2, 6.5}, {8, 6.5}, kGreen, 3);
         c.arrowHead({14, 6.5}, {8, 6.5}, kGreen, 3);
-        c.box(1.5, 10.5, 14.5, 14.5, kAmberDark, kAmberLight);
-        for (double x = 3.5; x < 14; x += 2)
-            c.line({x, 10.5}, {x, x == 7.5 || x == 11.5 ? 13.0 : 12.0}, kAmberDark);
+        ruler(c);
     });
     add("Area", [](C& c) {
         c.polygon({{1.5, 12.5}, {4.5, 2.5}, {11.5, 4.5}, {14.5, 13.5}, {7.5, 10.5}}, kGreen,
@@ -432,9 +436,7 @@ std::vector<ViewerIcon> icons() {
     });
     add("PolylineLength", [](C& c) {
         c.polyline({{1.5, 8.5}, {5.5, 2.5}, {9.5, 7.5}, {14.5, 1.5}}, kGreen, 1.2);
-        c.box(1.5, 10.5, 14.5, 14.5, kAmberDark, kAmberLight);
-        for (double x = 3.5; x < 14; x += 2)
-            c.line({x, 10.5}, {x, x == 7.5 || x == 11.5 ? 13.0 : 12.0}, kAmberDark);
+        ruler(c);
     });
 
     // Help.
