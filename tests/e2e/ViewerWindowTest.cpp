@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 
 #include "tests/common/ChildProcesses.h"
@@ -162,25 +163,36 @@ TEST_F(ViewerWindow, OpensADrawingFromTheMenuAndLooksFinished) {
 }
 
 TEST_F(ViewerWindow, BringsItselfToTheFrontOnceAboutThreeSecondsAfterItsStart) {
-    viewer = &processes.start(QStringLiteral(MRCAD_PATH), {}, environment);
-    quint32 window = 0;
-    ASSERT_TRUE(waitUntil([&] {
-        for (const quint32 w : session.windowsOf(viewer->processId()))
-            window = session.windowName(w) == kCaption ? w : window;
-        return window != 0;
-    }));
-    // Another program takes the front before the viewer's timer runs out.
     processes.start(QStringLiteral("xmessage"), {QStringLiteral("another window")}, environment);
-    quint32 otherWindow = 0;
+    quint32 other = 0;
     ASSERT_TRUE(waitUntil([&] {
-        otherWindow = session.activeWindow();
-        return otherWindow != 0 && otherWindow != window;
+        other = session
+                    .run({QStringLiteral("xdotool"), QStringLiteral("search"),
+                          QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+                          QStringLiteral("Xmessage")})
+                    .trimmed()
+                    .toUInt();
+        return other != 0;
     }));
+    const auto activateOther = [&] {
+        return session.xdotool(
+            {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(other)});
+    };
 
-    EXPECT_TRUE(waitUntil([&] { return session.activeWindow() == window; }, 5000));
-    // Once: given the front again, the other program keeps it.
-    ASSERT_TRUE(session.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                                 QString::number(otherWindow)}));
+    QElapsedTimer started;
+    started.start();
+    const quint32 window = startViewer();
+    // The other program takes the front back before the viewer's timer runs out.
+    ASSERT_TRUE(activateOther());
+    ASSERT_EQ(session.activeWindow(), other);
+    ASSERT_LT(started.elapsed(), 2500) << "the viewer took too long to come up";
+
+    ASSERT_TRUE(waitUntil([&] { return session.activeWindow() == window; }, 5000));
+    EXPECT_GT(started.elapsed(), 2500) << "not before the timer";
+    // Once: given the front again, after what the viewer asked for has surely been carried out,
+    // the other program keeps it.
+    testenv::pumpEvents(1500);
+    ASSERT_TRUE(activateOther());
     testenv::pumpEvents(4000);
-    EXPECT_EQ(session.activeWindow(), otherWindow);
+    EXPECT_EQ(session.activeWindow(), other);
 }
