@@ -24,18 +24,70 @@ double ellipseSweep(const EllipseEntity& e) {
     return sweep > 0 ? sweep : sweep + 2 * kPi;
 }
 
+// A hatch loop as pieces: exact for lines, arcs and polylines, elliptic and spline edges
+// followed by short segments.
+std::vector<Piece> loopPieces(const HatchLoop& loop) {
+    std::vector<Piece> pieces;
+    for (const HatchEdge& edge : loop.edges) {
+        switch (edge.type) {
+            case HatchEdge::Polyline: {
+                PolylineEntity polyline;
+                polyline.vertices = edge.vertices;
+                polyline.closed = true;
+                for (const Piece& p : polylinePieces(polyline))
+                    pieces.push_back(p);
+                break;
+            }
+            case HatchEdge::Line:
+                pieces.push_back(Piece::segment(edge.p1, edge.p2));
+                break;
+            case HatchEdge::Arc: {
+                const double start = edge.ccw ? edge.startAngle : -edge.startAngle;
+                const double sweep = arcSweepDegrees(edge.startAngle, edge.endAngle);
+                pieces.push_back(Piece::arc(edge.p1, edge.radius, degToRad(start),
+                                            degToRad(edge.ccw ? sweep : -sweep)));
+                break;
+            }
+            default: {
+                HatchEntity one;
+                one.loops.push_back({{edge}});
+                for (const QPolygonF& polygon : hatchBoundary(one).toSubpathPolygons())
+                    for (int i = 0; i + 1 < polygon.size(); ++i)
+                        pieces.push_back(Piece::segment({polygon[i].x(), polygon[i].y()},
+                                                        {polygon[i + 1].x(), polygon[i + 1].y()}));
+                break;
+            }
+        }
+    }
+    return pieces;
+}
+
+std::vector<Point2> outlineOf(const std::vector<Piece>& loop) {
+    std::vector<Point2> points;
+    for (const Piece& p : loop) {
+        const int steps = p.kind == Piece::Arc ? 32 : 1;
+        for (int i = 0; i < steps; ++i)
+            points.push_back(p.pointAt(static_cast<double>(i) / steps));
+    }
+    return points;
+}
+
 // Area of an even-odd filled set of loops: each loop counts for or against by how many
 // others hold it.
-double evenOddArea(const std::vector<std::vector<Point2>>& loops) {
+double evenOddArea(const std::vector<std::vector<Piece>>& loops) {
+    std::vector<std::vector<Point2>> outlines;
+    for (const auto& loop : loops)
+        outlines.push_back(outlineOf(loop));
     double total = 0.0;
     for (size_t i = 0; i < loops.size(); ++i) {
-        if (loops[i].size() < 3)
+        if (outlines[i].empty())
             continue;
         int depth = 0;
         for (size_t j = 0; j < loops.size(); ++j)
-            if (j != i && polygonContains(loops[j], loops[i].front()))
+            if (j != i && outlines[j].size() > 2 &&
+                polygonContains(outlines[j], outlines[i].front()))
                 ++depth;
-        total += (depth % 2 == 0 ? 1 : -1) * polygonArea(loops[i]);
+        total += (depth % 2 == 0 ? 1 : -1) * std::abs(loopArea(loops[i]));
     }
     return std::abs(total);
 }
@@ -154,13 +206,9 @@ std::optional<double> entityArea(const Entity& entity) {
         }
         case EntityType::Hatch: {
             const auto& e = static_cast<const HatchEntity&>(entity);
-            std::vector<std::vector<Point2>> loops;
-            for (const QPolygonF& polygon : hatchBoundary(e).toSubpathPolygons()) {
-                std::vector<Point2> loop;
-                for (const QPointF& p : polygon)
-                    loop.push_back({p.x(), p.y()});
-                loops.push_back(std::move(loop));
-            }
+            std::vector<std::vector<Piece>> loops;
+            for (const HatchLoop& loop : e.loops)
+                loops.push_back(loopPieces(loop));
             return evenOddArea(loops);
         }
         default:

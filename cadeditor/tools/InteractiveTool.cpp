@@ -302,6 +302,37 @@ void InteractiveTool::paintOverlay(ToolContext& context, QPainter& painter) {
         painter.drawRect(QRectF(c.x() - 4, c.y() - 4, 8, 8));
     }
     drawSnapMarker(painter);
+    drawDistanceTip(painter);
+}
+
+void InteractiveTool::drawDistanceTip(QPainter& painter) const {
+    if (!(m_request.accept & AcceptPoint) || !m_request.base || !m_cursor ||
+        *m_cursor == *m_request.base)
+        return;
+    // How far and which way the rubber band reaches, beside its middle.
+    const Point2 a = *m_request.base, b = *m_cursor;
+    double angle = std::atan2(b.y - a.y, b.x - a.x) * 180.0 / kPi;
+    if (angle < 0)
+        angle += 360.0;
+    const QString text =
+        QStringLiteral("%1 < %2°").arg(formatNumber(distance(a, b)), formatNumber(angle));
+    const ViewTransform& view = m_context->view.viewTransform();
+    const QPointF middle = (view.toScreen(a) + view.toScreen(b)) / 2;
+    painter.save();
+    QFont font = painter.font();
+    font.setPixelSize(11);
+    painter.setFont(font);
+    const bool dark = m_context->view.isBlackBackground();
+    const QRectF box = QFontMetricsF(font)
+                           .boundingRect(text)
+                           .translated(middle + QPointF(8, -8))
+                           .adjusted(-3, -1, 3, 1);
+    painter.setPen(dark ? QColor(110, 110, 110) : QColor(160, 160, 160));
+    painter.setBrush(dark ? QColor(30, 30, 30, 220) : QColor(245, 245, 245, 230));
+    painter.drawRect(box);
+    painter.setPen(dark ? QColor(200, 220, 255) : QColor(20, 60, 120));
+    painter.drawText(box, Qt::AlignCenter, text);
+    painter.restore();
 }
 
 void InteractiveTool::drawSnapMarker(QPainter& painter) const {
@@ -346,7 +377,7 @@ void InteractiveTool::drawSnapMarker(QPainter& painter) const {
     painter.setFont(font);
     const QRectF box = QFontMetricsF(font)
                            .boundingRect(label)
-                           .translated(c.x() + s + 8, c.y() + s + 18)
+                           .translated(c.x() + s + 6, c.y() - s - 8)
                            .adjusted(-4, -2, 4, 2);
     painter.setPen(QPen(color, 1));
     painter.setBrush(m_context->view.isBlackBackground() ? QColor(40, 40, 40, 230)

@@ -110,6 +110,7 @@ private:
     void answerEnter();
     bool answerTyped(const QString& text);
     void drawSnapMarker(QPainter& painter) const;
+    void drawDistanceTip(QPainter& painter) const;
 
     QString m_name;
     ToolContext* m_context = nullptr;

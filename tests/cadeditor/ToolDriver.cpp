@@ -36,6 +36,15 @@ QPoint ToolDriver::screen(cad::Point2 world) const {
     return const_cast<cad::CadEditor&>(editor).view().viewTransform().toScreen(world).toPoint();
 }
 
+void ToolDriver::load(const fixtures::Drawing& drawing) {
+    static int count = 0;
+    const QString path =
+        fixtures::writeTemporary(QStringLiteral("opened%1.dxf").arg(++count), drawing.build());
+    editor.ProcessXML(harness::load(path));
+    ASSERT_FALSE(editor.lastProcessFailed()) << editor.lastError().toStdString();
+    setScale(10);
+}
+
 void ToolDriver::command(const QString& list) {
     editor.ProcessXML(commands(list));
     EXPECT_FALSE(editor.lastProcessFailed()) << editor.lastError().toStdString();
@@ -99,6 +108,12 @@ QJsonObject ToolDriver::read() {
     python.waitForFinished(60000);
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+}
+
+void expectPoint(const QJsonValue& value, double x, double y, const char* what) {
+    const cad::Point2 p = point(value);
+    EXPECT_NEAR(p.x, x, 1e-9) << what << " x";
+    EXPECT_NEAR(p.y, y, 1e-9) << what << " y";
 }
 
 cad::Point2 point(const QJsonValue& value) {

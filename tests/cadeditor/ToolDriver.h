@@ -11,6 +11,7 @@
 
 #include "cadeditor/CadEditor.h"
 #include "cadeditor/document/Geometry.h"
+#include "tests/cadeditor/DxfFixtures.h"
 
 namespace harness {
 
@@ -22,6 +23,8 @@ public:
 
     cad::CadEditor editor;
 
+    // Opens the drawing as the viewer does, and sets the view back to its scale.
+    void load(const fixtures::Drawing& drawing);
     void command(const QString& list);  // as the viewer's DoCommand sends it
     void type(const QString& text);     // typed over the view, then Enter
     void key(Qt::Key key);
@@ -43,5 +46,7 @@ public:
 
 // Numbers of a JSON array [x, y].
 cad::Point2 point(const QJsonValue& value);
+// The point read is (x, y) within 1e-9.
+void expectPoint(const QJsonValue& value, double x, double y, const char* what = "");
 
 }  // namespace harness
