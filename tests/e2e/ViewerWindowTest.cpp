@@ -75,7 +75,7 @@ protected:
         return count;
     }
 
-    // The LINE entities of a DXF file as ezdxf reads it: "x1 y1 x2 y2", rounded.
+    // The LINE entities of a DXF file as ezdxf reads it: "x1 y1 x2 y2" to thousandths.
     static QStringList linesIn(const QString& path) {
         QProcess python;
         python.start(
@@ -84,7 +84,7 @@ protected:
              QStringLiteral("import sys, ezdxf\n"
                             "for e in ezdxf.readfile(sys.argv[1]).modelspace().query('LINE'):\n"
                             "    s, t = e.dxf.start, e.dxf.end\n"
-                            "    print('%.0f %.0f %.0f %.0f' % (s.x, s.y, t.x, t.y))\n"),
+                            "    print('%.3f %.3f %.3f %.3f' % (s.x, s.y, t.x, t.y))\n"),
              path});
         EXPECT_TRUE(python.waitForFinished(20000));
         EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
@@ -160,6 +160,48 @@ TEST_F(ViewerWindow, OpensADrawingFromTheMenuAndLooksFinished) {
     EXPECT_GT(pixelsOf(0xF07C1A, bars), 30) << "the snap toggles' orange";
     EXPECT_GT(screen.pixelColor(client.right() - 5, client.top() + 40).lightness(), 180);
     EXPECT_EQ(screen.pixelColor(client.center()).rgb() & 0xFFFFFF, 0u);
+}
+
+TEST_F(ViewerWindow, ALineDrawnWithTwoClicksIsSavedInTheDrawing) {
+    const quint32 window = startViewer();
+    const QString path = drawing(QStringLiteral("to draw on.dxf"));
+    openFromTheMenu(path);
+    ASSERT_TRUE(waitUntil([&] { return pixelsOf(kGreen) > 50000; }));
+    ASSERT_TRUE(waitUntil([&] { return session.activeWindow() == window; }));
+
+    // The draw menu's line, reached from the edit menu's access key; two clicks in the drawing.
+    ASSERT_TRUE(session.key(QStringLiteral("alt+e")));
+    testenv::pumpEvents(300);
+    ASSERT_TRUE(session.key(QStringLiteral("Right")));
+    testenv::pumpEvents(150);
+    ASSERT_TRUE(session.key(QStringLiteral("Right")));
+    testenv::pumpEvents(300);
+    ASSERT_TRUE(session.key(QStringLiteral("l")));
+    testenv::pumpEvents(300);
+    const QRect client = session.windowGeometry(window);
+    const QPoint from = client.topLeft() + QPoint(200, 400);
+    const QPoint to = from + QPoint(400, -200);
+    ASSERT_TRUE(session.click(from));
+    testenv::pumpEvents(200);
+    ASSERT_TRUE(session.click(to));
+    testenv::pumpEvents(200);
+    ASSERT_TRUE(session.key(QStringLiteral("Escape")));
+    testenv::pumpEvents(200);
+    ASSERT_TRUE(session.key(QStringLiteral("ctrl+s")));
+
+    QStringList lines;
+    ASSERT_TRUE(waitUntil([&] {
+        lines = linesIn(path);
+        return lines.size() == 2;
+    })) << lines.join(u'|').toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("0.000 0.000 100.000 100.000")) << "the drawing's own line";
+    // The new one runs as the clicks did: twice as far right as up, the screen's y turned over.
+    const QStringList drawn = lines[1].split(u' ');
+    ASSERT_EQ(drawn.size(), 4);
+    const double dx = drawn[2].toDouble() - drawn[0].toDouble();
+    const double dy = drawn[3].toDouble() - drawn[1].toDouble();
+    EXPECT_GT(dx, 0);
+    EXPECT_NEAR(dy / dx, 0.5, 0.02) << lines[1].toStdString();
 }
 
 TEST_F(ViewerWindow, BringsItselfToTheFrontOnceAboutThreeSecondsAfterItsStart) {
