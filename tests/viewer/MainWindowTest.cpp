@@ -15,6 +15,7 @@
 #include "cadeditor/CadEditor.h"
 #include "cadeditor/envelope/CommandRegistry.h"
 #include "cadeditor/tools/SnapSettings.h"
+#include "cadeditor/tools/ToolManager.h"
 #include "cadeditor/view/CadView.h"
 #include "tests/common/EventWait.h"
 #include "tests/common/TestEnvironment.h"
@@ -437,4 +438,39 @@ TEST(MainWindow, ExitClosesTheWindowUnlessTheMemberKeepsUnsavedChanges) {
     form.actExit->trigger();
     EXPECT_FALSE(form.isVisible()) << "nothing to ask about";
     EXPECT_EQ(asked.size(), 2);
+}
+
+TEST(MainWindow, TheControlCarriesOutEveryActionsCommand) {
+    TfrmMiruonCAD form({}, nullptr);
+    QStringList errors;
+    QStringList dialogs;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        if (auto* box = qobject_cast<QMessageBox*>(modal);
+            box && box->icon() == QMessageBox::Critical)
+            errors.append(box->text());
+        dialogs.append(QString::fromLatin1(modal->metaObject()->className()));
+        modal->close();
+    });
+    closer.start(20);
+    const QString path = drawing(QStringLiteral("every command.dxf"));
+    QList<QAction*> commands = {form.mnuSpline};
+    for (TAction* action : form.findChildren<TAction*>()) {
+        if (action->spec().kind == ActionKind::Command)
+            commands.append(action);
+    }
+    for (QAction* action : commands) {
+        SCOPED_TRACE(action->objectName().toStdString());
+        form.LoadFromFile(path);
+        control(form).runCommand(QStringLiteral("Selectall"));
+        idle();
+        action->trigger();
+        idle();
+        control(form).tools().cancel();
+    }
+    EXPECT_EQ(errors, QStringList());
+    RecordProperty("dialogs", dialogs.join(u' ').toStdString());
 }
