@@ -78,9 +78,11 @@ DialogControls::~DialogControls() {
             QObject::disconnect(connection);
         if (!slot.widget)
             continue;
-        if (slot.bound)
+        if (slot.bound) {
             slot.widget->hide();
-        else
+            if (CWnd* window = CWnd::FromWidget(slot.widget))
+                window->DestroyWithParent();
+        } else
             delete slot.widget.data();
     }
 }
@@ -158,7 +160,7 @@ bool DialogControls::Bind(int id, QWidget& control) {
         slot.bound = true;
         Place(slot, geometry);
         if (CWnd* window = CWnd::FromWidget(&control))
-            window->PreSubclassWindow();
+            window->SubclassDlgControl();
         Connect(slot);
         ChainTabOrder();
         return true;

@@ -4,6 +4,7 @@
 
 #include "ui/gdi/WinTypes.h"
 
+class QIcon;
 class QWidget;
 
 // The window-manager types, messages and constants the toolkit's windows are written in, with
@@ -20,6 +21,8 @@ using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 using UINT_PTR = std::uintptr_t;
 using INT_PTR = std::intptr_t;
+// An icon is a QIcon that its owner keeps alive while windows show it.
+using HICON = const QIcon*;
 
 constexpr WPARAM MAKEWPARAM(unsigned low, unsigned high) {
     return static_cast<WPARAM>((low & 0xFFFFu) | ((high & 0xFFFFu) << 16));
@@ -307,6 +310,10 @@ constexpr int COLOR_WINDOW = 5;
 constexpr int COLOR_WINDOWTEXT = 8;
 constexpr int COLOR_BTNFACE = 15;
 constexpr int COLOR_3DFACE = COLOR_BTNFACE;
+
+// WM_SETICON's kinds: the small icon of the caption and task list, the big one of Alt+Tab.
+constexpr WPARAM ICON_SMALL = 0;
+constexpr WPARAM ICON_BIG = 1;
 
 struct MINMAXINFO {
     POINT ptReserved;
