@@ -5,9 +5,12 @@
 #include <QScopedValueRollback>
 
 #include "agent/MainDlg.h"
+#include "agent/RunAtStartup.h"
 #include "agent/SessionManager.h"
 #include "agent/WebService.h"
+#include "platform/shell/Shell.h"
 #include "support/Helpers.h"
+#include "support/ServiceUrls.h"
 #include "support/Settings.h"
 
 using namespace Ux;
@@ -18,9 +21,22 @@ CSettings& Settings() {
     return CSingleton<CSettings>::Instance();
 }
 
+QString SkinFile() {
+    return GetFolderOf(GetModulePath()) + QStringLiteral("/Skin/") + Settings().GetSkinName() +
+           QStringLiteral("/Default.xml");
+}
+
+void ApplyEditColours(CSkinEdit& box) {
+    box.m_borderColour = CLoginDlg::kEditBorderColour;
+    box.m_hoverBorderColour = CLoginDlg::kEditHoverBorderColour;
+    box.update();
+}
+
 }  // namespace
 
 const DialogTemplate& LoginDialogTemplate() {
+    constexpr DWORD kChild = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+    constexpr DWORD kPicture = WS_CHILD | WS_VISIBLE | SS_BITMAP;
     static const DialogTemplate dialogTemplate{
         .id = 129,
         .style = DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU,
@@ -30,7 +46,36 @@ const DialogTemplate& LoginDialogTemplate() {
         .caption = QStringLiteral("미르온"),
         .fontName = QStringLiteral("MS Shell Dlg"),
         .pointSize = 8,
-        .items = {},
+        .items =
+            {
+                {CLoginDlg::IDC_LOGIN, QStringLiteral("Button"), kChild, 56, 159, 220, 32, {}},
+                {CLoginDlg::IDC_MOBILE,
+                 QStringLiteral("Edit"),
+                 kChild | ES_AUTOHSCROLL,
+                 56,
+                 80,
+                 219,
+                 29,
+                 {}},
+                {CLoginDlg::IDC_PASSWORD,
+                 QStringLiteral("Edit"),
+                 kChild | ES_PASSWORD | ES_AUTOHSCROLL,
+                 56,
+                 116,
+                 219,
+                 29,
+                 {}},
+                {CLoginDlg::IDC_AUTOSTART, QStringLiteral("Button"), kChild | BS_AUTOCHECKBOX, 56,
+                 206, 95, 10, QStringLiteral("윈도우 시작 시 자동실행")},
+                {CLoginDlg::IDC_AUTOLOGIN, QStringLiteral("Button"), kChild | BS_AUTOCHECKBOX, 206,
+                 206, 55, 10, QStringLiteral("자동 로그인")},
+                {IDC_STATIC, QStringLiteral("Static"), kPicture, 100, 28, 129, 30,
+                 QStringLiteral(":/agent/135.png")},
+                {CLoginDlg::IDC_REGISTER, QStringLiteral("Button"), kChild, 56, 244, 81, 23, {}},
+                {CLoginDlg::IDC_FINDID, QStringLiteral("Button"), kChild, 151, 244, 81, 23, {}},
+                {IDC_STATIC, QStringLiteral("Static"), kPicture, 27, 309, 32, 30,
+                 QStringLiteral(":/agent/136.png")},
+            },
     };
     return dialogTemplate;
 }
@@ -41,16 +86,56 @@ CLoginDlg::~CLoginDlg() {
     DestroyWindow();
 }
 
+void CLoginDlg::DoDataExchange(CDataExchange* pDX) {
+    CDialogEx::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_LOGIN, m_btnLogin);
+    DDX_Control(pDX, IDC_MOBILE, m_edtMobile);
+    DDX_Control(pDX, IDC_PASSWORD, m_edtPassword);
+    DDX_Control(pDX, IDC_AUTOSTART, m_btnAutoStart);
+    DDX_Control(pDX, IDC_AUTOLOGIN, m_btnAutoLogin);
+    DDX_Control(pDX, IDC_REGISTER, m_btnRegister);
+    DDX_Control(pDX, IDC_FINDID, m_btnFindId);
+}
+
 const WndMessageMap* CLoginDlg::GetMessageMap() const {
-    static const WndMessageMap map(CDialogEx::GetMessageMap(),
-                                   {
-                                       OnCommand(IDC_LOGIN, &CLoginDlg::OnSignIn),
-                                   });
+    static const WndMessageMap map(
+        CDialogEx::GetMessageMap(),
+        {
+            OnCommand(IDC_LOGIN, &CLoginDlg::OnBnClickedLogin),
+            OnCommand(IDC_AUTOSTART, &CLoginDlg::OnBnClickedAutoStart),
+            OnCommand(IDC_AUTOLOGIN, &CLoginDlg::OnBnClickedAutoLogin),
+            OnNotify(EN_CHANGE, IDC_MOBILE, &CLoginDlg::OnEnChangeMobile),
+            OnNotify(EN_CHANGE, IDC_PASSWORD, &CLoginDlg::OnEnChangePassword),
+            OnCommand(IDC_REGISTER, &CLoginDlg::OnBnClickedRegister),
+            OnCommand(IDC_FINDID, &CLoginDlg::OnBnClickedFindId),
+        });
     return &map;
 }
 
 bool CLoginDlg::OnInitDialog() {
     CDialogEx::OnInitDialog();
+    CSettings& settings = Settings();
+
+    // Filling the boxes raises their change notifications: both values are stored again.
+    m_edtMobile.SetWindowText(settings.Mobile);
+    ApplyEditColours(m_edtMobile);
+    m_edtPassword.SetWindowText(settings.GetPassword());
+    ApplyEditColours(m_edtPassword);
+
+    m_btnAutoLogin.SetCheck(settings.AutoLogin ? BST_CHECKED : BST_UNCHECKED);
+    m_btnAutoStart.SetCheck(settings.AutoStart ? BST_CHECKED : BST_UNCHECKED);
+    // As if clicked: the desktop's start-up follows the stored switch at every start.
+    OnBnClickedAutoLogin();
+    OnBnClickedAutoStart();
+
+    const QString skinFile = SkinFile();
+    m_btnLogin.LoadSkin(QStringLiteral("LOGIN"), skinFile);
+    m_btnFindId.LoadSkin(QStringLiteral("FINDID"), skinFile);
+    m_btnRegister.LoadSkin(QStringLiteral("REGISTER"), skinFile);
+
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        child->setEnabled(true);
+
     TakeStartupDecision();
     return true;
 }
@@ -69,13 +154,49 @@ void CLoginDlg::TakeStartupDecision() {
 void CLoginDlg::OnTimer(UINT_PTR id) {
     if (id == kFocusTimer) {
         KillTimer(kFocusTimer);
-        if (QWidget* mobile = GetDlgItem(1001))
-            mobile->setFocus();
+        m_edtMobile.setFocus(Qt::OtherFocusReason);
     }
     CDialogEx::OnTimer(id);
 }
 
-void CLoginDlg::OnSignIn() {
+// The switches and the boxes: the settings follow the window at once.
+
+void CLoginDlg::OnBnClickedAutoStart() {
+    CSettings& settings = Settings();
+    settings.AutoStart = m_btnAutoStart.GetCheck() == BST_CHECKED;
+    SetRunAtStartup(settings.AutoStart);
+    settings.Save();
+}
+
+void CLoginDlg::OnBnClickedAutoLogin() {
+    CSettings& settings = Settings();
+    settings.AutoLogin = m_btnAutoLogin.GetCheck() == BST_CHECKED;
+    settings.Save();
+}
+
+void CLoginDlg::OnEnChangeMobile() {
+    CSettings& settings = Settings();
+    settings.Mobile = m_edtMobile.text();
+    settings.Save();
+}
+
+void CLoginDlg::OnEnChangePassword() {
+    CSettings& settings = Settings();
+    settings.SetPassword(m_edtPassword.text());
+    settings.Save();
+}
+
+void CLoginDlg::OnBnClickedRegister() {
+    platform::shellOpen(ServiceUrl(QStringLiteral("/member/check-officeno/")));
+}
+
+void CLoginDlg::OnBnClickedFindId() {
+    platform::shellOpen(ServiceUrl(QStringLiteral("/member/password_find/")));
+}
+
+// The sign-in procedure.
+
+void CLoginDlg::OnBnClickedLogin() {
     // The request and the message boxes keep the window's events running: a second sign-in
     // meanwhile (a click, the network coming back) would run inside the first.
     if (m_signingIn)

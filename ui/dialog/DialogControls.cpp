@@ -101,7 +101,11 @@ QWidget* DialogControls::Make(const DialogItem& item, QWidget* parent) {
     }
     if (IsClass(item, "Static")) {
         auto* label = new CStatic(parent);
-        label->setText(item.text);
+        // A picture's text names its bitmap, as a template names a bitmap resource.
+        if ((item.style & SS_TYPEMASK) == SS_BITMAP)
+            label->SetBitmap(QImage(item.text));
+        else
+            label->setText(item.text);
         return label;
     }
     // A class of the program's own: an empty control of that id, for a member to take over.

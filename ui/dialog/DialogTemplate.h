@@ -18,6 +18,7 @@ struct DialogItem {
     int y = 0;
     int cx = 0;
     int cy = 0;
+    // A picture's (SS_BITMAP) names its image: a file or a resource path (":/agent/135.png").
     QString text;
 };
 

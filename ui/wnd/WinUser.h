@@ -242,6 +242,8 @@ constexpr DWORD SS_CENTERIMAGE = 0x0200;
 // Dialog results and the commands of the dialog keys.
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
+// The id of a dialog's texts and pictures that no code addresses.
+constexpr int IDC_STATIC = -1;
 
 // ShowWindow commands.
 constexpr int SW_HIDE = 0;
