@@ -67,12 +67,17 @@ login_click() {
 login_button=(289 282)
 login_mobile_box=(289 153)
 
-# The centre of the tray host's one icon, "X Y".
+# The centre of the tray host's one icon, "X Y": trayer's largest window, as wide as its icons.
 tray_icon_centre() {
-    local X Y WIDTH HEIGHT SCREEN WINDOW tray
-    tray=$(xdotool search --classname trayer | head -n 1)
-    eval "$(xdotool getwindowgeometry --shell "$tray")"
-    echo $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+    local X Y WIDTH HEIGHT SCREEN WINDOW window centre= area=0
+    for window in $(xdotool search --class trayer); do
+        eval "$(xdotool getwindowgeometry --shell "$window")"
+        if ((WIDTH * HEIGHT > area)); then
+            area=$((WIDTH * HEIGHT))
+            centre="$((X + WIDTH / 2)) $((Y + HEIGHT / 2))"
+        fi
+    done
+    echo "$centre"
 }
 
 # Waits up to $2 seconds until the file $1 has a line containing $3.
