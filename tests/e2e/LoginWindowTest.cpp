@@ -157,8 +157,13 @@ protected:
 
 TEST_F(LoginWindow, FirstStartShowsTheSkinnedWindowAndFollowsTheStartUpSwitchAtOnce) {
     ASSERT_NO_FATAL_FAILURE(StartAndWaitForWindow());
-    pumpEvents(300);
-    const QImage window = desktop.windowPicture(m_window);
+    // Painted once the logo shows; the rest is drawn by then.
+    const QImage logo(QStringLiteral(LOGO_PICTURE));
+    QImage window;
+    EXPECT_TRUE(waitUntil([&] {
+        window = desktop.windowPicture(m_window);
+        return ShowsPicture(window, logo, kClientOrigin + QPoint(175, 46));
+    })) << "logo";
     desktop.keepScreenshot(window, "login-first-start.png");
 
     // The frame's pieces, the logo, the decoration and the three picture buttons, each as the
@@ -172,9 +177,6 @@ TEST_F(LoginWindow, FirstStartShowsTheSkinnedWindowAndFollowsTheStartUpSwitchAtO
         << "the caption's art";
     EXPECT_TRUE(ShowsPicture(window, frame.copy(0, 92, 30, 28), QPoint(578 - 38, 4)))
         << "the close button";
-    EXPECT_TRUE(
-        ShowsPicture(window, QImage(QStringLiteral(LOGO_PICTURE)), kClientOrigin + QPoint(175, 46)))
-        << "logo";
     EXPECT_TRUE(ShowsPicture(window, QImage(QStringLiteral(DECORATION_PICTURE)),
                              kClientOrigin + QPoint(47, 502)))
         << "decoration";
@@ -301,11 +303,14 @@ TEST_F(LoginWindow, AWrongPasswordSaysSoThenShowsTheWindowAgainWithWhatWasTyped)
     Click(kLoginButton);
     ASSERT_TRUE(desktop.waitForAgentWindow(QStringLiteral("Miruon")))
         << desktop.agentWindowNames().join(u',').toStdString();
-    const QImage box = desktop.windowPicture(desktop.agentWindowNamed(QStringLiteral("Miruon")));
-    const QStringList texts = screenTexts(readScreenText(box));
-    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString& text) {
-        return readsAs(text,
-                       QStringLiteral("휴대폰 번호나 비밀번호가 맞지않습니다. 다시 시도 해주세요"));
+    QStringList texts;
+    EXPECT_TRUE(waitUntil([&] {
+        texts = screenTexts(readScreenText(
+            desktop.windowPicture(desktop.agentWindowNamed(QStringLiteral("Miruon")))));
+        return std::any_of(texts.begin(), texts.end(), [](const QString& text) {
+            return readsAs(
+                text, QStringLiteral("휴대폰 번호나 비밀번호가 맞지않습니다. 다시 시도 해주세요"));
+        });
     })) << texts.join(u'|').toStdString();
     EXPECT_EQ(desktop.signInRequests(), 1);
 
@@ -314,13 +319,13 @@ TEST_F(LoginWindow, AWrongPasswordSaysSoThenShowsTheWindowAgainWithWhatWasTyped)
         [&] { return !desktop.agentWindowNamed(QStringLiteral("Miruon")) && WindowShown(); }));
     m_window = desktop.agentWindowNamed(kTitle);
     desktop.session().mouseMove(QPoint(5, 5));
-    pumpEvents(300);
-    const QImage window = desktop.windowPicture(m_window);
     const QRect mobileBox(98, 130, 383, 47);
-    const QStringList shown =
-        screenTexts(readScreenText(window.copy(mobileBox.translated(kClientOrigin))));
-    ASSERT_EQ(shown.size(), 1) << shown.join(u'|').toStdString();
-    EXPECT_TRUE(readsAs(shown[0], kDemoMobile)) << shown[0].toStdString();
+    QStringList shown;
+    EXPECT_TRUE(waitUntil([&] {
+        shown = screenTexts(readScreenText(
+            desktop.windowPicture(m_window).copy(mobileBox.translated(kClientOrigin))));
+        return shown.size() == 1 && readsAs(shown[0], kDemoMobile);
+    })) << shown.join(u'|').toStdString();
     EXPECT_EQ(desktop.setting("Mobile"), kDemoMobile);
     EXPECT_EQ(DecryptPassword(desktop.setting("Password")), QStringLiteral("wrong"));
 }

@@ -14,6 +14,7 @@
 #include <QtEndian>
 
 #include "platform/files/FileVersion.h"
+#include "platform/ipc/IpcClient.h"
 #include "platform/registry/AutostartEntry.h"
 #include "platform/registry/HiveFile.h"
 #include "platform/registry/Registry.h"
@@ -270,6 +271,10 @@ TEST_F(SetupProgram, UninstallLeavesNothingButTheMembersSettings) {
     installSilently();
     ASSERT_TRUE(
         testenv::waitUntil([&] { return agentLog().contains(QStringLiteral(">> 미르온")); }));
+    // The login window saves the settings it shows as it starts; the agent answers its relay
+    // window's queries once that is done, and the member types after that.
+    ASSERT_TRUE(testenv::waitUntil(
+        [] { return !platform::findEndpoints(QStringLiteral("CMsgRelayWnd"), 1000).empty(); }));
     RegKey key;
     ASSERT_EQ(key.open(QStringLiteral("Software\\Orvelle\\Miruon"), KEY_ALL_ACCESS), ERROR_SUCCESS);
     key.setText(QStringLiteral("Mobile"), QStringLiteral("01012345678"));

@@ -153,8 +153,8 @@ TEST_F(UpdateHandOver, TheSameVersionStartsNothingAndTheAgentGoesOn) {
     publish("1.0.0.1\r\n");
     startAgent();
     ASSERT_TRUE(testenv::waitUntil([] {
-        return !platform::findEndpoints(QStringLiteral("CMiruonDlg"), 1000).empty();
-    })) << "the main window listens";
+        return !platform::findEndpoints(QStringLiteral("CMsgRelayWnd"), 1000).empty();
+    })) << "the main dialog's relay window listens";
     EXPECT_EQ(logMessages(),
               QStringList({QStringLiteral(">> 미르온"),
                            QStringLiteral("Version: Client(1.0.0.1), Server(1.0.0.1)")}));
