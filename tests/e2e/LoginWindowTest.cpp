@@ -30,6 +30,8 @@ const QPoint kPasswordBox(289, 212);
 const QPoint kLoginButton(289, 282);
 const QPoint kAutoStartBox(106, 343);
 const QPoint kAutoLoginBox(369, 343);
+const QPoint kRegisterButton(169, 415);
+const QPoint kFindIdButton(335, 415);
 // The check boxes with their texts.
 const QRect kAutoStartLabel(94, 328, 178, 30);
 const QRect kAutoLoginLabel(357, 328, 121, 30);
@@ -221,6 +223,16 @@ TEST_F(LoginWindow, FirstStartShowsTheSkinnedWindowAndFollowsTheStartUpSwitchAtO
     EXPECT_TRUE(
         waitUntil([&] { return TickInk(desktop.windowPicture(m_window), kAutoStartBox) == 0; }));
     EXPECT_EQ(desktop.signInRequests(), 0);
+
+    // The two small buttons open the service's pages in the member's browser.
+    const QString service = desktop.environment().value(QStringLiteral("MIRUON_SERVICE_BASE_URL"));
+    Click(kRegisterButton);
+    EXPECT_TRUE(waitUntil([&] { return desktop.openedAddresses().size() == 1; }));
+    Click(kFindIdButton);
+    EXPECT_TRUE(waitUntil([&] { return desktop.openedAddresses().size() == 2; }));
+    EXPECT_EQ(desktop.openedAddresses(),
+              QStringList({service + QStringLiteral("/member/check-officeno/"),
+                           service + QStringLiteral("/member/password_find/")}));
 }
 
 TEST_F(LoginWindow, EveryKeystrokeIsStoredThePasswordAsCipherTextAndEnterDoesNothing) {
