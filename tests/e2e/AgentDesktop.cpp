@@ -3,8 +3,10 @@
 #include <signal.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QThread>
 
 #include "platform/registry/RegFile.h"
@@ -154,6 +156,25 @@ int AgentDesktop::stopAgent() {
     return m_agent->exitCode();
 }
 
+namespace {
+
+qint64 StatusKib(qint64 pid, const QString& name) {
+    const QString status =
+        QString::fromLatin1(readFile(QStringLiteral("/proc/%1/status").arg(pid)));
+    const auto match = QRegularExpression(name + QStringLiteral(":\\s*(\\d+) kB")).match(status);
+    return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+}
+
+}  // namespace
+
+qint64 AgentDesktop::agentMemoryKib() const {
+    return StatusKib(agentPid(), QStringLiteral("VmRSS"));
+}
+
+qint64 AgentDesktop::agentPeakMemoryKib() const {
+    return StatusKib(agentPid(), QStringLiteral("VmHWM"));
+}
+
 QString AgentDesktop::appLog() const {
     return QString::fromUtf8(readFile(m_logFolder + QStringLiteral("/App.log")));
 }
@@ -220,12 +241,17 @@ std::vector<ScreenTextLine> AgentDesktop::openTrayMenu(QRect* where, int timeout
     pumpEvents(100);
     const QImage before = m_session->screenshot();
     m_session->click(icon.center(), 3);
+    QElapsedTimer sinceClick;
+    sinceClick.start();
+    m_menuDelayMs = -1;
     QRect menu;
     QImage after;
     waitUntil(
         [&] {
             after = m_session->screenshot();
             const QRect changed = changedArea(before, after);
+            if (m_menuDelayMs < 0 && changed.height() > 20)
+                m_menuDelayMs = sinceClick.elapsed();
             // Opened and painted: two looks alike.
             const bool settled = !changed.isEmpty() && changed == menu;
             menu = changed;
