@@ -59,12 +59,15 @@ protected:
 
 TEST_F(AgentSession, AutomaticSignInShowsNoWindowAndTheMenuOffersSignOutUntilExit) {
     desktop.storeAccount(kDemoMobile, kDemoPassword, true);
+    MapWatch startWatch(desktop.session().display());
+    ASSERT_TRUE(startWatch.ready());
     QProcess& agent = desktop.startAgent();
     ASSERT_TRUE(desktop.waitForLogLine(kSignedIn)) << desktop.appLog().toStdString();
     EXPECT_EQ(desktop.signInRequests(), 1);
     ASSERT_TRUE(desktop.waitForTrayIcon());
     pumpEvents(1000);
     EXPECT_EQ(desktop.agentWindowNames(), QStringList()) << "no window comes up";
+    EXPECT_TRUE(startWatch.mapped().empty()) << "nothing was mapped on the screen";
 
     QRect menu;
     const auto lines = desktop.openTrayMenu(&menu);
