@@ -185,6 +185,15 @@ private:
     bool m_ready = false;
 };
 
+// Whether rows `top` to `bottom` of the picture hold text: pixels darker than mid-grey.
+bool HasDarkInk(const QImage& picture, int top, int bottom) {
+    for (int y = top; y <= bottom && y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qGray(picture.pixel(x, y)) < 100)
+                return true;
+    return false;
+}
+
 int Count(const QString& text, const QString& part) {
     return int(text.count(part));
 }
@@ -261,20 +270,21 @@ TEST_F(AgentSession, AQueuedMessagePopsUpAndAClickConfirmsItAndOpensItsLink) {
                        .value(QStringLiteral("id"))
                        .toInt();
 
-    // The popup at the bottom right, above the tray host, whole and still.
+    // The popup at the bottom right, above the tray host, whole and with its title drawn.
+    // It shows for 3 s: the first such look is clicked at once.
     QRect popup;
     QImage screen;
     ASSERT_TRUE(waitUntil(
         [&] {
             screen = desktop.session().screenshot();
-            const QRect changed = changedArea(before, screen);
-            const bool settled = changed == popup && changed.size() == QSize(320, 140);
-            popup = changed;
-            return settled;
+            popup = changedArea(before, screen);
+            return popup.size() == QSize(320, 140) && HasDarkInk(screen.copy(popup), 38, 64);
         },
         10000))
         << "changed: " << popup.width() << "x" << popup.height();
     EXPECT_LT(sinceQueued.elapsed(), 5000) << "popped up within 5 s";
+    // A click on the message while it shows; what it showed is read afterwards.
+    desktop.session().click(popup.topLeft() + QPoint(160, 100));
     const QImage picture = screen.copy(popup);
     desktop.keepScreenshot(picture, "popup.png");
     EXPECT_EQ(popup.right(), desktop.session().screenSize().width() - 1);
@@ -284,8 +294,6 @@ TEST_F(AgentSession, AQueuedMessagePopsUpAndAClickConfirmsItAndOpensItsLink) {
         return readsAs(text, title);
     })) << texts.join(u'|').toStdString();
 
-    // A click on the message.
-    desktop.session().click(popup.topLeft() + QPoint(160, 100));
     ASSERT_TRUE(waitUntil([&] { return !desktop.requests("/sms/redis-reception/").isEmpty(); }))
         << desktop.appLog().toStdString();
     const QJsonArray reports = desktop.requests("/sms/redis-reception/");

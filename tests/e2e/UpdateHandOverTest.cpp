@@ -152,8 +152,9 @@ TEST_F(UpdateHandOver, TheSameVersionStartsNothingAndTheAgentGoesOn) {
     ASSERT_TRUE(manager.isReady());
     publish("1.0.0.1\r\n");
     startAgent();
+    // The main dialog hears other processes through the relay window.
     ASSERT_TRUE(testenv::waitUntil([] {
-        return !platform::findEndpoints(QStringLiteral("CMiruonDlg"), 1000).empty();
+        return !platform::findEndpoints(QStringLiteral("CMsgRelayWnd"), 1000).empty();
     })) << "the main window listens";
     EXPECT_EQ(logMessages(),
               QStringList({QStringLiteral(">> 미르온"),
