@@ -12,6 +12,7 @@
 #include "platform/registry/RegFile.h"
 #include "platform/registry/Registry.h"
 #include "tests/common/EventWait.h"
+#include "tests/common/MapWatch.h"
 #include "tests/common/TestEnvironment.h"
 
 namespace testenv {
@@ -240,18 +241,19 @@ std::vector<ScreenTextLine> AgentDesktop::openTrayMenu(QRect* where, int timeout
     m_session->mouseMove(QPoint(10, 10));
     pumpEvents(100);
     const QImage before = m_session->screenshot();
+    MapWatch watch(m_session->display());
     m_session->click(icon.center(), 3);
     QElapsedTimer sinceClick;
     sinceClick.start();
-    m_menuDelayMs = -1;
+    // The menu's window mapped: the agent answered the click.
+    m_menuDelayMs =
+        waitUntil([&] { return !watch.mapped().empty(); }, timeoutMs) ? sinceClick.elapsed() : -1;
     QRect menu;
     QImage after;
     waitUntil(
         [&] {
             after = m_session->screenshot();
             const QRect changed = changedArea(before, after);
-            if (m_menuDelayMs < 0 && changed.height() > 20)
-                m_menuDelayMs = sinceClick.elapsed();
             // Opened and painted: two looks alike.
             const bool settled = !changed.isEmpty() && changed == menu;
             menu = changed;

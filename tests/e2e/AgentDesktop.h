@@ -74,8 +74,8 @@ public:
     bool waitForTrayIcon(int timeoutMs = 10000) const;
     // Right-clicks the icon and reads the menu that opens; its lines, and where it is.
     std::vector<ScreenTextLine> openTrayMenu(QRect* where = nullptr, int timeoutMs = 5000);
-    // How long the last menu took from the click to its first look on the screen (the
-    // screenshot's own time included); -1 when it did not come.
+    // How long the last menu took from the click to its window's map; -1 when it did not
+    // come.
     qint64 lastMenuDelayMs() const { return m_menuDelayMs; }
     // Opens the menu and clicks the item that reads `text`; false when there is none.
     bool chooseFromTrayMenu(const QString& text);
