@@ -87,15 +87,14 @@ QString Recognise(const QImage& line, int darkest, int background) {
     const QString file = folder.filePath(QStringLiteral("line.png"));
     large.save(file);
     QProcess tesseract;
-    // One thread each: tests read their screens side by side, and tesseract's threads for
-    // every core would only fight over them.
+    // One thread: OpenMP's team of threads makes it ten times slower on a busy machine.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
     tesseract.setProcessEnvironment(environment);
     tesseract.start(QStringLiteral("tesseract"),
                     {file, QStringLiteral("-"), QStringLiteral("-l"), QStringLiteral("kor+eng"),
                      QStringLiteral("--psm"), QStringLiteral("7")});
-    if (!tesseract.waitForFinished(20000))
+    if (!tesseract.waitForFinished(60000))
         return QString();
     return QString::fromUtf8(tesseract.readAllStandardOutput()).simplified();
 }

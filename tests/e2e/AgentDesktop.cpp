@@ -3,13 +3,16 @@
 #include <signal.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QThread>
 
 #include "platform/registry/RegFile.h"
 #include "platform/registry/Registry.h"
 #include "tests/common/EventWait.h"
+#include "tests/common/MapWatch.h"
 #include "tests/common/TestEnvironment.h"
 
 namespace testenv {
@@ -154,6 +157,25 @@ int AgentDesktop::stopAgent() {
     return m_agent->exitCode();
 }
 
+namespace {
+
+qint64 StatusKib(qint64 pid, const QString& name) {
+    const QString status =
+        QString::fromLatin1(readFile(QStringLiteral("/proc/%1/status").arg(pid)));
+    const auto match = QRegularExpression(name + QStringLiteral(":\\s*(\\d+) kB")).match(status);
+    return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+}
+
+}  // namespace
+
+qint64 AgentDesktop::agentMemoryKib() const {
+    return StatusKib(agentPid(), QStringLiteral("VmRSS"));
+}
+
+qint64 AgentDesktop::agentPeakMemoryKib() const {
+    return StatusKib(agentPid(), QStringLiteral("VmHWM"));
+}
+
 QString AgentDesktop::appLog() const {
     return QString::fromUtf8(readFile(m_logFolder + QStringLiteral("/App.log")));
 }
@@ -219,7 +241,13 @@ std::vector<ScreenTextLine> AgentDesktop::openTrayMenu(QRect* where, int timeout
     m_session->mouseMove(QPoint(10, 10));
     pumpEvents(100);
     const QImage before = m_session->screenshot();
+    MapWatch watch(m_session->display());
     m_session->click(icon.center(), 3);
+    QElapsedTimer sinceClick;
+    sinceClick.start();
+    // The menu's window mapped: the agent answered the click.
+    m_menuDelayMs =
+        waitUntil([&] { return !watch.mapped().empty(); }, timeoutMs) ? sinceClick.elapsed() : -1;
     QRect menu;
     QImage after;
     waitUntil(

@@ -59,6 +59,10 @@ public:
     // Ends it as the exit command would not: a termination signal; its exit code.
     int stopAgent();
 
+    // The agent's resident memory now and at its peak (VmRSS, VmHWM), in KiB; 0 when gone.
+    qint64 agentMemoryKib() const;
+    qint64 agentPeakMemoryKib() const;
+
     QString appLog() const;
     bool waitForLogLine(const QString& line, int timeoutMs = 10000) const;
     // Sign-in requests the devserver recorded.
@@ -70,6 +74,9 @@ public:
     bool waitForTrayIcon(int timeoutMs = 10000) const;
     // Right-clicks the icon and reads the menu that opens; its lines, and where it is.
     std::vector<ScreenTextLine> openTrayMenu(QRect* where = nullptr, int timeoutMs = 5000);
+    // How long the last menu took from the click to its window's map; -1 when it did not
+    // come.
+    qint64 lastMenuDelayMs() const { return m_menuDelayMs; }
     // Opens the menu and clicks the item that reads `text`; false when there is none.
     bool chooseFromTrayMenu(const QString& text);
     void closeMenu();
@@ -95,6 +102,7 @@ private:
     QProcessEnvironment m_environment;
     std::unique_ptr<QProcess> m_agent;
     qint64 m_agentPid = 0;
+    qint64 m_menuDelayMs = -1;
 };
 
 }  // namespace testenv

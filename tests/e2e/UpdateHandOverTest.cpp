@@ -152,9 +152,10 @@ TEST_F(UpdateHandOver, TheSameVersionStartsNothingAndTheAgentGoesOn) {
     ASSERT_TRUE(manager.isReady());
     publish("1.0.0.1\r\n");
     startAgent();
+    // The main dialog hears other processes through the relay window.
     ASSERT_TRUE(testenv::waitUntil([] {
         return !platform::findEndpoints(QStringLiteral("CMsgRelayWnd"), 1000).empty();
-    })) << "the main dialog's relay window listens";
+    })) << "the main window listens";
     EXPECT_EQ(logMessages(),
               QStringList({QStringLiteral(">> 미르온"),
                            QStringLiteral("Version: Client(1.0.0.1), Server(1.0.0.1)")}));
