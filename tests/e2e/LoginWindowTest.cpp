@@ -233,6 +233,11 @@ TEST_F(LoginWindow, FirstStartShowsTheSkinnedWindowAndFollowsTheStartUpSwitchAtO
     EXPECT_EQ(desktop.openedAddresses(),
               QStringList({service + QStringLiteral("/member/check-officeno/"),
                            service + QStringLiteral("/member/password_find/")}));
+
+    // The caption's close button hides the window; the agent stays in the tray.
+    desktop.session().click(WindowGeometry().topLeft() + QPoint(578 - 23, 18));
+    EXPECT_TRUE(waitUntil([&] { return !WindowShown(); }));
+    EXPECT_EQ(desktop.agent().state(), QProcess::Running);
 }
 
 TEST_F(LoginWindow, EveryKeystrokeIsStoredThePasswordAsCipherTextAndEnterDoesNothing) {
