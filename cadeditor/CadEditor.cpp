@@ -1,7 +1,10 @@
 #include "cadeditor/CadEditor.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QUndoStack>
 
 #include "cadeditor/document/Document.h"
@@ -14,9 +17,11 @@
 #include "cadeditor/output/PrintService.h"
 #include "cadeditor/panels/CommandLinePanel.h"
 #include "cadeditor/panels/EditorChrome.h"
+#include "cadeditor/tools/Clipboard.h"
 #include "cadeditor/tools/Selection.h"
 #include "cadeditor/tools/SnapSettings.h"
 #include "cadeditor/tools/ToolManager.h"
+#include "cadeditor/tools/Tools.h"
 #include "cadeditor/view/CadView.h"
 
 namespace cad {
@@ -68,16 +73,38 @@ CadEditor::CadEditor(QWidget* parent)
       m_selection(std::make_unique<Selection>()),
       m_undoStack(std::make_unique<QUndoStack>()),
       m_snaps(std::make_unique<SnapSettings>()),
+      m_toolSettings(std::make_unique<ToolSettings>()),
       m_commands(std::make_unique<CommandRegistry>()) {
     m_view = new CadView(*m_document, *m_selection, this);
     m_chrome = std::make_unique<EditorChrome>(this, m_view, *m_document, *m_selection, *m_undoStack,
                                               [this](const QString& text) { runCommand(text); });
-    ToolContext context{
-        *m_view,      *m_document,
-        *m_selection, *m_undoStack,
-        *m_snaps,     [this](const QString& text) { m_chrome->commandLine().setPrompt(text); }};
+    ToolContext context{*m_view,
+                        *m_document,
+                        *m_selection,
+                        *m_undoStack,
+                        *m_snaps,
+                        *m_toolSettings,
+                        [this](const QString& text) { m_chrome->commandLine().setPrompt(text); },
+                        [this](const QString& text) { m_chrome->showMessage(text); },
+                        [this](const QString& command, const ResultAttributes& values) {
+                            reportMeasure(command, values);
+                        },
+                        [this](const QString&, const QString&) { return m_choosePicture(); },
+                        this,
+                        {}};
     m_tools = std::make_unique<ToolManager>(context);
     m_view->setToolManager(m_tools.get());
+    connect(m_tools.get(), &ToolManager::typedEntered, this, [this](const QString& text) {
+        m_chrome->commandLine().appendMessage(QStringLiteral("%1 %2").arg(
+            m_tools->isIdle() ? QStringLiteral("명령:") : m_tools->prompt(), text));
+        runCommand(text);
+    });
+    connect(m_tools.get(), &ToolManager::repeatRequested, this, [this] { runCommand(QString()); });
+    m_choosePicture = [this] {
+        return QFileDialog::getOpenFileName(
+            this, QStringLiteral("그림 삽입"), QFileInfo(m_fileName).absolutePath(),
+            QStringLiteral("그림 (*.png *.jpg *.jpeg *.bmp *.gif *.tif *.tiff);;모든 파일 (*)"));
+    };
     m_chooseFile = [this](bool save) {
         return save
                    ? QFileDialog::getSaveFileName(this, QStringLiteral("다른 이름으로 저장"),
@@ -153,16 +180,27 @@ QString CadEditor::ProcessXML(const QString& input) {
 }
 
 CommandResult CadEditor::runCommand(const QString& text) {
+    // A running tool takes what it understands (points, numbers, its options); other words
+    // are commands, carried out beside it (snaps, zoom) or starting another.
     if (!m_tools->isIdle() && m_tools->input(text))
         return CommandResult::success();
     const CommandCall call = CommandRegistry::parse(text);
-    if (call.word.isEmpty())
+    if (call.word.isEmpty()) {
+        if (m_tools->isIdle() && !m_lastToolWord.isEmpty())
+            return runCommand(m_lastToolWord);
         return CommandResult::success();
+    }
+    if (!m_tools->isIdle() && !m_commands->contains(call.word)) {
+        const QString error = QStringLiteral("'%1'은(는) 여기에 맞는 입력이 아닙니다 — %2")
+                                  .arg(text.trimmed(), m_tools->prompt());
+        m_chrome->showMessage(error);
+        return CommandResult::failure(error);
+    }
     const CommandResult result = m_commands->run(call);
     if (!result.ok)
-        m_chrome->commandLine().appendMessage(result.error);
+        m_chrome->showMessage(result.error);
     else if (result.value != QLatin1String("ok"))
-        m_chrome->commandLine().appendMessage(result.value);
+        m_chrome->showMessage(result.value);
     return result;
 }
 
@@ -172,25 +210,6 @@ void CadEditor::report(const QString& instruction, const QString& element,
     Report r;
     r.add({instruction, element, std::move(attributes), std::move(children)});
     emit OnProcess(r.toXml());
-}
-
-QStringList CadEditor::interactiveToolWords() {
-    return {QStringLiteral("Line"),          QStringLiteral("Polyline"),
-            QStringLiteral("Arc"),           QStringLiteral("Rectangle"),
-            QStringLiteral("Circle"),        QStringLiteral("Ellipse"),
-            QStringLiteral("Spline"),        QStringLiteral("Point"),
-            QStringLiteral("Hatch"),         QStringLiteral("Pen"),
-            QStringLiteral("Image"),         QStringLiteral("Table"),
-            QStringLiteral("MultilineText"), QStringLiteral("MatchProperties"),
-            QStringLiteral("CopyObject"),    QStringLiteral("Mirror"),
-            QStringLiteral("Move"),          QStringLiteral("Rotate"),
-            QStringLiteral("Scale"),         QStringLiteral("Extend"),
-            QStringLiteral("Explode"),       QStringLiteral("Trim"),
-            QStringLiteral("Break"),         QStringLiteral("Fillet"),
-            QStringLiteral("Dimension"),     QStringLiteral("Distance"),
-            QStringLiteral("Area"),          QStringLiteral("PolylineLength"),
-            QStringLiteral("Cut"),           QStringLiteral("Copy"),
-            QStringLiteral("Paste")};
 }
 
 void CadEditor::registerCommands() {
@@ -217,7 +236,7 @@ void CadEditor::registerCommands() {
         });
     for (const QString& snap :
          {QStringLiteral("Endpoint"), QStringLiteral("Intersection"), QStringLiteral("Midpoint"),
-          QStringLiteral("Nearest"), QStringLiteral("Normal")})
+          QStringLiteral("Nearest"), QStringLiteral("Normal"), QStringLiteral("Ortho")})
         c.add(snap, [this, snap, ok](const CommandCall& call) {
             bool* flag = m_snaps->flag(snap);
             *flag = call.state.value_or(!*flag);
@@ -294,11 +313,61 @@ void CadEditor::registerCommands() {
         m_view->zoomExtents();
         return ok();
     });
-    for (const QString& word : interactiveToolWords())
-        c.add(word, [word](const CommandCall&) {
-            return CommandResult::failure(
-                QStringLiteral("'%1' 명령은 이 편집기에서 아직 쓸 수 없습니다").arg(word));
-        });
+    for (const ToolWord& tool : toolCatalog())
+        c.add(tool.word,
+              [this, tool](const CommandCall&) { return startTool(tool.word, tool.make()); });
+    c.add(QStringLiteral("Copy"), [this](const CommandCall&) {
+        return startTool(QString(), makeSelectionCommand(QStringLiteral("Copy"),
+                                                         [this](const std::vector<uint32_t>& ids) {
+                                                             copyToClipboard(ids);
+                                                         }));
+    });
+    c.add(QStringLiteral("Cut"), [this](const CommandCall&) {
+        return startTool(
+            QString(),
+            makeSelectionCommand(QStringLiteral("Cut"), [this](const std::vector<uint32_t>& ids) {
+                if (copyToClipboard(ids).ok)
+                    m_undoStack->push(
+                        new DeleteEntitiesCommand(*m_document, ids, QStringLiteral("잘라내기")));
+            }));
+    });
+    c.add(QStringLiteral("Paste"), [this](const CommandCall&) { return paste(); });
+}
+
+CommandResult CadEditor::startTool(const QString& word, std::unique_ptr<Tool> tool) {
+    if (!word.isEmpty())
+        m_lastToolWord = word;
+    m_tools->start(std::move(tool));
+    return CommandResult::success();
+}
+
+CommandResult CadEditor::copyToClipboard(const std::vector<uint32_t>& ids) {
+    QString error;
+    std::unique_ptr<QMimeData> data = fragmentMimeData(*drawingFragment(*m_document, ids), &error);
+    if (!data) {
+        m_chrome->showMessage(error);
+        return CommandResult::failure(error);
+    }
+    QApplication::clipboard()->setMimeData(data.release());
+    m_chrome->showMessage(QStringLiteral("객체 %1개를 클립보드에 복사했습니다").arg(ids.size()));
+    return CommandResult::success();
+}
+
+CommandResult CadEditor::paste() {
+    ClipboardContent content = readClipboard(QApplication::clipboard()->mimeData());
+    if (content.fragment && !content.fragment->modelSpace().empty())
+        return startTool(QString(), makePasteTool(std::move(content.fragment)));
+    if (!content.text.trimmed().isEmpty())
+        return startTool(QString(), makePasteTextTool(content.text.trimmed()));
+    m_chrome->showMessage(QStringLiteral("클립보드에 붙여 넣을 것이 없습니다"));
+    return CommandResult::success(QStringLiteral("nothing to paste"));
+}
+
+void CadEditor::reportMeasure(const QString& command,
+                              const std::vector<std::pair<QString, QString>>& values) {
+    std::vector<std::pair<QString, QString>> attributes{{QStringLiteral("Command"), command}};
+    attributes.insert(attributes.end(), values.begin(), values.end());
+    report(QStringLiteral("Measure"), QStringLiteral("Measure"), std::move(attributes));
 }
 
 CommandResult CadEditor::getStatus(const CommandCall& call) {

@@ -45,8 +45,10 @@ class CommandLinePanel;
 class CommandRegistry;
 class Document;
 class Selection;
+class Tool;
 class ToolManager;
 struct SnapSettings;
+struct ToolSettings;
 struct CommandCall;
 struct CommandResult;
 struct ExportParams;
@@ -85,12 +87,14 @@ public:
     // empty when cancelled; and the question before unsaved changes are dropped.
     using FileChooser = std::function<QString(bool save)>;
     using SaveQuestion = std::function<QMessageBox::StandardButton(const QString& text)>;
+    using PictureChooser = std::function<QString()>;
     void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
     void setSaveQuestion(SaveQuestion question) { m_askToSave = std::move(question); }
+    // The picture the Image command places.
+    void setPictureChooser(PictureChooser chooser) { m_choosePicture = std::move(chooser); }
 
-    // Words of the interactive tools that another part of the control carries out; until one
-    // registers a handler the word fails with a message naming it.
-    static QStringList interactiveToolWords();
+    // What the drawing tools remember (fillet radius, hatch pattern, text height, ...).
+    ToolSettings& toolSettings() { return *m_toolSettings; }
 
 signals:
     void OnProcess(const QString& xml);
@@ -107,6 +111,11 @@ private:
     CommandResult signToEvent(const QString& event, bool enabled);
     CommandResult getStatus(const CommandCall& call);
     CommandResult newDrawing();
+    CommandResult startTool(const QString& word, std::unique_ptr<Tool> tool);
+    CommandResult copyToClipboard(const std::vector<uint32_t>& ids);
+    CommandResult paste();
+    void reportMeasure(const QString& command,
+                       const std::vector<std::pair<QString, QString>>& values);
     bool maySave();
     void setFileName(const QString& fileName);
     void report(const QString& instruction, const QString& element,
@@ -117,6 +126,7 @@ private:
     std::unique_ptr<Selection> m_selection;
     std::unique_ptr<QUndoStack> m_undoStack;
     std::unique_ptr<SnapSettings> m_snaps;
+    std::unique_ptr<ToolSettings> m_toolSettings;
     std::unique_ptr<CommandRegistry> m_commands;
     CadView* m_view = nullptr;
     std::unique_ptr<ToolManager> m_tools;
@@ -129,6 +139,8 @@ private:
     bool m_reportDelete = false;
     FileChooser m_chooseFile;
     SaveQuestion m_askToSave;
+    PictureChooser m_choosePicture;
+    QString m_lastToolWord;  // what Enter at an empty prompt repeats
 };
 
 }  // namespace cad

@@ -175,6 +175,7 @@ Addresses:
                                 wait, 503 while 32 polls wait already
   POST /__devserver/messages    {"mobile","title","message","link"?,"id"?} from this machine
                                 only: queues a message, 201 {"id":N,"mobile":"..."}
+  GET  /__devserver/held-polls  {"held": N}, the relayed-message polls waiting now
   GET  /__devserver/requests    the requests of this run as a JSON array (not recorded)
   Anything else is 404. A request that is not well-formed HTTP gets 400, or, cut off before
   its end, a closed connection. Limits: a body of 1 MiB (413), an address of 8 KiB (414), a

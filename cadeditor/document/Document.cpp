@@ -79,6 +79,44 @@ void Document::setLayerVisible(int index, bool on) {
     emit layersChanged();
 }
 
+void Document::setLayer(int index, const Layer& layer) {
+    if (index < 0 || index >= static_cast<int>(m_layers.size()))
+        return;
+    m_layerIndex.remove(m_layers[index].name.toUpper());
+    m_layers[index] = layer;
+    m_layerIndex.insert(layer.name.toUpper(), index);
+    setModified(true);
+    emit layersChanged();
+}
+
+int Document::appendLayer(const Layer& layer) {
+    m_layers.push_back(layer);
+    const int index = static_cast<int>(m_layers.size()) - 1;
+    m_layerIndex.insert(layer.name.toUpper(), index);
+    setModified(true);
+    emit layersChanged();
+    return index;
+}
+
+Layer Document::takeLastLayer() {
+    Layer layer = m_layers.back();
+    m_layers.pop_back();
+    m_layerIndex.remove(layer.name.toUpper());
+    if (m_currentLayer >= static_cast<int>(m_layers.size()))
+        m_currentLayer = 0;
+    setModified(true);
+    emit layersChanged();
+    return layer;
+}
+
+void Document::setCurrentLayer(int index) {
+    if (index < 0 || index >= static_cast<int>(m_layers.size()) || index == m_currentLayer)
+        return;
+    m_currentLayer = index;
+    setModified(true);
+    emit layersChanged();
+}
+
 int Document::linetypeIndex(const QString& name) const {
     return m_linetypeIndex.value(name.toUpper(), -1);
 }
@@ -106,6 +144,20 @@ int Document::addLinetype(Linetype linetype) {
     return putNamed(m_linetypes, m_linetypeIndex, std::move(linetype));
 }
 
+Linetype Document::takeLastLinetype() {
+    Linetype last = m_linetypes.back();
+    m_linetypes.pop_back();
+    m_linetypeIndex.remove(last.name.toUpper());
+    return last;
+}
+
+TextStyle Document::takeLastTextStyle() {
+    TextStyle last = m_textStyles.back();
+    m_textStyles.pop_back();
+    m_textStyleIndex.remove(last.name.toUpper());
+    return last;
+}
+
 int Document::textStyleIndex(const QString& name) const {
     return m_textStyleIndex.value(name.toUpper(), -1);
 }
@@ -129,6 +181,43 @@ int Document::ensureBlock(const QString& name) {
     const int index = static_cast<int>(m_blocks.size()) - 1;
     m_blockIndex.insert(key, index);
     return index;
+}
+
+int Document::appendBlock(std::unique_ptr<Block> block) {
+    const QString key = block->name.toUpper();
+    m_blocks.push_back(std::move(block));
+    const int index = static_cast<int>(m_blocks.size()) - 1;
+    m_blockIndex.insert(key, index);
+    setModified(true);
+    return index;
+}
+
+std::unique_ptr<Block> Document::takeLastBlock() {
+    std::unique_ptr<Block> block = std::move(m_blocks.back());
+    m_blocks.pop_back();
+    m_blockIndex.remove(block->name.toUpper());
+    setModified(true);
+    return block;
+}
+
+EntityList Document::swapBlockEntities(int index, EntityList entities) {
+    Block& b = *m_blocks.at(index);
+    std::swap(b.entities, entities);
+    for (auto& e : b.entities)
+        updateBounds(*e);
+    // Inserts and dimensions of any block may show this one.
+    invalidateBlockExtents();
+    m_extentsValid = false;
+    setModified(true);
+    return entities;
+}
+
+QString Document::unusedBlockName(const QString& prefix) const {
+    for (int n = 1;; ++n) {
+        const QString name = prefix + QString::number(n);
+        if (!m_blockIndex.contains(name.toUpper()))
+            return name;
+    }
 }
 
 Entity* Document::findEntity(uint32_t id) const {
@@ -204,6 +293,7 @@ void Document::takeContents(Document& other) {
     std::swap(m_layouts, other.m_layouts);
     std::swap(m_modelSpace, other.m_modelSpace);
     std::swap(m_nextId, other.m_nextId);
+    std::swap(m_currentLayer, other.m_currentLayer);
     std::swap(codePage, other.codePage);
     std::swap(acadVersion, other.acadVersion);
     std::swap(insUnits, other.insUnits);

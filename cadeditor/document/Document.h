@@ -27,22 +27,47 @@ public:
     const std::vector<Layer>& layers() const { return m_layers; }
     Layer& layer(int index) { return m_layers.at(index); }
     int layerIndex(const QString& name) const;  // -1 when missing
+    // Whether the entity's layer is on and thawed (an unknown layer counts as "0").
+    bool isShown(const Entity& entity) const {
+        const int index = entity.layer >= 0 && entity.layer < static_cast<int>(m_layers.size())
+                              ? entity.layer
+                              : 0;
+        return m_layers[index].visible();
+    }
     int ensureLayer(const QString& name);
     void setLayerVisible(int index, bool on);
+    // A layer's whole record (name, colour, state); the name must stay unique.
+    void setLayer(int index, const Layer& layer);
+    // Layers added by the member and taken back by undo, last first.
+    int appendLayer(const Layer& layer);
+    Layer takeLastLayer();
+    // The layer new entities are drawn on ($CLAYER).
+    int currentLayer() const { return m_currentLayer; }
+    void setCurrentLayer(int index);
 
     const std::vector<Linetype>& linetypes() const { return m_linetypes; }
     int linetypeIndex(const QString& name) const;
     int addLinetype(Linetype linetype);
+    Linetype takeLastLinetype();  // undoing an addition
 
     const std::vector<TextStyle>& textStyles() const { return m_textStyles; }
     int textStyleIndex(const QString& name) const;
     int addTextStyle(TextStyle style);
+    TextStyle takeLastTextStyle();
 
     const std::vector<std::unique_ptr<Block>>& blocks() const { return m_blocks; }
     Block& block(int index) { return *m_blocks.at(index); }
     const Block& block(int index) const { return *m_blocks.at(index); }
     int blockIndex(const QString& name) const;
     int ensureBlock(const QString& name);  // an empty block when new
+    // Blocks made by the tools (dimension pictures, tables, pasted blocks) and taken back by
+    // undo, last first.
+    int appendBlock(std::unique_ptr<Block> block);
+    std::unique_ptr<Block> takeLastBlock();
+    // Gives a block new entities and returns the old ones.
+    EntityList swapBlockEntities(int index, EntityList entities);
+    // "*D1", "*D2", ...: the first name with this prefix that no block has.
+    QString unusedBlockName(const QString& prefix) const;
 
     const std::vector<Layout>& layouts() const { return m_layouts; }
     void setLayouts(std::vector<Layout> layouts) { m_layouts = std::move(layouts); }
@@ -97,6 +122,7 @@ private:
     std::vector<Layout> m_layouts;
     EntityList m_modelSpace;
     uint32_t m_nextId = 1;
+    int m_currentLayer = 0;
     mutable Box m_extents;
     mutable bool m_extentsValid = false;
     bool m_modified = false;

@@ -65,6 +65,15 @@ protected:
     Entity(const Entity&) = default;
 };
 
+// What one entity gives another that takes its place: id, layer, line type, colour, weight.
+inline void copyProperties(Entity& to, const Entity& from) {
+    to.id = from.id;
+    to.layer = from.layer;
+    to.linetype = from.linetype;
+    to.color = from.color;
+    to.lineweight = from.lineweight;
+}
+
 template <typename Derived, EntityType kType>
 class EntityOf : public Entity {
 public:

@@ -135,6 +135,7 @@ private:
     std::string m_section;
     std::string m_entityType;
     std::string m_lastVariable;
+    std::string m_currentLayer;  // $CLAYER
     bool m_expectSectionName = false;
     bool m_paperSpace = false;
     double m_extrusionZ = 1.0;
@@ -471,6 +472,8 @@ void DrawingBuilder::observe(int code, const std::string& value) {
         if (m_lastVariable == "$DWGCODEPAGE" && code == 3) {
             m_codePage = QString::fromLatin1(value.c_str());
             m_codec = std::make_unique<TextCodec>(m_codePage, m_utf8);
+        } else if (m_lastVariable == "$CLAYER" && code == 8) {
+            m_currentLayer = value;
         } else if (m_lastVariable == "$ACADVER" && code == 1) {
             m_doc.acadVersion = QString::fromLatin1(value.c_str());
             // AutoCAD 2007 (AC1021) and later write UTF-8 whatever the code page says.
@@ -1007,6 +1010,8 @@ void DrawingBuilder::finishDrawing() {
     for (auto& e : m_model)
         m_doc.updateBounds(*e);
     m_doc.insertEntities(std::move(m_model));
+    if (!m_currentLayer.empty())
+        m_doc.setCurrentLayer(m_doc.layerIndex(decode(m_currentLayer)));
     m_doc.setModified(false);
 }
 

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryDir>
 
 #include "cadeditor/document/HatchPatterns.h"
 #include "cadeditor/formats/TextCodec.h"
@@ -108,6 +109,8 @@ void DrawingWriter::write() {
     m_dw.dxfInt(70, m_doc.insUnits);
     m_dw.dxfString(9, "$LTSCALE");
     m_dw.dxfReal(40, m_doc.linetypeScale);
+    m_dw.dxfString(9, "$CLAYER");
+    m_dw.dxfString(8, text(m_doc.layers()[m_doc.currentLayer()].name));
     const Box extents = m_doc.extents();
     if (!extents.isEmpty()) {
         m_dw.dxfString(9, "$EXTMIN");
@@ -574,6 +577,23 @@ bool DxfWriter::writeFile(const Document& document, const QString& path, QString
         return false;
     }
     return true;
+}
+
+std::string DxfWriter::toBytes(const Document& document, QString* error) {
+    // dxflib writes to files only: through one in a private folder.
+    QTemporaryDir folder;
+    if (!folder.isValid()) {
+        if (error)
+            *error = QStringLiteral("임시 폴더를 만들 수 없습니다");
+        return {};
+    }
+    const QString path = folder.filePath(QStringLiteral("fragment.dxf"));
+    if (!writeFile(document, path, error))
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll().toStdString();
 }
 
 }  // namespace cad

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <QString>
 
 #include "cadeditor/document/Document.h"
@@ -11,6 +13,8 @@ namespace cad {
 class DxfWriter {
 public:
     static bool writeFile(const Document& document, const QString& path, QString* error);
+    // The same text in memory (the clipboard's); empty when it could not be written.
+    static std::string toBytes(const Document& document, QString* error);
 };
 
 }  // namespace cad

@@ -28,11 +28,11 @@ CommandLinePanel::CommandLinePanel(QWidget* parent)
     connect(m_input, &QLineEdit::returnPressed, this, [this] {
         const QString text = m_input->text().trimmed();
         m_input->clear();
-        if (text.isEmpty())
-            return;
-        m_history << text;
-        m_historyIndex = m_history.size();
-        appendMessage(QStringLiteral("명령: %1").arg(text));
+        if (!text.isEmpty()) {
+            m_history << text;
+            m_historyIndex = m_history.size();
+        }
+        appendMessage(QStringLiteral("%1 %2").arg(m_prompt->text(), text));
         emit commandEntered(text);
     });
 }
@@ -43,6 +43,10 @@ void CommandLinePanel::appendMessage(const QString& text) {
 
 void CommandLinePanel::setPrompt(const QString& prompt) {
     m_prompt->setText(prompt.isEmpty() ? QStringLiteral("명령:") : prompt);
+}
+
+QString CommandLinePanel::prompt() const {
+    return m_prompt->text();
 }
 
 QString CommandLinePanel::history() const {

@@ -9,14 +9,16 @@ class QLabel;
 
 namespace cad {
 
-// A command prompt: the words of the envelope typed by hand ("ZoomIn", "Endpoint on"),
-// with the answers and the tools' prompts above it; Up and Down walk the history.
+// A command prompt: the words of the envelope typed by hand ("ZoomIn", "Endpoint on") and the
+// answers to the tools' prompts (points, numbers, options), with the history above it; Up
+// and Down walk the history, Enter on an empty line answers a prompt's default.
 class CommandLinePanel : public QWidget {
     Q_OBJECT
 public:
     explicit CommandLinePanel(QWidget* parent = nullptr);
     void appendMessage(const QString& text);
     void setPrompt(const QString& prompt);
+    QString prompt() const;
     QLineEdit* lineEdit() const { return m_input; }
     QString history() const;
 

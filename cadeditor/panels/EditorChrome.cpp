@@ -238,6 +238,11 @@ void EditorChrome::showCursor(double x, double y) {
     m_coordinates->setText(QStringLiteral("%1, %2").arg(x, 0, 'f', 4).arg(y, 0, 'f', 4));
 }
 
+void EditorChrome::showMessage(const QString& text) {
+    m_commandLine->appendMessage(text);
+    m_window->statusBar()->showMessage(text, 8000);
+}
+
 void EditorChrome::showSelection(int count) {
     m_selectionLabel->setText(count ? QStringLiteral("선택: %1개").arg(count) : QString());
 }

@@ -41,6 +41,9 @@ public:
     void refreshLayouts();
     void showCursor(double x, double y);
     void showSelection(int count);
+    // A message for the member: into the command line's history and, for a while, the status
+    // line (the command line may be hidden).
+    void showMessage(const QString& text);
 
 private:
     void apply();

@@ -11,6 +11,7 @@ struct SnapSettings {
     bool midpoint = false;
     bool nearest = false;
     bool normal = false;
+    bool ortho = false;  // mouse points straight across or up from the last point
 
     // The flag a snap command names ("Endpoint", "EndPoint", "Normal", ...), or null.
     bool* flag(const QString& name) {
@@ -23,8 +24,10 @@ struct SnapSettings {
             return &midpoint;
         if (n == QLatin1String("nearest"))
             return &nearest;
-        if (n == QLatin1String("normal"))
+        if (n == QLatin1String("normal") || n == QLatin1String("perpendicular"))
             return &normal;
+        if (n == QLatin1String("ortho"))
+            return &ortho;
         return nullptr;
     }
 };

@@ -65,6 +65,8 @@ std::vector<Result> readReport(const QString& xml) {
                 QString::fromUtf8(first->Attribute("Result") ? first->Attribute("Result") : "");
             result.error =
                 QString::fromUtf8(first->Attribute("Error") ? first->Attribute("Error") : "");
+            if (first->Attribute("Command"))
+                result.command = QString::fromUtf8(first->Attribute("Command"));
             if (first->Attribute("SelectedCount"))
                 result.selectedCount = QString::fromUtf8(first->Attribute("SelectedCount")).toInt();
             if (first->Attribute("Count"))

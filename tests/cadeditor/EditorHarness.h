@@ -24,6 +24,7 @@ struct Result {
     QString instruction;
     QString element;
     QString text, value, error;
+    QString command;  // a measurement's command word
     int selectedCount = -1;
     int count = -1;
 };

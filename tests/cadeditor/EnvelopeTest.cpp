@@ -111,9 +111,6 @@ TEST(cadEnvelope, FailuresNameWhatFailed) {
         const char* mentioned;
     } cases[] = {
         {commands(QStringLiteral("Frobnicate")), "Frobnicate"},
-        {commands(QStringLiteral("Line")),
-         "Line"},  // an interactive tool this part does not carry out
-        {commands(QStringLiteral("Trim")), "Trim"},
         {envelope(QStringLiteral("<command text=\"GetCommandStatus Sparkle\"/>")), "Sparkle"},
         {QStringLiteral("<cadeditor version=\"2\"><command text=\"ZoomIn\"></cadeditor>"), "XML"},
         {QStringLiteral("<drawing version=\"2\"/>"), "drawing"},
