@@ -143,6 +143,17 @@ public:
                   run);
     }
 
+    // The versions the setup program installed, by its log.
+    QStringList setupRuns() const {
+        static const QRegularExpression line(QStringLiteral(R"(: Installed Miruon (\S+) in )"));
+        QStringList versions;
+        const QString log = QString::fromUtf8(
+            testenv::readFile(m_layout.defaultLogPath + QStringLiteral("/MiruonSetup.log")));
+        for (auto match = line.globalMatch(log); match.hasNext();)
+            versions << match.next().captured(1);
+        return versions;
+    }
+
     QString mobile() const {
         return testsetup::registryText(kSettingsKey, QStringLiteral("Mobile"));
     }
@@ -215,9 +226,10 @@ TEST(UpdateRoundTrip, TheInstalledAgentHandsOverAndVersionTwoRunsWithTheSettings
     EXPECT_EQ(account.mobile(), QStringLiteral("01012345678"));
     EXPECT_EQ(updaterLines(account.layout().defaultLogPath),
               QStringList{QStringLiteral("INFO Auto Update: Version(%1)").arg(kNextVersion)});
-    EXPECT_TRUE(
-        testenv::readFile(account.layout().defaultLogPath + QStringLiteral("/MiruonSetup.log"))
-            .contains(QStringLiteral("Installed Miruon %1 in ").arg(kNextVersion).toUtf8()));
+    EXPECT_EQ(account.setupRuns(), QStringList({kFirstVersion, kNextVersion}));
+    EXPECT_TRUE(testenv::readFile(account.layout().defaultTempPath +
+                                  QStringLiteral("/MiruonSetup")) == testenv::readFile(kNextSetup))
+        << "what ran is not what was published";
     const QStringList calls = account.manager().calls();
     EXPECT_EQ(calls.first(), QStringLiteral("StartUnit %1 replace from Miruon").arg(kUnit));
     EXPECT_TRUE(calls.contains(QStringLiteral("Reload from systemctl")))
@@ -258,6 +270,7 @@ TEST(UpdateRoundTrip, ARefusedSetupProgramInstallsNothingAndVersionOneRunsAgain)
             return agentMessages(account.agentLog()).endsWith(QStringLiteral(">> 미르온"));
         }));
         EXPECT_EQ(account.mobile(), QStringLiteral("01012345678"));
+        EXPECT_EQ(account.setupRuns(), QStringList{kFirstVersion});
         const QStringList lines = updaterLines(account.layout().defaultLogPath);
         ASSERT_EQ(lines.size(), 3) << lines.join(u'\n').toStdString();
         EXPECT_EQ(lines[0], QStringLiteral("INFO Auto Update: Version(%1)").arg(kNextVersion));
