@@ -11,6 +11,7 @@
 #include "platform/ipc/NamedMutex.h"
 #include "platform/system/TerminationSignals.h"
 #include "platform/system/TickCount.h"
+#include "support/AgentInstance.h"
 #include "support/Helpers.h"
 #include "support/Settings.h"
 
@@ -57,7 +58,7 @@ bool CMiruonApp::InitInstance() {
         return false;
 
     if (commandLine.m_type.isEmpty()) {
-        m_singleInstance = std::make_unique<platform::NamedMutex>(QStringLiteral("_MiruonMTX__"));
+        m_singleInstance = std::make_unique<platform::NamedMutex>(kAgentMutexName);
         if (m_singleInstance->alreadyExisted()) {
             platform::postMessage(platform::kBroadcastWindow, SingleInstanceMessage(), 0, 0);
             return false;
@@ -69,7 +70,7 @@ bool CMiruonApp::InitInstance() {
     LogInfo(QStringLiteral(">> ") + kProductName);
 
     SetSkinName(settings.GetSkinName());
-    if (CheckForUpdate())
+    if (!commandLine.m_noUpdateCheck && CheckForUpdate())
         return false;
 
     CMainDlg dialog;
