@@ -80,6 +80,8 @@ CMainDlg::CMainDlg()
     : CDialogEx(MainDialogTemplate()),
       m_hIcon(ApplicationIcon()),
       m_pLoginDlg(std::make_unique<CLoginDlg>(*this)) {
+    // Also what shows the window past setVisible (its QWindow's show) maps nothing.
+    setAttribute(Qt::WA_DontShowOnScreen);
     connect(&m_messages, &CRelayedMessageSource::MessageArrived, this, &CMainDlg::OnMessageArrived);
 }
 

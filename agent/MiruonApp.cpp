@@ -10,6 +10,7 @@
 #include "platform/ipc/NamedMutex.h"
 #include "platform/system/TerminationSignals.h"
 #include "platform/system/TickCount.h"
+#include "support/AgentInstance.h"
 #include "support/Helpers.h"
 #include "support/Settings.h"
 #include "ui/skin/SkinManager.h"
@@ -64,7 +65,7 @@ bool CMiruonApp::InitInstance() {
         return false;
 
     if (commandLine.m_type.isEmpty()) {
-        m_singleInstance = std::make_unique<platform::NamedMutex>(QStringLiteral("_MiruonMTX__"));
+        m_singleInstance = std::make_unique<platform::NamedMutex>(kAgentMutexName);
         if (m_singleInstance->alreadyExisted()) {
             platform::postMessage(platform::kBroadcastWindow, SingleInstanceMessage(), 0, 0);
             return false;
@@ -76,7 +77,7 @@ bool CMiruonApp::InitInstance() {
     LogInfo(QStringLiteral(">> ") + kProductName);
 
     Ux::CSkinManager::Instance().SetSkinName(settings.GetSkinName());
-    if (CheckForUpdate() || termination.received())
+    if ((!commandLine.m_noUpdateCheck && CheckForUpdate()) || termination.received())
         return false;
 
     Ux::WNDCLASS mainClass;

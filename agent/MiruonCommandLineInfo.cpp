@@ -1,5 +1,7 @@
 #include "agent/MiruonCommandLineInfo.h"
 
+#include "support/AgentInstance.h"
+
 void CMiruonCommandLineInfo::ParseParam(const QString& parameter, bool isSwitch, bool isLast) {
     static const QString kAutoStart = QStringLiteral("AutoStart");
     if (isSwitch &&
@@ -9,6 +11,8 @@ void CMiruonCommandLineInfo::ParseParam(const QString& parameter, bool isSwitch,
         const qsizetype equals = parameter.lastIndexOf(u'=');
         if (equals >= 0)
             m_type = parameter.mid(equals + 1);
+    } else if (isSwitch && parameter.compare(kNoUpdateCheckSwitch, Qt::CaseInsensitive) == 0) {
+        m_noUpdateCheck = true;
     }
     CCommandLineInfo::ParseParam(parameter, isSwitch, isLast);
 }

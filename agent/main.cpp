@@ -16,7 +16,10 @@ support::ProgramHelp MiruonHelp() {
                        "makes the running agent open the home page."),
         {{QStringLiteral("/AutoStart"),
           QStringLiteral("started at desktop log-in: wait up to 30 s for the web server")},
-         {QStringLiteral("--type=VALUE"), QStringLiteral("run beside an agent that already runs")}},
+         {QStringLiteral("--type=VALUE"), QStringLiteral("run beside an agent that already runs")},
+         {QStringLiteral("/NoUpdateCheck"),
+          QStringLiteral("skip the update check; the updater starts the agent so after an "
+                         "update that installed nothing")}},
         QStringLiteral("App.log in the folder of the registry value LogPath "
                        "(HKCU\\Software\\Orvelle\\Miruon),\n     or in %1 when it is empty")
             .arg(DefaultLogFolder())};

@@ -54,6 +54,8 @@ bool writeDemoData(const std::string& folder, const std::string& version,
         return false;
     written.push_back(std::string("demo account: mobile ") + DemoAccount::kMobile + ", password " +
                       DemoAccount::kPassword + " (in " + folder + "/accounts.json)");
+    if (version.empty())
+        return true;
 
     const std::filesystem::path versionFile = std::filesystem::path(folder) / kVersionFile;
     std::error_code failure;

@@ -18,8 +18,8 @@ struct DemoAccount {
 bool isEmptyFolder(const std::string& folder);
 
 // Writes accounts.json with the demo account and media/install/miruon/version.ini with
-// `version`, never over a file that is there. `written` gets a line for each, to print; false
-// with a message when a file cannot be written.
+// `version` (none when it is empty), never over a file that is there. `written` gets a line for
+// each, to print; false with a message when a file cannot be written.
 bool writeDemoData(const std::string& folder, const std::string& version,
                    std::vector<std::string>& written, std::string& error);
 

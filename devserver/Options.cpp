@@ -74,6 +74,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
             target = &options.keyFile;
         else if (name == "--requests-log")
             target = &options.requestsLog;
+        else if (name == "--publish-setup")
+            target = &options.publishSetup;
         else if (name != "--port" && name != "--setup-rate") {
             error = "unknown option " + name;
             return std::nullopt;
@@ -129,6 +131,10 @@ Options:
                        updater's progress bar and try its cancel
   --setup-without-length
                        send the setup program chunked, without announcing its length
+  --publish-setup FILE publish the setup program FILE (bin/MiruonSetup of a build): copy it
+                       to DIR/media/install/miruon/MiruonSetup.exe and write the version of
+                       the agent inside it to version.ini there, replacing both, so that an
+                       agent of any other version updates to it
   --help               this text
   --version            the version of the suite, as the programs' files carry it
 
@@ -138,8 +144,9 @@ line per request: METHOD PATH STATUS BYTES. SIGINT or SIGTERM stops the server. 
 
 Data folder:
   An empty data folder is given a demo account, mobile 01012345678 and password demo, and
-  the version file with the suite's own version, so that the agent signs in and starts no
-  update; both are printed at start. A file that is there is never replaced.
+  the version file with the suite's own version (with --publish-setup, the published one),
+  so that the agent signs in and starts no update; both are printed at start. A file that is
+  there is never replaced, but by --publish-setup.
   accounts.json        the accounts, read at every sign-in, e.g.
                          [{"mobile": "01012345678", "password": "secret", "token": "t1"},
                           {"mobile": "01000000500", "password": "x",

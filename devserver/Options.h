@@ -17,6 +17,7 @@ struct Options {
     std::string requestsLog;          // empty: requests.log in the data folder
     std::uint64_t setupRate = 0;      // bytes per second for the setup program; 0: no limit
     bool setupWithoutLength = false;  // the setup program chunked, its length not announced
+    std::string publishSetup;         // a setup program to publish with its agent's version
     bool help = false;
     bool version = false;
 };

@@ -3,7 +3,8 @@
 //
 // It answers the sign-in (POST /mobile/desktop-token/, accounts from DATA/accounts.json), the
 // reception report (GET /sms/redis-reception/), the version file and the setup program (from
-// DATA/media/install/miruon/, streamed, HEAD included), the long poll of relayed messages
+// DATA/media/install/miruon/, streamed, HEAD included; --publish-setup puts a setup program and
+// its agent's version there), the long poll of relayed messages
 // (GET /sms/relayed-messages/, fed by "miruon-devserver queue" and POST /__devserver/messages)
 // and small stand-ins for the member pages.
 // An empty data folder is given a demo account and the suite's version file. Every request gets
@@ -36,6 +37,7 @@
 #include "devserver/QueueCommand.h"
 #include "devserver/RequestRecorder.h"
 #include "devserver/Routes.h"
+#include "devserver/SetupPublishing.h"
 #include "platform/files/FileVersion.h"
 #include "platform/files/ModulePath.h"
 
@@ -172,12 +174,17 @@ int main(int argc, char** argv) {
     if (!listening.valid())
         return fail(kStartError, error);
     const int port = boundPort(listening.get());
-    std::vector<std::string> demoData;
-    if (newDataFolder && !writeDemoData(options->dataFolder, version, demoData, error))
+    // Only once the port is ours, so that a refused start changes nothing in the folder.
+    std::vector<std::string> written;
+    if (!options->publishSetup.empty() &&
+        !publishSetup(options->dataFolder, options->publishSetup, written, error))
+        return fail(kUsageError, error);
+    const std::string demoVersion = options->publishSetup.empty() ? version : std::string();
+    if (newDataFolder && !writeDemoData(options->dataFolder, demoVersion, written, error))
         return fail(kStartError, error);
     std::printf("listening on %s://%s:%d\n", options->certificateFile.empty() ? "http" : "https",
                 hostForUrl(options->address).c_str(), port);
-    for (const std::string& line : demoData)
+    for (const std::string& line : written)
         std::printf("%s\n", line.c_str());
     std::fflush(stdout);
 

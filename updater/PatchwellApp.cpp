@@ -2,6 +2,7 @@
 
 #include "platform/system/TerminationSignals.h"
 #include "support/log/Logger.h"
+#include "updater/AgentRestart.h"
 #include "updater/PatchwellDlg.h"
 #include "updater/UpdateDecision.h"
 #include "updater/UpdaterLog.h"
@@ -20,14 +21,20 @@ bool CPatchwellApp::InitInstance() {
         return false;
 
     CPatchwellDlg::RegisterWindowClass();
+    bool setupStarted = false;
     try {
         CPatchwellDlg dialog;
         running = &dialog;
         dialog.DoModal();
         running = nullptr;
+        setupStarted = dialog.FinishUpdate();
     } catch (const Ux::CEasyCurlException& failure) {
         Ux::CLogger::Instance().Log(Ux::LOG_WARNING, "Auto Update: %s", failure.what());
     }
+    // The agent ended for this update. The setup program starts the new one; without it, the
+    // old one comes back, but not while the desktop session ends.
+    if (!setupStarted && !termination.received())
+        StartAgentAgain();
     return false;
 }
 

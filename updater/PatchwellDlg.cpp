@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/text/Codec.h"
+#include "support/threads/NoCancel.h"
 #include "ui/wnd/WndClass.h"
 #include "updater/ProgramIcon.h"
 #include "updater/SetupProgram.h"
@@ -147,7 +148,9 @@ void CPatchwellDlg::Run() {
     std::this_thread::sleep_for(kPauseBeforeSetup);
     if (m_cancelRequest)
         return;
-    StartSetupProgram(setup, path);
+    // A forced stop must not come between the start and its record.
+    const CNoCancel noCancel;
+    m_setupStarted = StartSetupProgram(setup, path);
 }
 
 void CPatchwellDlg::OnDownloadChunk(std::uint64_t bytes, void* self) {
@@ -176,6 +179,11 @@ void CPatchwellDlg::SendProgress(bool now) {
     m_sentPosition = m_position;
     m_sentAt = std::chrono::steady_clock::now();
     m_progress.SendMessage(PBM_SETPOS, static_cast<WPARAM>(m_position));
+}
+
+bool CPatchwellDlg::FinishUpdate() {
+    StopWorker();
+    return m_setupStarted;
 }
 
 void CPatchwellDlg::StopWorker() {

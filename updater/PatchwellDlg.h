@@ -40,6 +40,9 @@ public:
     // The cancel button's work, also for a termination signal: the worker is told, its
     // transfer cancelled, and the dialog ends with IDCANCEL.
     void CancelUpdate();
+    // Once the dialog has ended: stops the worker as the teardown does, and tells whether it
+    // started the setup program.
+    bool FinishUpdate();
 
 protected:
     void DoDataExchange(Ux::CDataExchange* pDX) override;
@@ -69,6 +72,7 @@ private:
     Ux::CSkinButton m_btnCancel;
     Ux::CSkinProgressCtrl m_progress;
     std::atomic<bool> m_cancelRequest{false};
+    std::atomic<bool> m_setupStarted{false};
     std::int64_t m_expectedSize = 0;
     std::int64_t m_receivedBytes = 0;
     int m_position = 0;

@@ -4,14 +4,14 @@
 
 #include "viewer/ActionImages.h"
 
-TAction::TAction(const ActionSpec& spec, QObject* parent) : QAction(parent), m_spec(spec) {
-    const QString caption = QString::fromUtf8(spec.caption);
-    setObjectName(QString::fromLatin1(spec.name));
+TAction::TAction(const ActionRow& row, QObject* parent) : QAction(parent), m_row(row) {
+    const QString caption = QString::fromUtf8(row.caption);
+    setObjectName(QString::fromLatin1(row.name));
     setText(caption);
     setIcon(ActionImage(ImageName()));
-    if (*spec.shortcut)
-        setShortcut(QKeySequence(QString::fromLatin1(spec.shortcut), QKeySequence::PortableText));
-    setCheckable(spec.kind == ActionKind::Toggle);
+    if (*row.shortcut)
+        setShortcut(QKeySequence(QString::fromLatin1(row.shortcut), QKeySequence::PortableText));
+    setCheckable(row.kind == ActionKind::Toggle);
     QString hint = HintOf(caption);
     if (!shortcut().isEmpty())
         hint += QStringLiteral(" (%1)").arg(shortcut().toString(QKeySequence::NativeText));

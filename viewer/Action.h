@@ -18,7 +18,7 @@ enum class ActionKind {
 enum class ActionRule { Always, Selection };
 
 // One row of the main window's action list.
-struct ActionSpec {
+struct ActionRow {
     TAction* TfrmMiruonCAD::*field;
     const char* name;
     const char* category;
@@ -34,16 +34,16 @@ class TAction : public QAction {
     Q_OBJECT
 
 public:
-    TAction(const ActionSpec& spec, QObject* parent);
+    TAction(const ActionRow& row, QObject* parent);
 
-    const ActionSpec& spec() const { return m_spec; }
-    QString Category() const { return QString::fromUtf8(m_spec.category); }
-    QString Command() const { return QString::fromUtf8(m_spec.command); }
+    const ActionRow& row() const { return m_row; }
+    QString Category() const { return QString::fromUtf8(m_row.category); }
+    QString Command() const { return QString::fromUtf8(m_row.command); }
     // The name of its picture in the image list: the name without its "act" or "ac".
     QString ImageName() const;
 
 private:
-    const ActionSpec& m_spec;
+    const ActionRow& m_row;
 };
 
 // The caption as a hint: without its access key, its "(&X)" and its "...".

@@ -8,7 +8,7 @@ using enum ActionKind;
 using enum ActionRule;
 using F = TfrmMiruonCAD;
 
-const ActionSpec kActions[] = {
+const ActionRow kActions[] = {
     {&F::actNew, "actNew", "File", "새로 만들기(&N)...", "", "New", Command, Always},
     {&F::actOpen, "actOpen", "File", "열기(&O)...", "", "Open", Command, Always},
     {&F::actClose, "actClose", "File", "닫기(&C)", "", "Close", Command, Always},
@@ -82,6 +82,6 @@ const ActionSpec kActions[] = {
 
 }  // namespace
 
-std::span<const ActionSpec> MainActionSpecs() {
+std::span<const ActionRow> MainActionRows() {
     return kActions;
 }

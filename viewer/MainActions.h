@@ -5,4 +5,4 @@
 #include "viewer/Action.h"
 
 // The main window's action list, category by category, in the order the designer lists them.
-std::span<const ActionSpec> MainActionSpecs();
+std::span<const ActionRow> MainActionRows();

@@ -7,12 +7,12 @@
 
 namespace {
 
-struct MenuSpec {
+struct MenuRow {
     const char* title;                         // UTF-8
     std::initializer_list<const char*> items;  // action names, "-" a separator
 };
 
-const MenuSpec kMenus[] = {
+const MenuRow kMenus[] = {
     {"파일",
      {"actNew", "actOpen", "actClose", "-", "actSave", "actSaveAs", "-", "actPrintSetup",
       "actPrintPreview", "actPrint", "-", "actExit"}},
@@ -32,9 +32,9 @@ const MenuSpec kMenus[] = {
 
 void BuildMainMenu(QMainWindow& window) {
     QMenuBar* bar = window.menuBar();
-    for (const MenuSpec& spec : kMenus) {
-        QMenu* menu = bar->addMenu(QString::fromUtf8(spec.title));
-        for (const char* item : spec.items) {
+    for (const MenuRow& row : kMenus) {
+        QMenu* menu = bar->addMenu(QString::fromUtf8(row.title));
+        for (const char* item : row.items) {
             if (item == std::string_view("-"))
                 menu->addSeparator();
             else

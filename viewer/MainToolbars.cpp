@@ -7,13 +7,13 @@
 
 namespace {
 
-struct ToolbarSpec {
+struct ToolbarRow {
     const char* name;
     const char* title;                         // UTF-8
     std::initializer_list<const char*> items;  // action names, "-" a separator
 };
 
-const ToolbarSpec kToolbars[] = {
+const ToolbarRow kToolbars[] = {
     {"tbStandard",
      "표준",
      {"actNew", "actOpen", "actSave", "-", "actPrint", "actPrintPreview", "-", "actCut", "actCopy",
@@ -33,14 +33,14 @@ const ToolbarSpec kToolbars[] = {
 }  // namespace
 
 void BuildMainToolbars(QMainWindow& window) {
-    for (const ToolbarSpec& spec : kToolbars) {
-        auto* toolbar = new QToolBar(QString::fromUtf8(spec.title), &window);
-        toolbar->setObjectName(QString::fromLatin1(spec.name));
+    for (const ToolbarRow& row : kToolbars) {
+        auto* toolbar = new QToolBar(QString::fromUtf8(row.title), &window);
+        toolbar->setObjectName(QString::fromLatin1(row.name));
         toolbar->setFloatable(false);
         toolbar->setIconSize(QSize(16, 16));
         toolbar->setAllowedAreas(Qt::TopToolBarArea | Qt::LeftToolBarArea | Qt::RightToolBarArea);
         toolbar->toggleViewAction()->setEnabled(false);
-        for (const char* item : spec.items) {
+        for (const char* item : row.items) {
             if (item == std::string_view("-"))
                 toolbar->addSeparator();
             else

@@ -87,9 +87,9 @@ platform::WindowHandle TfrmMiruonCAD::handle() const {
 }
 
 void TfrmMiruonCAD::CreateActions() {
-    for (const ActionSpec& spec : MainActionSpecs()) {
-        auto* action = new TAction(spec, this);
-        this->*spec.field = action;
+    for (const ActionRow& row : MainActionRows()) {
+        auto* action = new TAction(row, this);
+        this->*row.field = action;
         addAction(action);
         connect(action, &QAction::triggered, this, [this, action] { ActionExecute(action); });
     }
@@ -135,7 +135,7 @@ void TfrmMiruonCAD::LoadFromFile(const QString& AFileName) {
 }
 
 void TfrmMiruonCAD::ActionExecute(TAction* action) {
-    switch (action->spec().kind) {
+    switch (action->row().kind) {
         case ActionKind::Command:
             RunShowingErrors(this, [&] { DoCommand(action->Command()); });
             break;
@@ -158,9 +158,9 @@ void TfrmMiruonCAD::ActionExecute(TAction* action) {
 }
 
 void TfrmMiruonCAD::ActionListUpdate() {
-    for (const ActionSpec& spec : MainActionSpecs()) {
-        if (spec.rule == ActionRule::Selection)
-            (this->*spec.field)->setEnabled(FReports->selectedCount() > 0);
+    for (const ActionRow& row : MainActionRows()) {
+        if (row.rule == ActionRule::Selection)
+            (this->*row.field)->setEnabled(FReports->selectedCount() > 0);
     }
 }
 

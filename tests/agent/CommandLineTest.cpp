@@ -9,6 +9,7 @@ TEST(AgentCommandLine, SwitchesAsTheFrameworkHandsThemOver) {
         QStringList arguments;
         int startedWithWindows;
         QString type;
+        bool noUpdateCheck = false;
     } cases[] = {
         {{QStringLiteral("/AutoStart")}, 1, QString()},
         {{QStringLiteral("-autostart")}, 1, QString()},
@@ -25,6 +26,11 @@ TEST(AgentCommandLine, SwitchesAsTheFrameworkHandsThemOver) {
           QStringLiteral("--type=renderer")},
          1,
          QStringLiteral("renderer")},
+        {{QStringLiteral("/NoUpdateCheck")}, 0, QString(), true},
+        {{QStringLiteral("-noupdatecheck"), QStringLiteral("/AutoStart")}, 1, QString(), true},
+        {{QStringLiteral("NoUpdateCheck")}, 0, QString(), false},
+        {{QStringLiteral("/NoUpdateCheckX")}, 0, QString(), false},
+        {{QStringLiteral("/NoUpdate")}, 0, QString(), false},
     };
     for (const auto& c : cases) {
         CMiruonCommandLineInfo info;
@@ -32,5 +38,6 @@ TEST(AgentCommandLine, SwitchesAsTheFrameworkHandsThemOver) {
         EXPECT_EQ(info.m_startedWithWindows, c.startedWithWindows)
             << c.arguments.join(u' ').toStdString();
         EXPECT_EQ(info.m_type, c.type) << c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(info.m_noUpdateCheck, c.noUpdateCheck) << c.arguments.join(u' ').toStdString();
     }
 }

@@ -48,6 +48,11 @@ TEST(MainDlgX11, NoWayOfShowingItMapsItsWindow) {
         {"QWidget::show", [&] { dialog.show(); }},
         {"QWidget::showNormal", [&] { dialog.showNormal(); }},
         {"QWidget::setVisible", [&] { static_cast<QWidget&>(dialog).setVisible(true); }},
+        {"QWindow::show",
+         [&] {
+             if (QWindow* window = dialog.windowHandle())
+                 window->show();
+         }},
         {"sign-in succeeded", [&] { dialog.SendMessage(CMainDlg::WM_SIGNIN_SUCCEEDED); }},
         {"sign-in failed", [&] { dialog.SendMessage(CMainDlg::WM_SIGNIN_FAILED); }},
     };
@@ -56,7 +61,6 @@ TEST(MainDlgX11, NoWayOfShowingItMapsItsWindow) {
         attempt.show();
         pumpEvents(300);
         EXPECT_FALSE(watch.wasMapped(window));
-        EXPECT_FALSE(dialog.isVisible());
     }
     // The watch does see a window of the agent that does show: the login window.
     EXPECT_TRUE(

@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRandomGenerator>
 
+#include "setup/payload/PayloadArchive.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/devserver/DevServerProcess.h"
 #include "tests/devserver/RawConnection.h"
+#include "tests/setup/SetupFixture.h"
 
 using testenv::DevServerProcess;
 
@@ -245,3 +249,70 @@ TEST_F(DevServerFilesTest, FifosInTheDataFolderBlockNothing) {
 }
 
 }  // namespace
+
+// What the updater downloads and what the agents compare with, from one setup program.
+TEST_F(DevServerFilesTest, APublishedSetupProgramIsServedWithTheVersionOfItsAgent) {
+    m_server.writeDataFile("media/install/miruon/version.ini", "0.9\n");
+    m_server.writeDataFile("media/install/miruon/MiruonSetup.exe", "an older one");
+    // The setup program's own build carries the suite's version, its agent another.
+    const QString setup = testenv::root() + "/published/MiruonSetup";
+    testsetup::makeTestSetupProgram(setup, 2);
+    ASSERT_TRUE(m_server.start({"--publish-setup", setup}));
+    m_client = m_server.client();
+    EXPECT_EQ(m_client->Get(kVersion)->body, "1.0.0.2\n");
+    EXPECT_TRUE(m_client->Get(kSetup)->body == testenv::readFile(setup).toStdString());
+    EXPECT_EQ(m_server.stop(), 0);
+    EXPECT_TRUE(m_server.output().contains("\nsetup program: Miruon 1.0.0.2 from " +
+                                           setup.toUtf8() + " ("));
+}
+
+TEST_F(DevServerFilesTest, WhatIsNoSetupProgramIsNotPublished) {
+    const QString folder = testenv::root() + "/not-published";
+    const auto setupWith = [&](const QString& name, const QByteArray& archive) {
+        const QString program = folder + u'/' + name;
+        QDir().mkpath(folder);
+        testsetup::makeSetupProgram(program, archive);
+        return program;
+    };
+    const auto payload = [](const QString& name, const QString& file) {
+        QString error;
+        const auto archive = setup::makePayloadArchive({{name, file}}, &error);
+        EXPECT_TRUE(archive) << error.toStdString();
+        return archive.value_or(QByteArray());
+    };
+    testenv::writeFile(folder + "/unsigned", randomBytes(100000));
+    testenv::writeFile(folder + "/no-version", "#!/bin/sh\n");
+    const struct {
+        const char* what;
+        QString file;
+        const char* message;
+    } cases[] = {
+        {"no file", folder + "/missing", "cannot be opened"},
+        {"unsigned", folder + "/unsigned", "is no signed setup program"},
+        {"a signed program without a payload", TEST_AGENT_V1, "carries no payload"},
+        {"a payload that is no archive", setupWith("garbage", randomBytes(4096)),
+         "has a payload that cannot be read"},
+        {"no agent in the payload", setupWith("no-agent", payload("reg", TEST_AGENT_V1)),
+         "carries no agent (Miruon)"},
+        {"an agent without a version record",
+         setupWith("unversioned", payload("Miruon", folder + "/no-version")),
+         "carries an agent without a version record"},
+    };
+    m_server.writeDataFile("media/install/miruon/version.ini", "1.0.0.1\n");
+    m_server.writeDataFile("media/install/miruon/MiruonSetup.exe", "the published one");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcess process;
+        process.start(QStringLiteral(DEVSERVER_PATH),
+                      {"--data", m_server.dataFolder(), "--publish-setup", c.file});
+        ASSERT_TRUE(process.waitForFinished(20000));
+        EXPECT_EQ(process.exitCode(), 2);
+        const QByteArray error = process.readAllStandardError();
+        EXPECT_TRUE(error.contains(c.file.toUtf8() + ' ' + c.message)) << error.toStdString();
+        EXPECT_FALSE(process.readAllStandardOutput().contains("listening"));
+        const QString media = m_server.dataFolder() + "/media/install/miruon/";
+        EXPECT_EQ(testenv::readFile(media + "version.ini"), "1.0.0.1\n");
+        EXPECT_EQ(testenv::readFile(media + "MiruonSetup.exe"), "the published one");
+        EXPECT_EQ(QDir(media).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+}

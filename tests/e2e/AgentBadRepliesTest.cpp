@@ -136,13 +136,24 @@ TEST(AgentBadReplies, TheTrayAnswersAtOnceAndTheMemoryStaysFlatWhateverThePollsG
     MisbehavingService service;
     desktop.setServiceUrl(service.url());
     desktop.storeAccount(kDemoMobile, kDemoPassword, true);
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed memory aside (256 MiB of it) to catch late uses; with a
+    // small quarantine, a heap that stays flat shows as flat.
+    QProcessEnvironment& environment = desktop.environment();
+    const QString options = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), options + (options.isEmpty() ? "" : ":") +
+                                                           QStringLiteral("quarantine_size_mb=4"));
+#endif
     desktop.startAgent();
     ASSERT_TRUE(desktop.waitForLogLine(QStringLiteral("미르온에 로그인 되었습니다. (01012345678)")))
         << desktop.appLog().toStdString();
     ASSERT_TRUE(desktop.waitForTrayIcon());
 
-    // A round to settle in, then two more while the menu is opened now and then.
+    // A round to settle in, and a first menu (its fonts and glyphs stay), then two more rounds
+    // while the menu is opened now and then.
     ASSERT_TRUE(waitUntil([&] { return service.polls() >= MisbehavingService::kRound; }, 60000));
+    ASSERT_FALSE(desktop.openTrayMenu().empty()) << "the menu did not open";
+    desktop.closeMenu();
     const qint64 settled = desktop.agentPeakMemoryKib();
     ASSERT_GT(settled, 0);
     int menus = 0;

@@ -242,9 +242,9 @@ std::vector<ScreenTextLine> AgentDesktop::openTrayMenu(QRect* where, int timeout
     pumpEvents(100);
     const QImage before = m_session->screenshot();
     MapWatch watch(m_session->display());
-    m_session->click(icon.center(), 3);
     QElapsedTimer sinceClick;
     sinceClick.start();
+    m_session->click(icon.center(), 3);
     // The menu's window mapped: the agent answered the click.
     m_menuDelayMs =
         waitUntil([&] { return !watch.mapped().empty(); }, timeoutMs) ? sinceClick.elapsed() : -1;

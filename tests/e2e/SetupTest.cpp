@@ -3,7 +3,6 @@
 // disks that must change nothing.
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -22,6 +21,7 @@
 #include "setup/install/InstallLayout.h"
 #include "setup/payload/PayloadTrailer.h"
 #include "tests/common/EventWait.h"
+#include "tests/common/RunningPrograms.h"
 #include "tests/common/SessionBus.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/devserver/DevServerProcess.h"
@@ -45,29 +45,8 @@ unsigned modeOf(const QString& path) {
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
-// The argument vectors of the processes that run `program`.
-QList<QStringList> running(const QString& program) {
-    QList<QStringList> found;
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        if (QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)) != program)
-            continue;
-        QStringList argv;
-        for (const QByteArray& argument :
-             testenv::readFile(QStringLiteral("/proc/%1/cmdline").arg(pid)).split('\0'))
-            argv << QString::fromLocal8Bit(argument);
-        argv.removeLast();  // after the last zero
-        found << argv;
-    }
-    return found;
-}
-
-void endAll(const QString& program) {
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        if (QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)) == program)
-            ::kill(pid.toInt(), SIGTERM);
-    }
-    testenv::waitUntil([&] { return running(program).isEmpty(); });
-}
+using testenv::endProgram;
+using testenv::runningProgram;
 
 // Every file below the member's home folder, as paths below it.
 QStringList filesAtHome() {
@@ -96,7 +75,7 @@ protected:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     }
 
-    void TearDown() override { endAll(agent); }
+    void TearDown() override { endProgram(agent); }
 
     testsetup::Run setupProgram(const QStringList& arguments, const QString& program = kSetup) {
         return testsetup::run(program, arguments, environment);
@@ -105,7 +84,7 @@ protected:
     void installSilently() {
         const testsetup::Run run = setupProgram({QStringLiteral("/S")});
         ASSERT_EQ(run.exitCode, 0) << run.error.toStdString();
-        ASSERT_TRUE(testenv::waitUntil([&] { return !running(agent).isEmpty(); }))
+        ASSERT_TRUE(testenv::waitUntil([&] { return !runningProgram(agent).isEmpty(); }))
             << "the setup program started no agent";
     }
 
@@ -199,8 +178,8 @@ TEST_F(SetupProgram, ASilentInstallOnAnEmptyAccountPutsEverythingInPlace) {
     EXPECT_TRUE(QFileInfo::exists(layout.icons + QStringLiteral("/hicolor/icon-theme.cache")));
 
     // When it is done it starts the agent, plainly.
-    ASSERT_TRUE(testenv::waitUntil([&] { return !running(agent).isEmpty(); }));
-    EXPECT_EQ(running(agent), QList<QStringList>{{agent}});
+    ASSERT_TRUE(testenv::waitUntil([&] { return !runningProgram(agent).isEmpty(); }));
+    EXPECT_EQ(runningProgram(agent), QList<QStringList>{{agent}});
     EXPECT_TRUE(
         testenv::waitUntil([&] { return agentLog().contains(QStringLiteral(">> 미르온")); }));
 }
@@ -214,7 +193,7 @@ TEST_F(SetupProgram, AnUpdateStartsTheNewAgentAndKeepsSettingsAndLogs) {
     ASSERT_TRUE(testenv::waitUntil([&] {
         return agentLog().contains(QStringLiteral("Auto Update: Version(1.0.0.2)"));
     })) << agentLog().toStdString();
-    ASSERT_TRUE(testenv::waitUntil([&] { return running(agent).isEmpty(); }));
+    ASSERT_TRUE(testenv::waitUntil([&] { return runningProgram(agent).isEmpty(); }));
     RegKey key;
     ASSERT_EQ(key.open(QStringLiteral("Software\\Orvelle\\Miruon"), KEY_ALL_ACCESS), ERROR_SUCCESS);
     key.setText(QStringLiteral("Mobile"), QStringLiteral("01012345678"));
@@ -226,12 +205,12 @@ TEST_F(SetupProgram, AnUpdateStartsTheNewAgentAndKeepsSettingsAndLogs) {
     FileVersionInfo info;
     ASSERT_TRUE(readFileVersion(agent, info));
     EXPECT_EQ(formatFileVersion(info), QStringLiteral("1.0.0.2"));
-    ASSERT_TRUE(testenv::waitUntil([&] { return !running(agent).isEmpty(); }));
+    ASSERT_TRUE(testenv::waitUntil([&] { return !runningProgram(agent).isEmpty(); }));
     EXPECT_TRUE(testenv::waitUntil([&] {
         return agentLog().contains(QStringLiteral("Version: Client(1.0.0.2), Server(1.0.0.2)"));
     })) << agentLog().toStdString();
     EXPECT_TRUE(agentLog().startsWith(firstLog));
-    EXPECT_EQ(running(agent).size(), 1);
+    EXPECT_EQ(runningProgram(agent).size(), 1);
     EXPECT_EQ(testsetup::registryText(QStringLiteral("Software\\Orvelle\\Miruon"),
                                       QStringLiteral("Mobile")),
               QStringLiteral("01012345678"));
@@ -242,7 +221,7 @@ TEST_F(SetupProgram, TheAgentStartsFromItsMenuEntryAndFromItsAutostartEntry) {
     if (QStandardPaths::findExecutable(QStringLiteral("gio")).isEmpty())
         GTEST_SKIP() << "no gio to launch desktop entries";
     installSilently();
-    endAll(agent);
+    endProgram(agent);
     const struct {
         QString entry;
         QStringList argv;
@@ -256,13 +235,13 @@ TEST_F(SetupProgram, TheAgentStartsFromItsMenuEntryAndFromItsAutostartEntry) {
         const testsetup::Run launch = testsetup::run(
             QStringLiteral("gio"), {QStringLiteral("launch"), start.entry}, environment);
         ASSERT_EQ(launch.exitCode, 0) << launch.error.toStdString();
-        ASSERT_TRUE(testenv::waitUntil([&] { return !running(agent).isEmpty(); }));
-        EXPECT_EQ(running(agent), QList<QStringList>{start.argv});
+        ASSERT_TRUE(testenv::waitUntil([&] { return !runningProgram(agent).isEmpty(); }));
+        EXPECT_EQ(runningProgram(agent), QList<QStringList>{start.argv});
         EXPECT_TRUE(testenv::waitUntil([&] {
             return agentLog().contains(QStringLiteral("Version: Client(%1), Server(%1)")
                                            .arg(QStringLiteral(PROJECT_VERSION_TEXT)));
         })) << agentLog().toStdString();
-        endAll(agent);
+        endProgram(agent);
     }
 }
 
@@ -283,7 +262,7 @@ TEST_F(SetupProgram, UninstallLeavesNothingButTheMembersSettings) {
     testsetup::Run run = setupProgram({QStringLiteral("/Uninstall"), QStringLiteral("/S")},
                                       layout.program(QStringLiteral("MiruonSetup")));
     ASSERT_EQ(run.exitCode, 0) << run.error.toStdString();
-    EXPECT_TRUE(running(agent).isEmpty());
+    EXPECT_TRUE(runningProgram(agent).isEmpty());
     const QString registry = QDir(home()).relativeFilePath(hiveFilePath());
     const QString logs = QDir(home()).relativeFilePath(QFileInfo(logFolder()).absoluteFilePath());
     EXPECT_EQ(filesAtHome(), QStringList({registry, registry + QStringLiteral(".lock"),
@@ -313,7 +292,7 @@ TEST_F(SetupProgram, UninstallLeavesNothingButTheMembersSettings) {
 // message and a non-zero exit code, and changes nothing of the installed suite.
 TEST_F(SetupProgram, DamagedSetupProgramsChangeNothing) {
     installSilently();
-    endAll(agent);
+    endProgram(agent);
     const QByteArray good = testenv::readFile(kSetup);
     const qsizetype blockSize = qFromLittleEndian<quint32>(good.constData() + good.size() - 12);
     const QByteArray signedBytes = good.left(good.size() - blockSize);
@@ -349,7 +328,7 @@ TEST_F(SetupProgram, DamagedSetupProgramsChangeNothing) {
         after.erase(QDir(home()).relativeFilePath(logFile));
         EXPECT_EQ(after, before);
         EXPECT_TRUE(testenv::readFile(logFile).contains(c.message));
-        EXPECT_TRUE(running(agent).isEmpty());
+        EXPECT_TRUE(runningProgram(agent).isEmpty());
     }
 }
 
@@ -373,8 +352,8 @@ TEST_F(SetupProgram, AFullDiskEndsWithAMessageAndLeavesThePreviousVersion) {
         GTEST_SKIP() << disk.refusal().toStdString();
     testsetup::Run run = disk.run(kSetup, {QStringLiteral("/S")});
     ASSERT_EQ(run.exitCode, 0) << run.error.toStdString();
-    testenv::waitUntil([&] { return !running(agent).isEmpty(); });
-    endAll(agent);
+    testenv::waitUntil([&] { return !runningProgram(agent).isEmpty(); });
+    endProgram(agent);
     const auto before = testsetup::snapshot(disk.outside(layout.dataHome));
     ASSERT_TRUE(before.count(QStringLiteral("Orvelle/Miruon/Miruon")));
 
@@ -383,7 +362,7 @@ TEST_F(SetupProgram, AFullDiskEndsWithAMessageAndLeavesThePreviousVersion) {
     EXPECT_TRUE(run.error.contains(QLatin1String("There is not enough free disk space")))
         << run.error.toStdString();
     EXPECT_EQ(testsetup::snapshot(disk.outside(layout.dataHome)), before);
-    EXPECT_TRUE(running(agent).isEmpty());
+    EXPECT_TRUE(runningProgram(agent).isEmpty());
 }
 
 TEST_F(SetupProgram, AFullOrReadOnlyDiskInstallsNothingAtAll) {
@@ -405,7 +384,7 @@ TEST_F(SetupProgram, AFullOrReadOnlyDiskInstallsNothingAtAll) {
         EXPECT_EQ(testsetup::registryText(QStringLiteral("Software\\Orvelle\\Miruon"),
                                           QStringLiteral("AppPath")),
                   QStringLiteral("<no key>"));
-        EXPECT_TRUE(running(agent).isEmpty());
+        EXPECT_TRUE(runningProgram(agent).isEmpty());
     }
 }
 

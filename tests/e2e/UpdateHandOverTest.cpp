@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
@@ -61,7 +63,7 @@ protected:
         ASSERT_TRUE(server.start());
     }
 
-    void startAgent() {
+    void startAgent(const QStringList& arguments = {}) {
         QProcessEnvironment environment =
             bus.environmentFor(QProcessEnvironment::systemEnvironment());
         environment.insert(QStringLiteral("MIRUON_SERVICE_BASE_URL"),
@@ -70,7 +72,7 @@ protected:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         agent.setProcessEnvironment(environment);
         agent.setProcessChannelMode(QProcess::ForwardedChannels);
-        agent.start(QStringLiteral(MIRUON_PATH), {});
+        agent.start(QStringLiteral(MIRUON_PATH), arguments);
         ASSERT_TRUE(agent.waitForStarted());
     }
 
@@ -147,23 +149,52 @@ TEST_F(UpdateHandOver, WithoutAManagerTheUpdaterIsStartedDirectly) {
     EXPECT_EQ(updaterRuns(), QStringList{QStringLiteral("agent 0")});
 }
 
-TEST_F(UpdateHandOver, TheSameVersionStartsNothingAndTheAgentGoesOn) {
+// With the same version, or started again by the updater after an update that installed
+// nothing, the agent runs on without handing over.
+TEST_F(UpdateHandOver, WithoutAnUpdateDueTheAgentStartsNothingAndGoesOn) {
     testenv::FakeUserManager manager(bus, {kUnit + u'=' + appPath + QStringLiteral("/Patchwell")});
     ASSERT_TRUE(manager.isReady());
-    publish("1.0.0.1\r\n");
-    startAgent();
-    // The main dialog hears other processes through the relay window.
-    ASSERT_TRUE(testenv::waitUntil([] {
-        return !platform::findEndpoints(QStringLiteral("CMsgRelayWnd"), 1000).empty();
-    })) << "the main window listens";
-    EXPECT_EQ(logMessages(),
-              QStringList({QStringLiteral(">> 미르온"),
-                           QStringLiteral("Version: Client(1.0.0.1), Server(1.0.0.1)")}));
-    EXPECT_EQ(agent.state(), QProcess::Running);
-    EXPECT_TRUE(updaterRuns(500).isEmpty()) << "past the check, a start would have come";
-    EXPECT_TRUE(manager.calls().isEmpty());
+    const struct {
+        const char* what;
+        QByteArray version;
+        QStringList arguments;
+        QStringList log;
+        int versionRequests;
+    } cases[] = {
+        {"the same version",
+         "1.0.0.1\r\n",
+         {},
+         {QStringLiteral(">> 미르온"), QStringLiteral("Version: Client(1.0.0.1), Server(1.0.0.1)")},
+         1},
+        {"no update check",
+         "1.0.0.2\n",
+         {QStringLiteral("/NoUpdateCheck")},
+         {QStringLiteral(">> 미르온")},
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.stop();
+        QFile::remove(logFolder + QStringLiteral("/App.log"));
+        QFile::remove(server.dataFolder() + QStringLiteral("/requests.log"));
+        publish(c.version);
+        startAgent(c.arguments);
+        // The main dialog hears other processes through the relay window.
+        ASSERT_TRUE(testenv::waitUntil([] {
+            return !platform::findEndpoints(QStringLiteral("CMsgRelayWnd"), 1000).empty();
+        })) << "the main window listens";
+        EXPECT_EQ(logMessages(), c.log);
+        EXPECT_EQ(agent.state(), QProcess::Running);
+        EXPECT_TRUE(updaterRuns(500).isEmpty()) << "past the check, a start would have come";
+        EXPECT_TRUE(manager.calls().isEmpty());
+        int versionRequests = 0;
+        for (const auto& record : server.records())
+            versionRequests += record.toObject()[QStringLiteral("path")].toString().endsWith(
+                QStringLiteral("/version.ini"));
+        EXPECT_EQ(versionRequests, c.versionRequests);
 
-    ::kill(pid_t(agent.processId()), SIGTERM);
-    ASSERT_TRUE(agent.waitForFinished(5000));
-    EXPECT_EQ(agent.exitCode(), 0);
+        ::kill(pid_t(agent.processId()), SIGTERM);
+        ASSERT_TRUE(agent.waitForFinished(5000));
+        EXPECT_EQ(agent.exitCode(), 0);
+    }
 }

@@ -16,6 +16,7 @@
 
 #include "platform/registry/Registry.h"
 #include "tests/common/IsolatedFolders.h"
+#include "tests/common/RunningPrograms.h"
 #include "tests/common/X11Environment.h"
 #include "tests/devserver/DevServerProcess.h"
 #include "tests/updater/SetupPrograms.h"
@@ -77,7 +78,9 @@ protected:
         record = testenv::root() + QStringLiteral("/setup-record");
         for (const QString& folder : {app, logs, temp})
             QDir().mkpath(folder);
-        ASSERT_TRUE(QFile::link(QStringLiteral(MIRUON_PATH), app + QStringLiteral("/Miruon")));
+        // A copy of the test's own, so that the agents the updater starts are the test's.
+        agent = app + QStringLiteral("/Miruon");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(MIRUON_PATH), agent));
         SetSetting(QStringLiteral("AppPath"), app);
         SetSetting(QStringLiteral("LogPath"), logs);
         SetSetting(QStringLiteral("TempPath"), temp);
@@ -87,6 +90,7 @@ protected:
             patchwell.kill();
             patchwell.waitForFinished();
         }
+        EXPECT_TRUE(testenv::endProgram(agent));
     }
 
     static void SetSetting(const QString& name, const QString& value) {
@@ -155,6 +159,12 @@ protected:
             .translated(x11().windowGeometry(dialog).topLeft());
     }
 
+    // The updater started the installed agent again, once, without its update check.
+    bool AgentCameBack() const {
+        const QList<QStringList> expected{{agent, QStringLiteral("/NoUpdateCheck")}};
+        return waitUntil([&] { return testenv::runningProgram(agent) == expected; });
+    }
+
     std::optional<QStringList> SetupStarted(int waitMs = 5000) const {
         if (!waitUntil([&] { return QFile::exists(record); }, waitMs))
             return std::nullopt;
@@ -163,7 +173,7 @@ protected:
 
     // "LEVEL message" for each line of the run's log; the log of every run is dated today.
     QStringList LogLines() const {
-        const QStringList files = QDir(logs).entryList(QDir::Files);
+        const QStringList files = QDir(logs).entryList({QStringLiteral("Patchwell-*")});
         if (files.isEmpty())
             return {};
         EXPECT_EQ(files, QStringList{QDate::currentDate().toString(
@@ -195,10 +205,13 @@ protected:
     QProcess patchwell;
     QElapsedTimer started;
     QString app;
+    QString agent;
     QString logs;
     QString temp;
     QString record;
     const QString kUpdateLine = QStringLiteral("INFO Auto Update: Version(1.0.0.2)");
+    const QString kAgentAgainLine =
+        QStringLiteral("INFO Auto Update: nothing was installed; the agent runs again");
 };
 
 TEST_F(Updater, WithNoUpdateDueNoWindowComesNothingIsLoggedAndItEndsWithZero) {
@@ -231,6 +244,7 @@ TEST_F(Updater, WithNoUpdateDueNoWindowComesNothingIsLoggedAndItEndsWithZero) {
         EXPECT_EQ(maps.Maps(), 0) << "a window was mapped";
         EXPECT_TRUE(QDir(logs).entryList(QDir::Files).isEmpty()) << "a log file";
         EXPECT_FALSE(SetupStarted(0));
+        EXPECT_TRUE(testenv::runningProgram(agent).isEmpty()) << "the agent never ended";
     }
 }
 
@@ -305,7 +319,9 @@ TEST_F(Updater, ACancelClickClosesTheDialogAtOnceStartsNothingAndTheNextUpdateBe
     EXPECT_EQ(Ended(10000), 0) << "within 10 s";
     EXPECT_LT(clicked.elapsed(), 10000);
     EXPECT_FALSE(SetupStarted(1000));
-    EXPECT_EQ(LogLines(), QStringList{kUpdateLine});
+    EXPECT_TRUE(AgentCameBack());
+    EXPECT_EQ(LogLines(), QStringList({kUpdateLine, kAgentAgainLine}));
+    ASSERT_TRUE(testenv::endProgram(agent));
     const QString download = temp + QStringLiteral("/MiruonSetup");
     const QByteArray partial = testenv::readFile(download);
     EXPECT_GT(partial.size(), 0);
@@ -321,6 +337,7 @@ TEST_F(Updater, ACancelClickClosesTheDialogAtOnceStartsNothingAndTheNextUpdateBe
     Start();
     EXPECT_EQ(Ended(), 0);
     EXPECT_EQ(SetupStarted(), QStringList({download, QStringLiteral("/S")}));
+    EXPECT_TRUE(testenv::runningProgram(agent).isEmpty()) << "the setup program starts it";
     EXPECT_TRUE(testenv::readFile(download) == setup);
     EXPECT_TRUE(testenv::readFile(kept) == partial);
 }
@@ -336,6 +353,8 @@ TEST_F(Updater, ATerminationSignalCancelsAsTheButtonDoes) {
     EXPECT_EQ(Ended(10000), 0);
     EXPECT_LT(signalled.elapsed(), 2000);
     EXPECT_FALSE(SetupStarted(1000));
+    // The desktop session ends: the agent does not come back.
+    EXPECT_TRUE(testenv::runningProgram(agent).isEmpty());
     EXPECT_EQ(LogLines(), QStringList{kUpdateLine});
 }
 
@@ -360,14 +379,27 @@ TEST_F(Updater, ASetupThatFailsTheCheckIsNeverStartedAndLeavesOneWarning) {
         Start();
         EXPECT_EQ(Ended(), 0);
         EXPECT_FALSE(SetupStarted(1000));
+        EXPECT_TRUE(AgentCameBack());
         const QStringList lines = LogLines();
-        ASSERT_EQ(lines.size(), 2) << lines.join(u'\n').toStdString();
+        ASSERT_EQ(lines.size(), 3) << lines.join(u'\n').toStdString();
         EXPECT_EQ(lines[0], kUpdateLine);
         EXPECT_TRUE(lines[1].startsWith(
             QStringLiteral("WARNING Auto Update: the setup program was not started: ")))
             << lines[1].toStdString();
         EXPECT_TRUE(lines[1].endsWith(u'(' + c.status + u')')) << lines[1].toStdString();
+        EXPECT_EQ(lines[2], kAgentAgainLine);
+        if (&c != &cases[std::size(cases) - 1]) {
+            ASSERT_TRUE(testenv::endProgram(agent));
+        }
     }
+
+    // While an agent runs (the updater was started by hand), none is started beside it: a
+    // second one would only make it open the home page.
+    Start();
+    EXPECT_EQ(Ended(), 0);
+    EXPECT_EQ(LogLines().size(), 5) << LogLines().join(u'\n').toStdString();
+    EXPECT_EQ(LogLines().count(kAgentAgainLine), 1);
+    EXPECT_EQ(testenv::runningProgram(agent).size(), 1);
 }
 
 TEST_F(Updater, WithoutATempPathTheSetupLandsInTheCurrentFolder) {

@@ -46,8 +46,8 @@ inline QByteArray signedScript(qsizetype size) {
 // How a setup program fails the check.
 enum class Damage { Unsigned, Tampered, TruncatedBlock, ForeignKey };
 
-inline QByteArray damaged(Damage damage) {
-    const QByteArray good = standIn();
+// `good`, a program signed with the build's key, damaged so.
+inline QByteArray damaged(Damage damage, const QByteArray& good = standIn()) {
     const qsizetype block = signedWith({}, buildKey()).size();
     const QByteArray program = good.left(good.size() - block);
     switch (damage) {

@@ -459,7 +459,7 @@ TEST(MainWindow, TheControlCarriesOutEveryActionsCommand) {
     const QString path = drawing(QStringLiteral("every command.dxf"));
     QList<QAction*> commands = {form.mnuSpline};
     for (TAction* action : form.findChildren<TAction*>()) {
-        if (action->spec().kind == ActionKind::Command)
+        if (action->row().kind == ActionKind::Command)
             commands.append(action);
     }
     for (QAction* action : commands) {
