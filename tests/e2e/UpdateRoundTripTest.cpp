@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "platform/files/FileVersion.h"
+#include "platform/ipc/IpcClient.h"
 #include "platform/registry/Registry.h"
 #include "platform/scheduler/UnitName.h"
 #include "setup/install/InstallLayout.h"
@@ -104,6 +105,10 @@ public:
             return agentMessages(agentLog())
                 .contains(QStringLiteral("Version: Client(%1), Server(%1)").arg(kFirstVersion));
         })) << testenv::readFile(agentLog()).toStdString();
+        // The login window saves the settings it shows as it starts; the agent answers its
+        // relay window's queries once that is done, and the member types after that.
+        ASSERT_TRUE(waitUntil(
+            [] { return !platform::findEndpoints(QStringLiteral("CMsgRelayWnd"), 1000).empty(); }));
         platform::RegKey key;
         ASSERT_EQ(key.open(kSettingsKey, platform::KEY_ALL_ACCESS), platform::ERROR_SUCCESS);
         ASSERT_EQ(key.setText(QStringLiteral("Mobile"), QStringLiteral("01012345678")),
