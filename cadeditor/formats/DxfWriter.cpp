@@ -503,10 +503,11 @@ void DrawingWriter::writeDimension(const DimensionEntity& e, const DL_Attributes
             m_dw.dxfString(100, "AcDbAlignedDimension");
             coord(13, e.point13);
             coord(14, e.point14);
-            if (e.dimType == 0) {
+            // Aligned too: readers that measure from 13, 14 and 50 (ezdxf) then agree.
+            if (e.dimType == 0 || e.angle != 0.0)
                 m_dw.dxfReal(50, e.angle);
+            if (e.dimType == 0)
                 m_dw.dxfString(100, "AcDbRotatedDimension");
-            }
             break;
         case 2:
             m_dw.dxfString(100, "AcDb2LineAngularDimension");

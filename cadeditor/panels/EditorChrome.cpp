@@ -134,8 +134,10 @@ EditorChrome::EditorChrome(QWidget* host, CadView* view, Document& document, Sel
                      [run](const QString& text) { run(text); });
     addDock(QStringLiteral("explorer"), QStringLiteral("탐색창"),
             new ExplorerPanel(document, *view, m_window), Qt::LeftDockWidgetArea);
-    addDock(QStringLiteral("layers"), QStringLiteral("레이어"),
-            new LayersPanel(document, undoStack, m_window), Qt::LeftDockWidgetArea);
+    auto* layers = new LayersPanel(document, undoStack, m_window);
+    QObject::connect(layers, &LayersPanel::refused, m_window,
+                     [this](const QString& why) { showMessage(why); });
+    addDock(QStringLiteral("layers"), QStringLiteral("레이어"), layers, Qt::LeftDockWidgetArea);
     addDock(QStringLiteral("properties"), QStringLiteral("특성"),
             new PropertiesPanel(document, selection, m_window), Qt::RightDockWidgetArea);
     addDock(QStringLiteral("favorites"), QStringLiteral("즐겨찾기"),

@@ -257,7 +257,7 @@ bool InteractiveTool::answerTyped(const QString& text) {
     }
     if (accept & AcceptSelection) {
         if (text.compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0 ||
-            text == QLatin1String("전체")) {
+            text == QStringLiteral("전체")) {
             std::vector<uint32_t> ids;
             for (const auto& e : m_context->document.modelSpace())
                 if (m_context->document.isShown(*e))

@@ -123,15 +123,20 @@ TEST(cadDrawTools, CurvesFromTypedPoints) {
          "POINT",
          [](const QJsonObject& e) { expectPoint(e["location"], 3, 4); }},
     };
+    ToolDriver d;
     for (const Case& c : cases) {
-        ToolDriver d;
         d.command(QString::fromLatin1(c.command));
         for (const char* text : c.input)
             d.type(QString::fromLatin1(text));
         EXPECT_TRUE(d.idle()) << c.command << ": " << d.prompt().toStdString();
-        const QJsonObject e = only(d);
-        EXPECT_EQ(e["type"].toString(), QString::fromLatin1(c.type)) << c.command;
-        c.check(e);
+    }
+    // One entity each, in the order drawn.
+    const QJsonArray drawn = d.entities();
+    ASSERT_EQ(drawn.size(), static_cast<int>(cases.size()));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const QJsonObject e = drawn[static_cast<int>(i)].toObject();
+        EXPECT_EQ(e["type"].toString(), QString::fromLatin1(cases[i].type)) << cases[i].command;
+        cases[i].check(e);
     }
 }
 
