@@ -53,9 +53,15 @@ LayersPanel::LayersPanel(Document& document, QUndoStack& undoStack, QWidget* par
     m_tree->setHeaderLabels({QStringLiteral("현재"), QStringLiteral("켜기"), QStringLiteral("이름"),
                              QStringLiteral("색"), QStringLiteral("상태")});
     m_tree->setRootIsDecorated(false);
-    m_tree->header()->setSectionResizeMode(Name, QHeaderView::Stretch);
-    m_tree->header()->setSectionResizeMode(Current, QHeaderView::ResizeToContents);
-    m_tree->header()->setSectionResizeMode(On, QHeaderView::ResizeToContents);
+    QHeaderView* header = m_tree->header();
+    header->setStretchLastSection(false);
+    header->setMinimumSectionSize(24);
+    header->setSectionResizeMode(Current, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(On, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(Name, QHeaderView::Stretch);
+    header->setSectionResizeMode(Color, QHeaderView::Fixed);
+    header->setSectionResizeMode(State, QHeaderView::ResizeToContents);
+    header->resizeSection(Color, 96);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -270,7 +270,7 @@ void CadView::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-uint32_t CadView::entityAt(QPoint screen) const {
+uint32_t CadView::entityAt(QPoint screen, const std::function<bool(const Entity&)>& filter) const {
     if (m_space >= 0)
         return 0;
     const Point2 p = m_view.toWorld(screen);
@@ -279,11 +279,12 @@ uint32_t CadView::entityAt(QPoint screen) const {
     const Entity* best = nullptr;
     double bestDistance = tolerance;
     for (const Entity* e : near) {
-        const int layer =
-            e->layer >= 0 && e->layer < static_cast<int>(m_document.layers().size()) ? e->layer : 0;
-        if (!m_document.layers()[layer].visible())
+        if (!m_document.isShown(*e) || (filter && !filter(*e)))
             continue;
-        const double d = entityDistance(m_document, *e, p);
+        double d = entityDistance(m_document, *e, p);
+        // Inside a hatch, text or picture: taken only when no outline is close.
+        if (d == 0.0 && entityDistance(m_document, *e, {p.x + 2 * tolerance, p.y}) == 0.0)
+            d = tolerance * 0.75;
         // On a tie the entity drawn last (on top) wins.
         if (d < bestDistance || (d == bestDistance && (!best || e->id > best->id))) {
             best = e;
