@@ -98,6 +98,8 @@ TEST(cadModifyTools, LinearDimensionStoredWithItsBlock) {
     expectPoint(dim["defpoint3"], 30, 10);
     expectPoint(dim["defpoint"], 30, -8);
     EXPECT_NEAR(dim["measurement"].toDouble(), 30, kExact);
+    EXPECT_TRUE(dim["geometry"].toString().startsWith(QStringLiteral("*D")));
+    EXPECT_TRUE(dim["anonymous"].toBool());
     QStringList kinds;
     for (const QJsonValue& v : dim["block"].toArray())
         kinds << v.toObject()["type"].toString();
