@@ -122,6 +122,8 @@ CadEditor::CadEditor(QWidget* parent)
             [this](double x, double y) { m_chrome->showCursor(x, y); });
     connect(m_view, &CadView::deleteRequested, this,
             [this] { runCommand(QStringLiteral("Delete")); });
+    connect(m_view, &CadView::commandRequested, this,
+            [this](const QString& word) { runCommand(word); });
     connect(m_view, &CadView::selectAllRequested, this,
             [this] { runCommand(QStringLiteral("Selectall")); });
     connect(m_selection.get(), &Selection::changed, this, [this](int count) {

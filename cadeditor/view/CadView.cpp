@@ -267,6 +267,18 @@ void CadView::keyPressEvent(QKeyEvent* event) {
         emit selectAllRequested();
         return;
     }
+    const std::pair<QKeySequence::StandardKey, const char*> editing[] = {
+        {QKeySequence::Undo, "Undo"}, {QKeySequence::Redo, "Redo"}, {QKeySequence::Cut, "Cut"},
+        {QKeySequence::Copy, "Copy"}, {QKeySequence::Paste, "Paste"}};
+    if (event->key() == Qt::Key_Y && event->modifiers() == Qt::ControlModifier) {
+        emit commandRequested(QStringLiteral("Redo"));  // as CAD programs have it everywhere
+        return;
+    }
+    for (const auto& [key, word] : editing)
+        if (event->matches(key)) {
+            emit commandRequested(QString::fromLatin1(word));
+            return;
+        }
     QWidget::keyPressEvent(event);
 }
 

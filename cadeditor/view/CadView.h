@@ -60,6 +60,8 @@ signals:
     void cursorMoved(double x, double y);
     void deleteRequested();
     void selectAllRequested();
+    // The editing keys (Ctrl+Z, Ctrl+Y, Ctrl+X, Ctrl+C, Ctrl+V) when no host shortcut took them.
+    void commandRequested(const QString& word);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
