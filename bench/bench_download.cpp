@@ -9,7 +9,6 @@
 
 #include <fcntl.h>
 #include <httplib.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,10 +19,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench/ChildRun.h"
 #include "platform/files/UniqueFd.h"
 #include "support/EasyCurl.h"
 
@@ -68,60 +67,6 @@ int client(const std::string& url, const std::string& path) {
     return status == 200 ? 0 : 1;
 }
 
-struct Run {
-    double seconds = 0;
-    long peakKiB = 0;
-};
-
-// Runs a client to its end; its standard output is the transfer's time in seconds.
-Run runChild(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const std::string& a : arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0)
-        std::exit(1);
-    platform::UniqueFd readEnd(ends[0]);
-    platform::UniqueFd writeEnd(ends[1]);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(writeEnd.get(), STDOUT_FILENO);  // the copy survives exec; the originals do not
-        ::execvp(argv[0], argv.data());
-        std::_Exit(127);
-    }
-    writeEnd.reset();
-    std::string text;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(readEnd.get(), buffer, sizeof buffer)) > 0;)
-        text.append(buffer, size_t(n));
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "%s failed\n", arguments.front().c_str());
-        std::exit(1);
-    }
-    return {std::strtod(text.c_str(), nullptr), usage.ru_maxrss};
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-void makeFile(const fs::path& path, std::uint64_t size) {
-    std::mt19937_64 random(42);
-    std::vector<std::uint64_t> block(kMiB / sizeof(std::uint64_t));
-    std::ofstream out(path, std::ios::binary);
-    for (std::uint64_t written = 0; written < size; written += kMiB) {
-        for (auto& word : block)
-            word = random();
-        out.write(reinterpret_cast<const char*>(block.data()), std::streamsize(kMiB));
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -136,7 +81,7 @@ int main(int argc, char** argv) {
     fs::create_directories(folder / "files");
     const std::uint64_t sizes[] = {64 * kMiB, 512 * kMiB};
     for (std::uint64_t size : sizes)
-        makeFile(folder / "files" / std::to_string(size / kMiB), size);
+        bench::makeFile(folder / "files" / std::to_string(size / kMiB), size);
 
     const std::string self = fs::read_symlink("/proc/self/exe");
     const fs::path portFile = folder / "port";
@@ -161,26 +106,15 @@ int main(int argc, char** argv) {
     for (std::uint64_t size : sizes) {
         const std::string name = std::to_string(size / kMiB);
         const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/" + name;
-        // Into memory where there is a memory file system, so that the disk is not measured.
-        const fs::path shm = "/dev/shm";
-        const std::string target = ((fs::is_directory(shm) ? shm : folder) /
-                                    ("bench_download." + std::to_string(::getpid())))
-                                       .string();
-        std::vector<double> ours, theirs, ratios;
-        long oursPeak = 0, theirsPeak = 0;
-        for (int i = 0; i < runs; ++i) {
-            const Run a = runChild({self, "--client", url, target});
-            fs::remove(target);
-            const Run b = runChild({"curl", "-s", "-f", "-o", target, "-w", "%{time_total}", url});
-            fs::remove(target);
-            ours.push_back(double(size) / 1e6 / a.seconds);
-            theirs.push_back(double(size) / 1e6 / b.seconds);
-            ratios.push_back(b.seconds / a.seconds);
-            oursPeak = std::max(oursPeak, a.peakKiB);
-            theirsPeak = std::max(theirsPeak, b.peakKiB);
-        }
-        std::printf("%-8s %12.0f %12.0f %8.3f %14ld %14ld\n", (name + "MiB").c_str(), median(ours),
-                    median(theirs), median(ratios), oursPeak, theirsPeak);
+        const std::string target =
+            (bench::scratchFolder(folder) / ("bench_download." + std::to_string(::getpid())))
+                .string();
+        const bench::Comparison measured =
+            bench::compare(size, runs, {self, "--client", url, target},
+                           {"curl", "-s", "-f", "-o", target, "-w", "%{time_total}", url}, target);
+        std::printf("%-8s %12.0f %12.0f %8.3f %14ld %14ld\n", (name + "MiB").c_str(),
+                    measured.oursMBps(), measured.theirsMBps(), measured.ratio(),
+                    measured.oursPeakKiB(), measured.theirsPeakKiB());
     }
 
     ::kill(server, SIGTERM);

@@ -2,6 +2,7 @@
 
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -41,6 +42,10 @@ platform::UniqueFd listenOn(const std::string& address, int port, std::string& e
         // SO_REUSEADDR only lets a restarted server bind past connections in TIME_WAIT.
         const int yes = 1;
         ::setsockopt(socket.get(), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        // Replies go out as they are written, as web servers send them: without it a reply's
+        // head and body meet the client's delayed acknowledgement on a kept-alive connection
+        // and wait 40 ms. Accepted connections inherit it.
+        ::setsockopt(socket.get(), IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         if (::bind(socket.get(), candidate->ai_addr, candidate->ai_addrlen) == 0 &&
             ::listen(socket.get(), SOMAXCONN) == 0) {
             return socket;

@@ -72,6 +72,11 @@ void MessageQueues::stop() {
     m_changed.notify_all();
 }
 
+size_t MessageQueues::heldPolls() const {
+    const std::lock_guard lock(m_mutex);
+    return m_held;
+}
+
 bool MessageQueues::hasPending(const std::string& mobile) const {
     const auto found = m_queues.find(mobile);
     return found != m_queues.end() && !found->second.empty();

@@ -42,6 +42,8 @@ public:
     void takeIn();
     // Ends every wait now and every later one at once.
     void stop();
+    // The polls waiting now.
+    size_t heldPolls() const;
 
 private:
     struct Queued {

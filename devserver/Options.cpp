@@ -16,6 +16,16 @@ bool parsePort(const std::string& text, int& port) {
     return true;
 }
 
+bool parseRate(const std::string& text, std::uint64_t& rate) {
+    std::uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [rest, failure] = std::from_chars(text.data(), end, value);
+    if (failure != std::errc() || rest != end || value == 0)
+        return false;
+    rate = value;
+    return true;
+}
+
 }  // namespace
 
 std::pair<std::string, std::optional<std::string>> splitOption(const std::string& argument) {
@@ -49,6 +59,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
             options.version = true;
             continue;
         }
+        if (name == "--setup-without-length") {
+            options.setupWithoutLength = true;
+            continue;
+        }
         std::string* target = nullptr;
         if (name == "--address")
             target = &options.address;
@@ -60,7 +74,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
             target = &options.keyFile;
         else if (name == "--requests-log")
             target = &options.requestsLog;
-        else if (name != "--port") {
+        else if (name != "--port" && name != "--setup-rate") {
             error = "unknown option " + name;
             return std::nullopt;
         }
@@ -68,6 +82,12 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
             return std::nullopt;
         if (target) {
             *target = *value;
+        } else if (name == "--setup-rate") {
+            if (!parseRate(*value, options.setupRate)) {
+                error = "--setup-rate takes a number of bytes per second above 0, not \"" + *value +
+                        "\"";
+                return std::nullopt;
+            }
         } else if (!parsePort(*value, options.port)) {
             error = "--port takes a number from 0 to 65535, not \"" + *value + "\"";
             return std::nullopt;
@@ -105,6 +125,10 @@ Options:
   --cert FILE          PEM certificate: serve https (needs --key)
   --key FILE           PEM private key of the certificate
   --requests-log FILE  where to append the request records (default DIR/requests.log)
+  --setup-rate N       send the setup program at N bytes per second at most, to watch the
+                       updater's progress bar and try its cancel
+  --setup-without-length
+                       send the setup program chunked, without announcing its length
   --help               this text
   --version            the version of the suite, as the programs' files carry it
 
@@ -144,6 +168,7 @@ Addresses:
                                 wait, 503 while 32 polls wait already
   POST /__devserver/messages    {"mobile","title","message","link"?,"id"?} from this machine
                                 only: queues a message, 201 {"id":N,"mobile":"..."}
+  GET  /__devserver/held-polls  {"held": N}, the relayed-message polls waiting now
   GET  /__devserver/requests    the requests of this run as a JSON array (not recorded)
   Anything else is 404. A request that is not well-formed HTTP gets 400, or, cut off before
   its end, a closed connection. Limits: a body of 1 MiB (413), an address of 8 KiB (414), a

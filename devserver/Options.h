@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,7 +14,9 @@ struct Options {
     std::string dataFolder;
     std::string certificateFile;  // with keyFile: serve https
     std::string keyFile;
-    std::string requestsLog;  // empty: requests.log in the data folder
+    std::string requestsLog;          // empty: requests.log in the data folder
+    std::uint64_t setupRate = 0;      // bytes per second for the setup program; 0: no limit
+    bool setupWithoutLength = false;  // the setup program chunked, its length not announced
     bool help = false;
     bool version = false;
 };

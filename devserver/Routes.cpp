@@ -213,6 +213,10 @@ void Routes::install(httplib::Server& server) const {
     server.Post(literal(kQueuePath),
                 [this](const auto& request, auto& response) { queueMessage(request, response); });
 
+    // How many relayed-message polls wait now, so a test can tell when the server has them.
+    server.Get(literal(kHeldPollsPath), [this](const auto&, auto& response) {
+        response.set_content("{\"held\":" + std::to_string(m_queues.heldPolls()) + '}', kJson);
+    });
     server.Get(literal(kRequestsPath), [this](const auto&, auto& response) {
         response.set_content(m_recorder.recordsAsJson(), kJson);
     });

@@ -13,6 +13,7 @@ namespace devserver {
 inline constexpr const char* kRequestsPath = "/__devserver/requests";
 inline constexpr const char* kMessagesPath = "/sms/relayed-messages/";
 inline constexpr const char* kQueuePath = "/__devserver/messages";
+inline constexpr const char* kHeldPollsPath = "/__devserver/held-polls";
 
 // The addresses of the service that the programs use, and the recorder's read-out.
 class Routes {

@@ -142,7 +142,9 @@ int main(int argc, char** argv) {
     RequestRecorder recorder(logPath);
     if (!recorder.isOpen())
         return fail(kUsageError, "cannot write " + logPath);
-    const MediaFolder media(options->dataFolder);
+    const MediaFolder media(options->dataFolder,
+                            {{"media/install/miruon/MiruonSetup.exe",
+                              {options->setupRate, !options->setupWithoutLength}}});
     const Outbox outbox(options->dataFolder);
     MessageQueues queues(outbox);
     const Routes routes(accounts, media, recorder, outbox, queues);

@@ -4,12 +4,17 @@
 #include <QTimer>
 #include <QWidget>
 
+class AnimatedPicture;
+class ImageButton;
+class PictureBox;
 class TCADEditor;
 
-// The conversion window: a small borderless window above all others while a hidden CAD editor
-// control loads the drawing named by the first parameter and saves it as the PDF file named by
-// the second; then it closes itself. A failing load or save shows the error box and leaves the
-// window open, with nothing after the failure done.
+// The conversion window: a small borderless window above all others, shaped with rounded
+// corners, with an animation that keeps moving while a hidden CAD editor control loads the
+// drawing named by the first parameter and saves it as the PDF file named by the second; then
+// it closes itself. A failing load or save shows the error box and leaves the window open,
+// with nothing after the failure done. Dragging its background moves it; the close cross
+// closes it, the cancel button asks it to close.
 class TConvertForm : public QWidget {
     Q_OBJECT
 
@@ -25,8 +30,15 @@ public:
 
 private:
     void Timer1Timer();
+    void moveByDragging(Qt::MouseButton button, QPoint globalPosition);
 
     QStringList m_parameters;
+    PictureBox* imgBackground;
+    AnimatedPicture* aniConverting;
+    PictureBox* imgClose;
+    ImageButton* btnCancel;
     TCADEditor* FCADEditor = nullptr;
     QTimer Timer1;
+    bool m_draggingByHand = false;
+    QPoint m_dragOffset;
 };

@@ -8,14 +8,19 @@
 #include "platform/ipc/IpcMessage.h"
 
 class AppInstances;
+class TAction;
 class TCADEditor;
+class ReportReader;
 
 namespace platform {
 class IpcEndpoint;
 }
 
-// The viewer's main window: the CAD editor control over the client area, reachable by later
-// starts of the program as the window of class "TfrmMiruonCAD".
+// The viewer's main window: a menu bar, three toolbars and the CAD editor control below them,
+// reachable by later starts of the program as the window of class "TfrmMiruonCAD". Every menu
+// item and toolbar button is an action that sends its command list to the control; the
+// selection-dependent ones are enabled while the control reports selected entities, checked
+// each time the application goes idle.
 //
 // A later start hands its parameters over by WM_COPYDATA of kind 1; the first line is loaded
 // once the sender has its answer, so a slow load or an error box never holds the sender. The
@@ -27,6 +32,7 @@ class TfrmMiruonCAD : public QMainWindow {
 public:
     static constexpr const char* kClassName = "TfrmMiruonCAD";
     static constexpr int kForegroundDelayMs = 3000;
+    static constexpr QSize kMinimumSize{1000, 750};
 
     // `parameters` are the program's; `instances` (may be null) brings the user notifications.
     TfrmMiruonCAD(const QStringList& parameters, AppInstances* instances,
@@ -35,19 +41,49 @@ public:
 
     // The envelope around `arg`, handed to the control; throws EditorError on failure.
     QString Process(const QString& arg);
+    // The comma-separated commands of `arg` in one envelope.
+    QString DoCommand(const QString& arg);
     void LoadFromFile(const QString& AFileName);
 
     TCADEditor* editor() const { return FCADEditor; }
     // The window's handle for other processes.
     platform::WindowHandle handle() const;
 
+    // The action list, by category.
+    TAction *actNew, *actOpen, *actClose, *actSave, *actSaveAs, *actPrintSetup, *actPrintPreview,
+        *actPrint, *actExit;
+    TAction *actUndo, *actRedo, *actCut, *actCopy, *actPaste, *actDelete, *actSelectAll;
+    TAction *acExplorer, *actCommandline, *actZoomIn, *actZoomOut;
+    TAction *actLine, *actPolyline, *actArc, *actRectangle, *actCircle, *actEllipse, *actPoint,
+        *actHatch, *actPen, *actImage, *actTable, *actMultilineText, *actMatchProperties,
+        *actLayers, *actIntersection;
+    TAction *actCopyObject, *actMirror, *actMove, *actRotate, *actScale, *actExtend, *actExplode,
+        *actTrim, *actBreak, *actFillet, *actDimension, *actEndpoint, *actMidpoint, *actNearest,
+        *actNormal;
+    TAction *actDistance, *actArea, *actPolylineLength;
+    TAction *actHelp, *actHomePage;
+    // The draw menu's spline item, which is not an action of the list.
+    QAction* mnuSpline;
+
+    // None: the toolbars cannot be closed.
+    QMenu* createPopupMenu() override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    void CreateActions();
     void FormCreate(const QStringList& parameters);
+    void ActionExecute(TAction* action);
+    void ActionListUpdate();
+    void CADEditorProcess(QObject* ASender, const QString& AXML);
     qint64 WMCopyData(const platform::CopyData& copyData);
     void AppInstancesMessage(quint64 wParam, qint64 lParam);
     void tmrForegroundTimer();
 
     TCADEditor* FCADEditor = nullptr;
+    std::unique_ptr<ReportReader> FReports;
     QTimer tmrForeground;
     std::unique_ptr<platform::IpcEndpoint> m_endpoint;
 };

@@ -1,5 +1,6 @@
 #include "cadeditor/output/SheetPainter.h"
 
+#include "cadeditor/output/PaintOrder.h"
 #include "cadeditor/view/DrawingRenderer.h"
 
 namespace cad {
@@ -27,7 +28,7 @@ QRectF fittedRect(const Box& world, const QRectF& target) {
 }
 
 void paintSheet(QPainter& painter, const Document& document, const Sheet& sheet, double pixelsPerMm,
-                const QString& imageFolder, bool wholeDeviceUnits) {
+                const QString& imageFolder, bool forPdf) {
     if (sheet.world.isEmpty())
         return;
     const QRectF area = fittedRect(sheet.world, sheet.target);
@@ -45,10 +46,16 @@ void paintSheet(QPainter& painter, const Document& document, const Sheet& sheet,
     options.pixelsPerMillimetre = pixelsPerMm;
     options.minimumLineweightMm = 0.13;
     options.imageFolder = imageFolder;
-    options.wholeDeviceUnits = wholeDeviceUnits;
+    options.wholeDeviceUnits = forPdf;
     options.viewports = sheet.layout >= 0;
     DrawingRenderer renderer(document, painter, toDevice, options);
-    renderer.drawAll(sheetEntities(document, sheet.layout));
+    const EntityList& entities = sheetEntities(document, sheet.layout);
+    if (forPdf) {
+        for (const Entity* e : paintOrder(document, entities))
+            renderer.draw(*e);
+    } else {
+        renderer.drawAll(entities);
+    }
     renderer.finish();
     painter.restore();
 }

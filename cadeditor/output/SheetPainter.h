@@ -19,9 +19,10 @@ struct Sheet {
 const EntityList& sheetEntities(const Document& document, int layout);
 Box sheetExtents(const Document& document, int layout);
 
+// For a PDF, strokes lie on whole device units and the entities go out in paintOrder: both
+// keep the page short.
 void paintSheet(QPainter& painter, const Document& document, const Sheet& sheet,
-                double devicePixelsPerMm, const QString& imageFolder = {},
-                bool wholeDeviceUnits = false);
+                double devicePixelsPerMm, const QString& imageFolder = {}, bool forPdf = false);
 
 // The rectangle inside target that a box of these proportions fills, centred.
 QRectF fittedRect(const Box& world, const QRectF& target);

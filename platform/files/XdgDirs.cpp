@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <QDir>
 
 namespace platform {
@@ -44,7 +46,13 @@ bool makeFolder(const QString& path, unsigned mode) {
     if (parent != dir.absolutePath() && !QDir().mkpath(parent))
         return false;
     const QByteArray native = QFile::encodeName(dir.absolutePath());
-    return ::mkdir(native.constData(), mode) == 0 || dir.exists();
+    if (::mkdir(native.constData(), mode) == 0)
+        return true;
+    const int error = errno;  // the caller may want to say why
+    if (dir.exists())
+        return true;
+    errno = error;
+    return false;
 }
 
 }  // namespace platform

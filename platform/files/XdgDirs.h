@@ -12,7 +12,8 @@ QString dataHome();
 QString cacheHome();
 QString stateHome();
 
-// Creates the folder and its missing parents; the last component gets `mode`.
+// Creates the folder and its missing parents; the last component gets `mode`. On failure errno
+// says why the last folder could not be made.
 bool makeFolder(const QString& path, unsigned mode = 0700);
 
 }  // namespace platform

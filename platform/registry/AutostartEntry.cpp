@@ -32,8 +32,9 @@ QString safeFileName(const QString& name) {
     return out;
 }
 
-// Values of the Desktop Entry format escape these characters.
-QString desktopString(const QString& text) {
+}  // namespace
+
+QString desktopEntryString(const QString& text) {
     QString out;
     for (QChar c : text) {
         switch (c.unicode()) {
@@ -55,6 +56,8 @@ QString desktopString(const QString& text) {
     }
     return out;
 }
+
+namespace {
 
 QString quotedExecArgument(const QString& argument) {
     static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
@@ -113,7 +116,7 @@ bool writeEntry(const RegValue& value) {
             "Exec=%2\n"
             "Terminal=false\n"
             "X-Orvelle-Run-Value=%1\n")
-            .arg(desktopString(value.name), desktopString(desktopExecLine(arguments)));
+            .arg(desktopEntryString(value.name), desktopEntryString(desktopExecLine(arguments)));
     QSaveFile file(autostartEntryPath(value.name));
     return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0 && file.commit();
 }
@@ -123,6 +126,15 @@ bool isTextValue(const RegValue& value) {
 }
 
 }  // namespace
+
+QString runValueCommandLine(const QString& program, const QString& switches) {
+    constexpr qsizetype kMaxCommandLine = 260;
+    QString quoted = program;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    const QString commandLine =
+        u'"' + quoted + u'"' + (switches.isEmpty() ? QString() : u' ' + switches);
+    return commandLine.size() + 1 > kMaxCommandLine ? QString() : commandLine;
+}
 
 QString autostartEntryPath(const QString& valueName) {
     return autostartFolder() + QStringLiteral("/orvelle-run-") + safeFileName(valueName) +

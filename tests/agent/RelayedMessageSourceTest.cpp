@@ -365,7 +365,10 @@ TEST_F(RelayedMessageSourceTest, TheAgentsBackOffStartsAtASecondAndDoubles) {
     useService(server.url());
     CRelayedMessageSource source;
     ASSERT_TRUE(source.Start(QString::fromLatin1(kToken)));
-    ASSERT_TRUE(runEventsUntil([&] { return server.arrivals.count() >= 2; }, 3000));
+    // The second warning is written once the client has the second refusal, after the server
+    // has seen the request.
+    ASSERT_TRUE(runEventsUntil(
+        [&] { return server.arrivals.count() >= 2 && warnings().size() >= 2; }, 10000));
     source.Stop();
     const auto times = server.arrivals.times();
     EXPECT_GE(times[1] - times[0], 900ms);

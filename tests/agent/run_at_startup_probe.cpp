@@ -4,6 +4,7 @@
 // one per line, to $RUN_AT_STARTUP_RECORD.
 
 #include <QFile>
+#include <QSaveFile>
 #include <QString>
 #include <cstring>
 
@@ -19,6 +20,10 @@ int main(int argc, char** argv) {
     QByteArray lines = QFile::encodeName(GetModulePath()) + '\n';
     for (int i = 0; i < argc; ++i)
         lines += QByteArray(argv[i]) + '\n';
-    QFile record(QFile::decodeName(qgetenv("RUN_AT_STARTUP_RECORD")));
-    return record.open(QIODevice::WriteOnly) && record.write(lines) == lines.size() ? 0 : 1;
+    // Whole or not at all: the test reads the record as soon as it exists.
+    QSaveFile record(QFile::decodeName(qgetenv("RUN_AT_STARTUP_RECORD")));
+    return record.open(QIODevice::WriteOnly) && record.write(lines) == lines.size() &&
+                   record.commit()
+               ? 0
+               : 1;
 }

@@ -182,6 +182,7 @@ bool X11Session::startTrayHost() {
              QStringLiteral("--align"), QStringLiteral("right"), QStringLiteral("--widthtype"),
              QStringLiteral("request"), QStringLiteral("--height"), QStringLiteral("32"),
              QStringLiteral("--SetDockType"), QStringLiteral("true"),
+             QStringLiteral("--SetPartialStrut"), QStringLiteral("true"),
              QStringLiteral("--transparent"), QStringLiteral("false")},
             environment()))
         return false;

@@ -45,7 +45,8 @@ public:
 
     bool startWindowManager();
     void stopWindowManager();
-    // trayer along the bottom edge; true once it owns the tray selection.
+    // trayer along the bottom edge, keeping its strip out of the work area as a panel does;
+    // true once it owns the tray selection.
     bool startTrayHost();
     void stopTrayHost();
     bool trayHostRunning() const;

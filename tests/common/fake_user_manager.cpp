@@ -1,5 +1,5 @@
 // A stand-in of the systemd user manager for the scheduler tests: owns org.freedesktop.systemd1
-// on the session bus, reports a SystemState and answers StartUnit. Each StartUnit call is
+// on the session bus, reports a SystemState and answers StartUnit and Reload. Each call is
 // appended to the record file with the caller's program name; a known unit starts its program,
 // as a service unit would, with ORVELLE_STARTED_BY=user-manager in its environment.
 //
@@ -34,11 +34,7 @@ public:
 
 public slots:
     QDBusObjectPath StartUnit(const QString& name, const QString& mode) {
-        QFile record(m_record);
-        if (record.open(QIODevice::Append))
-            record.write(
-                QStringLiteral("StartUnit %1 %2 from %3\n").arg(name, mode, callerName()).toUtf8());
-        record.close();
+        record(QStringLiteral("StartUnit %1 %2").arg(name, mode));
         const auto unit = m_units.constFind(name);
         if (unit == m_units.constEnd()) {
             sendErrorReply(QStringLiteral("org.freedesktop.systemd1.NoSuchUnit"),
@@ -54,7 +50,16 @@ public slots:
         return QDBusObjectPath(QStringLiteral("/org/freedesktop/systemd1/job/%1").arg(++m_jobs));
     }
 
+    // What daemon-reload asks for.
+    void Reload() { record(QStringLiteral("Reload")); }
+
 private:
+    void record(const QString& call) const {
+        QFile file(m_record);
+        if (file.open(QIODevice::Append))
+            file.write(QStringLiteral("%1 from %2\n").arg(call, callerName()).toUtf8());
+    }
+
     QString callerName() const {
         const QDBusReply<uint> pid = connection().interface()->servicePid(message().service());
         QFile comm(QStringLiteral("/proc/%1/comm").arg(pid.value()));

@@ -92,6 +92,48 @@ TEST_F(DevServerFilesTest, ServesTheFilesWithTheirLength) {
                                 QByteArray::number(setup.size()) + "\n"));
 }
 
+TEST_F(DevServerFilesTest, TheSetupProgramCanGoSlowlyOrWithoutItsLength) {
+    const QByteArray setup = randomBytes(6000);
+    m_server.writeDataFile("media/install/miruon/version.ini", "1.0.0.5");
+    m_server.writeDataFile("media/install/miruon/MiruonSetup.exe", setup);
+
+    // 3000 bytes a second: two seconds for the whole file, in steps a client can watch.
+    ASSERT_TRUE(m_server.start({"--setup-rate", "3000"}));
+    auto client = m_server.client();
+    QElapsedTimer clock;
+    clock.start();
+    int chunks = 0;
+    std::string body;
+    const auto slow = client->Get(kSetup, [&](const char* data, size_t length) {
+        ++chunks;
+        body.append(data, length);
+        return true;
+    });
+    ASSERT_TRUE(slow);
+    EXPECT_GE(clock.elapsed(), 1500);
+    EXPECT_LE(clock.elapsed(), 4000);
+    EXPECT_GE(chunks, 10);
+    EXPECT_TRUE(body == setup.toStdString());
+    clock.restart();
+    EXPECT_EQ(client->Get(kVersion)->body, "1.0.0.5") << "only the setup program is slow";
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(m_server.stop(), 0);
+
+    ASSERT_TRUE(m_server.start({"--setup-without-length"}));
+    client = m_server.client();
+    const auto head = client->Head(kSetup);
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->status, 200);
+    EXPECT_FALSE(head->has_header("Content-Length"));
+    const auto chunked = client->Get(kSetup);
+    ASSERT_TRUE(chunked);
+    EXPECT_EQ(chunked->status, 200);
+    EXPECT_FALSE(chunked->has_header("Content-Length"));
+    EXPECT_EQ(chunked->get_header_value("Transfer-Encoding"), "chunked");
+    EXPECT_TRUE(chunked->body == setup.toStdString());
+    EXPECT_EQ(client->Get(kVersion)->get_header_value("Content-Length"), "7");
+}
+
 TEST_F(DevServerFilesTest, AnEmptyVersionFileHasLengthZero) {
     m_server.writeDataFile("media/install/miruon/version.ini", "");
     startServer();

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/common/EventWait.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/devserver/DevServerProcess.h"
 #include "tests/devserver/RawConnection.h"
@@ -66,6 +67,15 @@ protected:
     void TearDown() override { EXPECT_EQ(m_server.stop(), 0); }
 
     // A poll by the holder of `token`, with `query` after the "?".
+    int heldPolls() const {
+        const auto answer = m_server.client()->Get("/__devserver/held-polls");
+        if (!answer || answer->status != 200)
+            return -1;
+        const std::string& body = answer->body;
+        const size_t colon = body.find(':');
+        return colon == std::string::npos ? -1 : std::atoi(body.c_str() + colon + 1);
+    }
+
     httplib::Result poll(const std::string& token, const std::string& query = {}) const {
         const auto client = m_server.client();
         client->set_read_timeout(30);
@@ -316,7 +326,8 @@ TEST_F(DevServerRelayedMessages, WaitingPollsAreBoundedAndEndWithTheServer) {
         waiting.push_back(std::make_unique<RawConnection>(m_server.port()));
         ASSERT_TRUE(waiting.back()->send(rawPoll("tok-A", 25)));
     }
-    std::this_thread::sleep_for(500ms);
+    // The server takes the 32 in on threads of their own.
+    ASSERT_TRUE(testenv::waitUntil([&] { return heldPolls() == 32; }, 15000));
     const auto refused = poll("tok-B", "wait=25");
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->status, 503);
@@ -329,12 +340,14 @@ TEST_F(DevServerRelayedMessages, WaitingPollsAreBoundedAndEndWithTheServer) {
 
     // Clients that leave free their places within a fraction of a second.
     waiting.resize(16);
-    std::this_thread::sleep_for(700ms);
+    took.restart();
+    ASSERT_TRUE(testenv::waitUntil([&] { return heldPolls() == 16; }, 5000));
+    EXPECT_LT(took.elapsed(), 1000);
     took.restart();
     const auto held = poll("tok-B", "wait=1");
     ASSERT_TRUE(held);
     EXPECT_EQ(held->status, 200);
-    EXPECT_GE(took.elapsed(), 900);
+    EXPECT_GE(took.elapsed(), 900) << "it was held, not refused";
 
     took.restart();
     EXPECT_EQ(m_server.stop(), 0);

@@ -201,6 +201,7 @@ TEST(DevServerRobustnessTest, RefusesToStartWithoutWhatItNeeds) {
         {"port not a number", {"--data", data, "--port", "http"}, 2, "--port takes a number"},
         {"port too large", {"--data", data, "--port=65536"}, 2, "--port takes a number"},
         {"unknown option", {"--data", data, "--verbose"}, 2, "unknown option --verbose"},
+        {"setup rate zero", {"--data", data, "--setup-rate", "0"}, 2, "--setup-rate takes"},
         {"key without certificate", {"--data", data, "--key", data + "/k"}, 2, "go together"},
         {"unreadable certificate",
          {"--data", data, "--port", "0", "--cert", data + "/none.crt", "--key", data + "/none.key"},

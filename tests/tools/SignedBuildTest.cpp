@@ -22,7 +22,7 @@ TEST(SignedBuild, SignsEveryProgramWithTheConfiguredKeyAsTheConfiguredPublisher)
     ASSERT_TRUE(key) << error.toStdString();
     const Publisher publisher{QString::fromUtf8(ORVELLE_PUBLISHER_NAME), key->publicKey()};
 
-    for (const char* program : {MIRUON_PROGRAM, REG_TOOL}) {
+    for (const char* program : {MIRUON_PROGRAM, PATCHWELL_PROGRAM, REG_TOOL, SETUP_STANDIN}) {
         SCOPED_TRACE(program);
         const TrustResult result = checkSignature(QString::fromLocal8Bit(program));
         EXPECT_TRUE(result.verified()) << result.reason.toStdString();

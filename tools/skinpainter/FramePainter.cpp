@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <functional>
 
+#include "tools/skinpainter/CaptionArt.h"
 #include "tools/skinpainter/SkinPalette.h"
 
 namespace {
@@ -148,20 +149,7 @@ QImage FramePainter::paintIconCells() const {
     QPainter painter(&cells);
     painter.setRenderHint(QPainter::Antialiasing);
     for (int column = 0; column < 4; ++column) {
-        const QPointF centre(column * kIconCell + kIconCell / 2.0, kIconCell / 2.0);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::white);
-        painter.drawEllipse(centre, 8.5, 8.5);
-        // The mark: an M drawn as one wave.
-        QPainterPath wave;
-        wave.moveTo(centre + QPointF(-4.6, 3.2));
-        wave.lineTo(centre + QPointF(-2.4, -3.0));
-        wave.lineTo(centre + QPointF(0, 1.6));
-        wave.lineTo(centre + QPointF(2.4, -3.0));
-        wave.lineTo(centre + QPointF(4.6, 3.2));
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(kPrimary, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.drawPath(wave);
+        paintMark(painter, QPointF(column * kIconCell + kIconCell / 2.0, kIconCell / 2.0));
     }
     painter.end();
     return cells.convertToFormat(QImage::Format_RGB32);
@@ -205,12 +193,7 @@ QImage FramePainter::paintCaptionDecoration(int width) const {
     painter.setRenderHint(QPainter::Antialiasing);
     // Leave the outline and the highlight alone.
     painter.setClipRect(QRect(0, 2, width, kCaptionHeight - 3));
-    painter.setBrush(Qt::NoBrush);
-    for (int ring = 0; ring < 4; ++ring) {
-        painter.setPen(QPen(QColor(255, 255, 255, 26 - ring * 5), 1.4));
-        const qreal radius = 18 + ring * 13;
-        painter.drawEllipse(QPointF(width - 24, kCaptionHeight + 6), radius, radius);
-    }
+    paintRings(painter, QPointF(width - 24, kCaptionHeight + 6), 18, 13);
     painter.end();
     return decoration.convertToFormat(QImage::Format_RGB32);
 }

@@ -1,7 +1,9 @@
-// Paints the pictures of the default skin (Skin/Default): the login window's frame atlas and
-// the three picture buttons of the login window. Run it again whenever the look changes:
+// Paints the pictures of the default skin (Skin/Default): the login window's frame atlas, the
+// three picture buttons of the login window and the popup notifier's look. Run it again
+// whenever the look changes:
 //     make-default-skin Skin/Default
-// It prints the frame pieces' rectangles in the atlas, as Default.xml lists them.
+// It prints the frame pieces' rectangles in the atlas, as Default.xml lists them, and the
+// notifier's look as TaskbarNotifier.xml lists it.
 
 #include <QDir>
 #include <QGuiApplication>
@@ -10,6 +12,7 @@
 
 #include "tools/skinpainter/ButtonPainter.h"
 #include "tools/skinpainter/FramePainter.h"
+#include "tools/skinpainter/NotifierPainter.h"
 
 namespace {
 
@@ -54,6 +57,7 @@ int main(int argc, char** argv) {
                                 QStringLiteral("비밀번호 찾기"))
                       .paint(),
                   folder, QStringLiteral("FindIdButton.png"));
+    saved &= Save(NotifierPainter().paint(), folder, QStringLiteral("TaskbarNotifier.png"));
 
     QTextStream out(stdout);
     for (const auto& [name, rect] : frame.pieces())
@@ -64,5 +68,20 @@ int main(int argc, char** argv) {
                    .arg(rect.y())
                    .arg(rect.width())
                    .arg(rect.height());
+    const auto rect = [](const char* element, const QRect& area) {
+        return QStringLiteral("<%1 Left=\"%2\" Top=\"%3\" Width=\"%4\" Height=\"%5\"/>\n")
+            .arg(QLatin1String(element))
+            .arg(area.x())
+            .arg(area.y())
+            .arg(area.width())
+            .arg(area.height());
+    };
+    out << QStringLiteral(
+               "<TaskbarNotifier Image=\"TaskbarNotifier.png\" Width=\"%1\" "
+               "Height=\"%2\">\n")
+               .arg(NotifierPainter::kWidth)
+               .arg(NotifierPainter::kHeight)
+        << rect("CloseButton", NotifierPainter::closeButton())
+        << rect("Title", NotifierPainter::title()) << rect("Message", NotifierPainter::message());
     return saved ? 0 : 1;
 }

@@ -78,9 +78,11 @@ DialogControls::~DialogControls() {
             QObject::disconnect(connection);
         if (!slot.widget)
             continue;
-        if (slot.bound)
+        if (slot.bound) {
             slot.widget->hide();
-        else
+            if (CWnd* window = CWnd::FromWidget(slot.widget))
+                window->DestroyWithParent();
+        } else
             delete slot.widget.data();
     }
 }
@@ -145,14 +147,20 @@ bool DialogControls::Bind(int id, QWidget& control) {
         for (const QMetaObject::Connection& connection : slot.connections)
             QObject::disconnect(connection);
         slot.connections.clear();
+        control.setParent(m_parent);
+        // The member takes the made control's place in the order of siblings, which group
+        // walks follow.
+        if (made)
+            control.stackUnder(made);
         if (made && !slot.bound)
             delete made;
-        control.setParent(m_parent);
         if (text.isValid() && control.property("text").isValid())
             control.setProperty("text", text);
         slot.widget = &control;
         slot.bound = true;
         Place(slot, geometry);
+        if (CWnd* window = CWnd::FromWidget(&control))
+            window->SubclassDlgControl();
         Connect(slot);
         ChainTabOrder();
         return true;

@@ -24,12 +24,14 @@ class DialogControls {
 public:
     DialogControls(CWnd* dialog, QWidget* parent, const std::vector<DialogItem>& items,
                    const DialogBaseUnits& units);
-    // Deletes the controls it made; bound members stay with their owner, hidden.
+    // Deletes the controls it made; bound members stay with their owner, hidden, their windows
+    // ended with the dialog's.
     ~DialogControls();
     DialogControls(const DialogControls&) = delete;
     DialogControls& operator=(const DialogControls&) = delete;
 
-    // False when the template has no control of that id.
+    // False when the template has no control of that id. A toolkit window takes the control
+    // over as subclassing does (CWnd::SubclassDlgControl).
     bool Bind(int id, QWidget& control);
     // The first visible, enabled control in the tab order; nullptr when none takes the focus.
     QWidget* FirstTabStop() const;

@@ -10,6 +10,7 @@
 #include "ui/gdi/Pen.h"
 #include "ui/gdi/WinTypes.h"
 
+class QFontMetrics;
 class QImage;
 class QPainter;
 
@@ -156,6 +157,9 @@ private:
     friend class PainterScope;
 
     QImage* WritableImage() const;
+    // DT_WORDBREAK with DT_END_ELLIPSIS: wrapped lines, the last one that fits cut.
+    int DrawWrappedWithEllipsis(const QString& text, const QRect& area, int flags,
+                                const QFontMetrics& metrics);
     QPoint ToDevice(int x, int y) const { return {x - m_state.origin.x, y - m_state.origin.y}; }
     QRect ToDevice(int left, int top, int right, int bottom) const;
     int RegionKind(const QRegion& region) const;

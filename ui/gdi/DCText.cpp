@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QStringList>
+#include <QTextLayout>
 
 #include "ui/gdi/Bitmap.h"
 #include "ui/gdi/PainterScope.h"
@@ -48,6 +49,41 @@ QString ElideLines(const QString& text, const QFontMetrics& metrics, int width, 
     for (QString& line : lines)
         line = metrics.elidedText(line, Qt::ElideRight, width, flags);
     return lines.join(QLatin1Char('\n'));
+}
+
+// Word-wrapped lines that end in an ellipsis where the text does not fit: the lines that fit
+// the height whole, the last of them holding the rest of the text cut with an ellipsis, and
+// words wider than the rectangle cut the same way.
+QStringList WrapWithEllipsis(const QString& text, const QFont& font, const QFontMetrics& metrics,
+                             const QSize& area) {
+    const int width = std::max(1, area.width());
+    const int fitting = std::max(1, area.height() / std::max(1, metrics.height()));
+    QStringList lines;
+    const QStringList paragraphs = text.split(QLatin1Char('\n'));
+    for (qsizetype p = 0; p < paragraphs.size(); ++p) {
+        QTextLayout layout(paragraphs[p], font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            if (lines.size() == fitting - 1) {
+                // The last line that fits takes the rest of the text.
+                QString rest = paragraphs[p].mid(line.textStart());
+                for (qsizetype q = p + 1; q < paragraphs.size(); ++q)
+                    rest += QLatin1Char(' ') + paragraphs[q];
+                layout.endLayout();
+                lines.append(metrics.elidedText(rest, Qt::ElideRight, width));
+                return lines;
+            }
+            lines.append(
+                metrics.elidedText(paragraphs[p].mid(line.textStart(), line.textLength()).trimmed(),
+                                   Qt::ElideRight, width));
+        }
+        layout.endLayout();
+    }
+    return lines;
 }
 
 // "&&" is "&"; "&" before another character only marks it.
@@ -100,6 +136,9 @@ int CDC::DrawText(const QString& text, RECT* rect, unsigned format) {
         rect->bottom = rect->top + measured.height();
         return measured.height();
     }
+    if ((format & DT_END_ELLIPSIS) && (flags & Qt::TextWordWrap))
+        return DrawWrappedWithEllipsis(
+            (flags & Qt::TextShowMnemonic) ? WithoutPrefixes(text) : text, area, flags, metrics);
     const QRect placed = metrics.boundingRect(area, flags, shown);
     if (PainterScope painter{*this}) {
         if (m_state.bkMode == OPAQUE) {
@@ -112,6 +151,29 @@ int CDC::DrawText(const QString& text, RECT* rect, unsigned format) {
     if (format & DT_SINGLELINE && format & (DT_VCENTER | DT_BOTTOM))
         return placed.top() + placed.height() - area.top();
     return placed.height();
+}
+
+int CDC::DrawWrappedWithEllipsis(const QString& text, const QRect& area, int flags,
+                                 const QFontMetrics& metrics) {
+    const QStringList lines = WrapWithEllipsis(text, m_state.font.Font(), metrics, area.size());
+    const int lineHeight = metrics.height();
+    const int alignment = flags & (Qt::AlignLeft | Qt::AlignHCenter | Qt::AlignRight);
+    const int lineFlags =
+        alignment | Qt::AlignTop | Qt::TextSingleLine | (flags & Qt::TextDontClip);
+    if (PainterScope painter{*this}) {
+        if (!(flags & Qt::TextDontClip))
+            painter->setClipRect(area, Qt::IntersectClip);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QRect line(area.left(), area.top() + int(i) * lineHeight, area.width(),
+                             lineHeight);
+            if (m_state.bkMode == OPAQUE)
+                painter->fillRect(metrics.boundingRect(line, lineFlags, lines[i]) & area,
+                                  ToQColor(m_state.bkColour));
+            painter->setPen(ToQColor(m_state.textColour));
+            painter->drawText(line, lineFlags, lines[i]);
+        }
+    }
+    return int(lines.size()) * lineHeight;
 }
 
 SIZE CDC::GetTextExtent(const QString& text) const {

@@ -1,17 +1,17 @@
 #include "ui/wnd/Wnd.h"
 
 #include <QCoreApplication>
+#include <QIcon>
 #include <QThread>
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
-#include <condition_variable>
-#include <mutex>
 
 #include "ui/wnd/CurrentMessage.h"
 #include "ui/wnd/MessageEvent.h"
 #include "ui/wnd/NonClientArea.h"
 #include "ui/wnd/SystemMetrics.h"
+#include "ui/wnd/WindowInbox.h"
 
 namespace Ux {
 
@@ -20,60 +20,10 @@ namespace {
 constexpr char kIdProperty[] = "ux_dlgCtrlId";
 constexpr char kStyleProperty[] = "ux_style";
 
-// The answer to a message sent from another thread: the sender waits until the window's
-// thread has handled the message, or until the message was dropped with its window.
-class Reply {
-public:
-    void Set(LRESULT result) {
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_done)
-                return;
-            m_result = result;
-            m_done = true;
-        }
-        m_answered.notify_all();
-    }
-    LRESULT Wait() {
-        std::unique_lock lock(m_mutex);
-        m_answered.wait(lock, [this] { return m_done; });
-        return m_result;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_answered;
-    bool m_done = false;
-    LRESULT m_result = 0;
-};
-
-// A message sent from another thread, queued for the window's thread. A queue that is
-// dropped (the window ends first) answers 0.
-class SentMessageEvent : public QEvent {
-public:
-    SentMessageEvent(UINT message, WPARAM wParam, LPARAM lParam, std::shared_ptr<Reply> reply)
-        : QEvent(Type()),
-          message(message),
-          wParam(wParam),
-          lParam(lParam),
-          reply(std::move(reply)) {}
-    ~SentMessageEvent() override { reply->Set(0); }
-
-    static QEvent::Type Type() {
-        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
-        return type;
-    }
-
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-    std::shared_ptr<Reply> reply;
-};
-
-LRESULT SendAcrossThreads(QWidget* window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto reply = std::make_shared<Reply>();
-    QCoreApplication::postEvent(window, new SentMessageEvent(message, wParam, lParam, reply));
-    return reply->Wait();
+// Widgets live on the application's thread; messages from any other come through an inbox.
+bool OnWindowsThread() {
+    const QCoreApplication* application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
 }
 
 }  // namespace
@@ -92,11 +42,13 @@ public:
                 m_window->WindowProc(message->message, message->wParam, message->lParam);
             return true;
         }
-        if (event->type() == SentMessageEvent::Type()) {
-            // Delivered again on this thread, so that hooks and subclassers see it as well.
-            auto* sent = static_cast<SentMessageEvent*>(event);
-            sent->reply->Set(SendMessage(static_cast<QWidget*>(watched), sent->message,
-                                         sent->wParam, sent->lParam));
+        if (SentMessageEvent* sent = SentMessageEvent::From(event)) {
+            // Delivered again on this thread, so that hooks and subclassers see it as well; a
+            // window that ended since the send answers 0 without handling it.
+            sent->Reply(m_window->IsWindow()
+                            ? SendMessage(static_cast<QWidget*>(watched), sent->message,
+                                          sent->wParam, sent->lParam)
+                            : 0);
             return true;
         }
         return false;
@@ -111,6 +63,7 @@ CWnd::CWnd(QWidget* self) : m_widget(self), m_procedure(std::make_unique<WindowP
 }
 
 CWnd::~CWnd() {
+    WindowInbox::Close(m_widget);
     KillAllTimers();
     m_widget->removeEventFilter(m_procedure.get());
 }
@@ -155,6 +108,28 @@ bool CWnd::ChangeStyles(DWORD style, DWORD exStyle) {
     return true;
 }
 
+void CWnd::SetExists(bool exists) {
+    m_exists = exists;
+    if (exists)
+        WindowInbox::Open(m_widget);
+    else
+        WindowInbox::Close(m_widget);
+}
+
+void CWnd::SubclassDlgControl() {
+    PreSubclassWindow();
+    SetExists(true);
+}
+
+void CWnd::DestroyWithParent() {
+    if (!m_exists)
+        return;
+    SendMessage(WM_DESTROY);
+    KillAllTimers();
+    SendMessage(WM_NCDESTROY);
+    SetExists(false);
+}
+
 void CWnd::SetStyles(DWORD style, DWORD exStyle) {
     const bool wasLayered = m_exStyle & WS_EX_LAYERED;
     m_style = style;
@@ -163,6 +138,14 @@ void CWnd::SetStyles(DWORD style, DWORD exStyle) {
         m_widget->setWindowOpacity(1.0);
     if (m_nonClient)
         m_nonClient->StylesChanged();
+}
+
+void CWnd::PlaceChild(QWidget* parent, DWORD style, const RECT& rect, int id) {
+    m_widget->setParent(parent);
+    SetDlgCtrlID(id);
+    SetStyles(style & ~WS_VISIBLE, m_exStyle);
+    m_widget->setGeometry(rect.ToQRect());
+    m_widget->setEnabled(!(style & WS_DISABLED));
 }
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -394,6 +377,19 @@ void CWnd::RedrawWindow(UINT flags) {
         m_widget->update();
 }
 
+HICON CWnd::SetIcon(WPARAM kind, HICON icon) {
+    if (kind != ICON_SMALL && kind != ICON_BIG)
+        return nullptr;
+    const HICON previous = m_icons[kind];
+    m_icons[kind] = icon;
+    // The window manager picks the size it shows from the one icon a window has.
+    if (m_widget->isWindow()) {
+        const HICON shown = m_icons[ICON_BIG] ? m_icons[ICON_BIG] : m_icons[ICON_SMALL];
+        m_widget->setWindowIcon(shown ? *shown : QIcon());
+    }
+    return previous;
+}
+
 void CWnd::Invalidate() {
     m_widget->update();
 }
@@ -439,6 +435,8 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_GETFONT:
             return reinterpret_cast<LRESULT>(GetFont());
+        case WM_SETICON:
+            return reinterpret_cast<LRESULT>(SetIcon(wParam, reinterpret_cast<HICON>(lParam)));
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLORBTN:
         case WM_CTLCOLORDLG:
@@ -494,8 +492,8 @@ void SetWindowStyle(QWidget* control, DWORD style) {
 LRESULT SendMessage(QWidget* window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!window)
         return 0;
-    if (QThread::currentThread() != window->thread())
-        return SendAcrossThreads(window, message, wParam, lParam);
+    if (!OnWindowsThread())
+        return WindowInbox::Send(window, message, wParam, lParam);
     MessageEvent event(message, wParam, lParam);
     QCoreApplication::sendEvent(window, &event);
     return event.result;
@@ -504,6 +502,8 @@ LRESULT SendMessage(QWidget* window, UINT message, WPARAM wParam, LPARAM lParam)
 bool PostMessage(QWidget* window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!window)
         return false;
+    if (!OnWindowsThread())
+        return WindowInbox::Post(window, message, wParam, lParam);
     QCoreApplication::postEvent(window, new MessageEvent(message, wParam, lParam));
     return true;
 }

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QRegion>
 #include <QString>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
@@ -39,8 +40,14 @@ public:
     static CWnd* FromWidget(const QObject* widget);
     QWidget* GetWidget() const { return m_widget; }
 
-    // True while the window exists: from its creation to DestroyWindow.
+    // True while the window exists: from its creation to DestroyWindow. Any thread.
     bool IsWindow() const { return m_exists; }
+    // Taking over a dialog's control (a member bound to it) makes this its window, as
+    // subclassing the control does: PreSubclassWindow runs, then the window exists.
+    void SubclassDlgControl();
+    // The end of the parent window ends this child window too: WM_DESTROY and WM_NCDESTROY,
+    // its timers stop and it no longer exists. The object stays for a later window.
+    void DestroyWithParent();
 
     QString GetClassName() const { return m_className; }
     // The class name cut to maxCount − 1 characters, as a bounded read of it gives.
@@ -57,9 +64,10 @@ public:
     bool ModifyStyleEx(DWORD remove, DWORD add);
 
     // Delivered now, through the hooks and the subclass chain. From another thread the call
-    // is handed to the window's thread and waits for the answer.
+    // is handed to the window's thread and waits for the answer while the window exists
+    // (WindowInbox.h); a window that does not exist answers 0 at once.
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
-    // Queued for the window's thread; false when the window does not exist.
+    // Queued for the window's thread; false when the window does not exist. Any thread.
     bool PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
     // WM_TIMER with wParam id every elapse milliseconds until KillTimer; the same id again
@@ -90,6 +98,10 @@ public:
     // windows, whose frame may be drawn by the program around it.
     virtual QWidget* GetClientWidget() const;
 
+    // WM_SETICON's default: the icon of that kind (ICON_SMALL, ICON_BIG), for the window
+    // manager; the previous one is returned.
+    HICON SetIcon(WPARAM kind, HICON icon);
+
     void SetWindowText(const QString& text);
     QString GetWindowText() const;
     // The font the window draws its text with; WM_GETFONT answers it.
@@ -108,6 +120,10 @@ public:
     // The frame around the client area of a top-level window; nullptr for other windows.
     NonClientArea* GetNonClientArea() const { return m_nonClient; }
 
+    // A control is about to be taken over by a member object (DDX_Control): its id, styles,
+    // text and place are the template's by now.
+    virtual void PreSubclassWindow() {}
+
 protected:
     // The table of this window class; a class with a table of its own overrides this and
     // chains its table to its base class's.
@@ -122,10 +138,15 @@ protected:
     virtual void OnTimer(UINT_PTR id);
     virtual void OnDestroy();
 
+    // A control made without a template: its parent, id, styles (WS_VISIBLE aside), place in
+    // the parent's client coordinates and whether it is enabled.
+    void PlaceChild(QWidget* parent, DWORD style, const RECT& rect, int id);
+
     // Creation and destruction, for the classes that create windows.
     void SetClassName(const QString& name) { m_className = name; }
     void SetStyles(DWORD style, DWORD exStyle);
-    void SetExists(bool exists) { m_exists = exists; }
+    // Other threads' messages reach the window only while it exists.
+    void SetExists(bool exists);
     void KillAllTimers();
     // Top-level windows whose frame the program may draw get a non-client area.
     void SetNonClientArea(NonClientArea* area) { m_nonClient = area; }
@@ -145,10 +166,11 @@ private:
     int m_id = 0;
     DWORD m_style = 0;
     DWORD m_exStyle = 0;
-    bool m_exists = false;
+    std::atomic<bool> m_exists{false};
     std::optional<CFont> m_font;
     std::map<UINT_PTR, std::unique_ptr<QTimer>> m_timers;
     NonClientArea* m_nonClient = nullptr;
+    HICON m_icons[2] = {};  // ICON_SMALL, ICON_BIG
 };
 
 // A control's id and styles, also for plain Qt widgets that a dialog template made.
@@ -158,6 +180,7 @@ DWORD GetWindowStyle(const QWidget* control);
 void SetWindowStyle(QWidget* control, DWORD style);
 
 // SendMessage and PostMessage to any widget; a widget that is no toolkit window answers 0.
+// From another thread than the widgets' only a window that exists is reached.
 LRESULT SendMessage(QWidget* window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 bool PostMessage(QWidget* window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 

@@ -10,6 +10,7 @@
 
 #include "platform/files/UniqueFd.h"
 #include "platform/net/Network.h"
+#include "tests/common/EventWait.h"
 
 using platform::UniqueFd;
 
@@ -53,10 +54,12 @@ TEST(NetnsRun, RunsTheCommandOfflineAndBringsTheInterfaceUpAndDownOnRequest) {
     EXPECT_FALSE(connectedInNamespaceOf(command)) << "only loopback";
     helper.write("up\n");
     EXPECT_EQ(nextLine(helper), QStringLiteral("up"));
-    EXPECT_TRUE(connectedInNamespaceOf(command));
+    // The kernel marks the link running a moment after it is up (its link watch is deferred,
+    // more so on a busy machine).
+    EXPECT_TRUE(testenv::waitUntil([&] { return connectedInNamespaceOf(command); }, 5000));
     helper.write("down\n");
     EXPECT_EQ(nextLine(helper), QStringLiteral("down"));
-    EXPECT_FALSE(connectedInNamespaceOf(command));
+    EXPECT_TRUE(testenv::waitUntil([&] { return !connectedInNamespaceOf(command); }, 5000));
     helper.write("sideways\n");
     EXPECT_TRUE(nextLine(helper).startsWith(QStringLiteral("error "))) << "an unknown word";
 

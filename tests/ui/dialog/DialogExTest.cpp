@@ -7,7 +7,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
+#include <future>
 
 #include "tests/common/EventWait.h"
 #include "tests/ui/wnd/MessageLog.h"
@@ -56,6 +59,18 @@ DialogTemplate SmallTemplate(const QString& className = {}) {
         }};
 }
 
+// A static control that notes when it takes over its control and when its window ends.
+class NoteControl : public CStatic {
+public:
+    QStringList events;
+
+protected:
+    void PreSubclassWindow() override {
+        events << QStringLiteral("PreSubclassWindow %1").arg(GetDlgCtrlID());
+    }
+    void OnDestroy() override { events << QStringLiteral("OnDestroy"); }
+};
+
 // A dialog that notes what happens to it, with a message table of its own.
 class TestDialog : public CDialogEx {
 public:
@@ -66,7 +81,7 @@ public:
     std::function<void(TestDialog&)> onInit;
     QStringList commands;
     std::vector<UINT_PTR> timers;
-    CStatic boundNote;
+    NoteControl boundNote;
     bool bindNote = false;
 
 protected:
@@ -250,11 +265,43 @@ TEST(DialogBase, BoundMemberTakesTheTemplateControlsPlace) {
     dialog.UpdateData(false);
     EXPECT_EQ(dialog.GetDlgItem(1004), &dialog.boundNote);
 
-    // A member outlives the window and is bound again to the next one.
+    // A member outlives the window and is bound again to the next one; its window ends with
+    // the dialog's, as a child window does.
+    EXPECT_EQ(dialog.boundNote.events, QStringList{QStringLiteral("PreSubclassWindow 1004")});
+    EXPECT_TRUE(dialog.boundNote.IsWindow());
     dialog.DestroyWindow();
     EXPECT_FALSE(dialog.boundNote.isVisible());
+    EXPECT_FALSE(dialog.boundNote.IsWindow());
     ASSERT_TRUE(dialog.Create());
     EXPECT_EQ(dialog.GetDlgItem(1004), &dialog.boundNote);
+    EXPECT_TRUE(dialog.boundNote.IsWindow());
+    EXPECT_EQ(dialog.boundNote.events,
+              QStringList({QStringLiteral("PreSubclassWindow 1004"), QStringLiteral("OnDestroy"),
+                           QStringLiteral("PreSubclassWindow 1004")}));
+}
+
+TEST(DialogBase, AControlsWaitingSenderOnAnotherThreadIsAnsweredWhenTheDialogEnds) {
+    MessageLog log;
+    TestDialog dialog(log);
+    dialog.bindNote = true;
+    ASSERT_TRUE(dialog.Create());
+    std::atomic<bool> sending{false};
+    auto answer = std::async(std::launch::async, [&] {
+        sending = true;
+        return Ux::SendMessage(&dialog.boundNote, WM_USER + 7, 1, 2);
+    });
+    while (!sending)
+        QThread::msleep(1);
+    QThread::msleep(50);
+    // No event runs meanwhile: only the window's end can answer.
+    dialog.DestroyWindow();
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+    EXPECT_EQ(answer.get(), 0);
+    // Now gone, the control answers at once.
+    EXPECT_EQ(std::async(std::launch::async,
+                         [&] { return Ux::SendMessage(&dialog.boundNote, WM_USER + 7); })
+                  .wait_for(std::chrono::seconds(2)),
+              std::future_status::ready);
 }
 
 TEST(DialogBase, DialogKeysAreTheDefaultButtonAndCancel) {

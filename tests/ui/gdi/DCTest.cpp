@@ -290,6 +290,60 @@ TEST(DC, DrawTextMeasuresPrefixesAndEllipsis) {
     EXPECT_LT(filled.bottom(), 39);
 }
 
+// The rows of a canvas that hold ink, grouped into the text lines they make.
+std::vector<std::pair<int, int>> InkedRowRuns(const Canvas& canvas, COLORREF background) {
+    std::vector<std::pair<int, int>> runs;
+    for (int y = 0; y < canvas.Image().height(); ++y) {
+        bool inked = false;
+        for (int x = 0; x < canvas.Image().width() && !inked; ++x)
+            inked = canvas.At(x, y) != background;
+        if (inked && (runs.empty() || runs.back().second != y - 1))
+            runs.push_back({y, y});
+        else if (inked)
+            runs.back().second = y;
+    }
+    return runs;
+}
+
+TEST(DC, WrappedTextEndsTheLastLineThatFitsWithAnEllipsis) {
+    const QString text = QStringLiteral(
+        "one two three four five six seven eight nine ten "
+        "eleven twelve thirteen fourteen fifteen sixteen");
+    Canvas canvas(120, 200, kGrey);
+    canvas.dc.SetBkMode(TRANSPARENT);
+    const int lineHeight = canvas.dc.GetTextExtent(QStringLiteral("Ag")).cy;
+    // Room for two and a half lines: two are drawn, the second ends in an ellipsis.
+    RECT box{0, 0, 120, lineHeight * 5 / 2};
+    const int height = canvas.dc.DrawText(text, &box, DT_WORDBREAK | DT_END_ELLIPSIS | DT_NOPREFIX);
+    EXPECT_EQ(height, 2 * lineHeight);
+    EXPECT_EQ(InkedRowRuns(canvas, kGrey).size(), 2u);
+    for (const auto& [x, y] : canvas.PixelsNotOf(kGrey)) {
+        EXPECT_LT(x, 120);
+        EXPECT_LT(y, 2 * lineHeight);
+    }
+
+    // The second line as drawn is the rest of the text cut: the same pixels as that text
+    // elided on its own.
+    Canvas alone(120, 200, kGrey);
+    alone.dc.SetBkMode(TRANSPARENT);
+    RECT oneLine{0, 0, 120, lineHeight};
+    alone.dc.DrawText(text, &oneLine, DT_WORDBREAK | DT_END_ELLIPSIS | DT_NOPREFIX);
+    EXPECT_EQ(InkedRowRuns(alone, kGrey).size(), 1u);
+    RECT elided{0, 0, 120, lineHeight};
+    Canvas single(120, 200, kGrey);
+    single.dc.SetBkMode(TRANSPARENT);
+    single.dc.DrawText(text, &elided, DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+    EXPECT_EQ(alone.Image(), single.Image());
+
+    // Text that fits wraps without losing anything: three short lines, no ellipsis.
+    Canvas roomy(120, 200, kGrey);
+    roomy.dc.SetBkMode(TRANSPARENT);
+    RECT tall{0, 0, 120, 200};
+    EXPECT_EQ(roomy.dc.DrawText(QStringLiteral("one\ntwo\nthree"), &tall,
+                                DT_WORDBREAK | DT_END_ELLIPSIS | DT_NOPREFIX),
+              3 * lineHeight);
+}
+
 TEST(DC, TextWithEscapementRunsUpwardsFromItsCorner) {
     Canvas canvas(60, 120, kGrey);
     canvas.dc.SetBkMode(TRANSPARENT);

@@ -4,9 +4,12 @@
 
 #include <QThread>
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 
 #include "platform/ipc/AtomTable.h"
+#include "support/threads/Thread.h"
 #include "tests/common/EventWait.h"
 #include "tests/ui/wnd/MessageLog.h"
 
@@ -162,6 +165,67 @@ TEST(WindowMessages, SendFromAnotherThreadToAWindowThatEndsFirstAnswersZero) {
     sender.join();
     EXPECT_EQ(answer.load(), 0);
     EXPECT_TRUE(log.of(LoggingWindow::kPing).isEmpty());
+}
+
+// A worker that sends one message and notes how its body ended.
+class SendingWorker : public CThread {
+public:
+    explicit SendingWorker(QWidget* target) : m_target(target) {}
+    ~SendingWorker() override { Stop(); }
+
+    void Run() override {
+        struct Unwound {
+            std::atomic<bool>& left;
+            ~Unwound() { left = true; }
+        } const guard{left};
+        sending = true;
+        Ux::SendMessage(m_target, LoggingWindow::kPing, 5);
+        answered = true;
+    }
+
+    std::atomic<bool> sending{false};
+    std::atomic<bool> answered{false};
+    std::atomic<bool> left{false};
+
+private:
+    QWidget* m_target;
+};
+
+TEST(WindowMessages, AWorkerWaitingForAWindowsThreadThatNeverAnswersIsStoppedInTheStopsBound) {
+    MessageLog log;
+    LoggingWindow window(log);
+    SendingWorker worker(&window);
+    worker.Start();
+    while (!worker.sending)
+        QThread::msleep(1);
+    QThread::msleep(50);
+
+    // This thread runs no event while it stops the worker: the send is never served.
+    const auto start = std::chrono::steady_clock::now();
+    worker.Stop();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_NEAR(took.count(), CThread::kStopWaitMilliseconds / 1000.0, 0.5);
+    EXPECT_FALSE(worker.answered);
+    EXPECT_TRUE(worker.left) << "the body's frames unwound";
+}
+
+TEST(WindowMessages, FromAnotherThreadAWindowThatNoLongerExistsAnswersAtOnce) {
+    MessageLog log;
+    LoggingWindow window(log);
+    const auto fromWorker = [&](auto call) {
+        auto result = std::async(std::launch::async, call);
+        // This thread runs no event meanwhile: only an answer without the window's thread
+        // comes back.
+        EXPECT_EQ(result.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+        return result.get();
+    };
+    EXPECT_TRUE(fromWorker([&] { return window.PostMessage(LoggingWindow::kPing, 1); }));
+    window.DestroyWithParent();
+    EXPECT_EQ(fromWorker([&] { return window.SendMessage(LoggingWindow::kPing, 2); }), 0);
+    EXPECT_FALSE(fromWorker([&] { return Ux::PostMessage(&window, LoggingWindow::kPing, 3); }));
+    testenv::pumpEvents(50);
+    // Only the post made while the window existed arrived.
+    EXPECT_EQ(log.of(LoggingWindow::kPing), QStringList{QStringLiteral("window")});
 }
 
 }  // namespace

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+namespace setup {
+
+// What a failed write of `path` with errno `error` means to the member, and what to do.
+QString writeFailureText(int error, const QString& path);
+
+}  // namespace setup

@@ -1,0 +1,257 @@
+#include "setup/install/Installer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+
+#include "platform/files/FileVersion.h"
+#include "platform/files/ReadFully.h"
+#include "platform/files/UniqueFd.h"
+#include "platform/files/WriteFully.h"
+#include "platform/files/XdgDirs.h"
+#include "platform/ipc/NamedMutex.h"
+#include "platform/registry/HiveFile.h"
+#include "platform/trust/ProgramVerifier.h"
+#include "setup/install/AgentProcess.h"
+#include "setup/install/DesktopIntegration.h"
+#include "setup/install/FailureText.h"
+#include "setup/install/Registration.h"
+#include "setup/install/SetupLog.h"
+#include "setup/install/TreeSwitch.h"
+#include "setup/install/UpdaterUnit.h"
+#include "setup/payload/PayloadExtractor.h"
+
+namespace setup {
+
+namespace {
+
+constexpr qsizetype kCopyBlock = 1 << 20;
+
+SetupOutcome failed(const QString& message) {
+    return {false, message};
+}
+
+SetupOutcome writeFailed(const QString& path) {
+    return failed(writeFailureText(errno ? errno : EIO, path));
+}
+
+QString downloadAgain() {
+    return QStringLiteral(" Download the setup program again, then start it once more.");
+}
+
+SetupOutcome extractFailure(const ExtractOutcome& outcome) {
+    using Kind = ExtractOutcome::Kind;
+    switch (outcome.kind) {
+        case Kind::ChecksumMismatch:
+            return failed(QStringLiteral("The programs inside the setup program are damaged: "
+                                         "their checksum does not match.") +
+                          downloadAgain());
+        case Kind::UnsafeEntry:
+            return failed(
+                QStringLiteral("The setup program was refused because %1.").arg(outcome.detail) +
+                downloadAgain());
+        case Kind::WriteFailed:
+            return failed(writeFailureText(outcome.error, outcome.path));
+        case Kind::Broken:
+        case Kind::Done:
+            break;
+    }
+    return failed(QStringLiteral("The programs inside the setup program cannot be unpacked (%1).")
+                      .arg(outcome.detail) +
+                  downloadAgain());
+}
+
+// An empty vendor folder left by a failed first installation is not the member's.
+void removeIfEmpty(const QString& folder) {
+    QDir().rmdir(folder);
+}
+
+}  // namespace
+
+Installer::Installer(const SetupImage& image, InstallLayout layout, bool mayExchange)
+    : m_image(image), m_layout(std::move(layout)), m_mayExchange(mayExchange) {}
+
+SetupOutcome Installer::install(const SetupProgress& progress) {
+    const auto report = [&](int percent, const QString& step) {
+        if (progress)
+            progress(percent, step);
+    };
+    report(0, QStringLiteral("Checking the setup program"));
+    if (!m_image.isValid())
+        return failed(m_image.failure());
+    const platform::NamedMutex running(QString::fromLatin1(kSetupProgram));
+    if (running.alreadyExisted())
+        return failed(
+            QStringLiteral("Another Miruon setup is running. Wait until it has ended, "
+                           "then start this one again."));
+
+    const bool vendorFolderExisted = QFileInfo(m_layout.vendorFolder).isDir();
+    SetupOutcome outcome = unpackAndCheck(progress);
+    if (!outcome.ok) {
+        TreeSwitch::removeTree(m_layout.staging);
+        if (!vendorFolderExisted)
+            removeIfEmpty(m_layout.vendorFolder);
+        return outcome;
+    }
+
+    report(85, QStringLiteral("Putting the new version in place"));
+    const QStringList previousShared = sharedFiles(m_layout.appPath);
+    const QString agent = m_layout.program(QString::fromLatin1(kAgentProgram));
+    const bool updating = QFileInfo(agent).isFile();
+    m_endedAgent = endRunningAgents(agent);
+    TreeSwitch trees(m_layout.appPath, m_layout.staging, m_layout.previous, memberFolders(),
+                     m_mayExchange);
+    if (!trees.switchOver()) {
+        outcome = writeFailed(m_layout.appPath);
+        TreeSwitch::removeTree(m_layout.staging);
+        return outcome;
+    }
+
+    report(90, QStringLiteral("Adding Miruon to your desktop"));
+    outcome = registerInstallation(previousShared);
+    if (!outcome.ok) {
+        trees.switchBack();
+        undoRegistration(trees.hadOld());
+        TreeSwitch::removeTree(m_layout.staging);
+        if (!vendorFolderExisted)
+            removeIfEmpty(m_layout.vendorFolder);
+        return outcome;
+    }
+    trees.discardOld();
+
+    report(100, QStringLiteral("Done"));
+    const QString name =
+        m_version.isEmpty() ? QStringLiteral("Miruon") : QStringLiteral("Miruon ") + m_version;
+    outcome.message = updating
+                          ? QStringLiteral(
+                                "%1 is installed in %2, in place of the previous "
+                                "version. Your settings and logs are kept.")
+                                .arg(name, m_layout.appPath)
+                          : QStringLiteral("%1 is installed in %2.").arg(name, m_layout.appPath);
+    return outcome;
+}
+
+SetupOutcome Installer::unpackAndCheck(const SetupProgress& progress) {
+    if (!platform::makeFolder(m_layout.vendorFolder, 0755))
+        return writeFailed(m_layout.vendorFolder);
+    TreeSwitch trees(m_layout.appPath, m_layout.staging, m_layout.previous, memberFolders(),
+                     m_mayExchange);
+    if (!trees.recover())
+        return writeFailed(m_layout.vendorFolder);
+    if (::mkdir(QFile::encodeName(m_layout.staging).constData(), 0755) != 0)
+        return writeFailed(m_layout.vendorFolder);
+
+    if (progress)
+        progress(5, QStringLiteral("Unpacking the programs"));
+    const ExtractOutcome extracted = extractPayload(m_image, m_layout.staging, [&](double done) {
+        if (progress)
+            progress(5 + int(done * 70), QStringLiteral("Unpacking the programs"));
+    });
+    if (!extracted.ok())
+        return extractFailure(extracted);
+    if (SetupOutcome copied = copySetupProgram(); !copied.ok)
+        return copied;
+    if (progress)
+        progress(78, QStringLiteral("Checking the programs"));
+    return checkTree();
+}
+
+// The installed setup program is the one that uninstalls.
+SetupOutcome Installer::copySetupProgram() {
+    const QString path = m_layout.staging + u'/' + QString::fromLatin1(kSetupProgram);
+    platform::UniqueFd out(::open(QFile::encodeName(path).constData(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0755));
+    if (!out.valid())
+        return writeFailed(path);
+    QByteArray block(kCopyBlock, Qt::Uninitialized);
+    for (quint64 offset = 0; offset < m_image.size();) {
+        const qsizetype wanted = qsizetype(qMin<quint64>(m_image.size() - offset, kCopyBlock));
+        const qsizetype n = platform::readFully(m_image.fd(), block.data(), wanted, off_t(offset));
+        if (n != wanted)
+            return failed(m_image.failure().isEmpty()
+                              ? QStringLiteral("The setup program could not be read.") +
+                                    downloadAgain()
+                              : m_image.failure());
+        const bool written =
+            platform::writeFully(QByteArray::fromRawData(block.constData(), n),
+                                 [&](const char* data, size_t size, qsizetype done) {
+                                     return ::pwrite(out.get(), data, size, off_t(offset + done));
+                                 });
+        if (!written)
+            return writeFailed(path);
+        offset += quint64(n);
+    }
+    if (::fsync(out.get()) != 0 || ::close(out.release()) != 0)
+        return writeFailed(path);
+    return {true, {}};
+}
+
+// Every program must come from the publisher of the setup program, and the agent must be there.
+SetupOutcome Installer::checkTree() {
+    const QString agent = m_layout.staging + u'/' + QString::fromLatin1(kAgentProgram);
+    if (!QFileInfo(agent).isFile())
+        return failed(QStringLiteral("The setup program does not carry the Miruon agent.") +
+                      downloadAgain());
+    const QFileInfoList programs =
+        QDir(m_layout.staging).entryInfoList(QDir::Files | QDir::Executable | QDir::Hidden);
+    for (const QFileInfo& program : programs) {
+        const auto verified =
+            platform::trust::verifyProgram(program.filePath(), m_image.publisher());
+        if (!verified.verified())
+            return failed(
+                QStringLiteral("The program %1 in the setup program is not signed by "
+                               "%2 (%3), so nothing was installed.")
+                    .arg(program.fileName(), m_image.publisher().name, verified.result().reason) +
+                downloadAgain());
+    }
+    platform::FileVersionInfo info;
+    m_version =
+        platform::readFileVersion(agent, info) ? platform::formatFileVersion(info) : QString();
+    return {true, {}};
+}
+
+SetupOutcome Installer::registerInstallation(const QStringList& previousShared) {
+    m_keyExisted = settingsKeyExists();
+    InstalledFolders folders;
+    int error = 0;
+    QString path;
+    if (!registerFolders(m_layout, folders, &error, &path))
+        return failed(writeFailureText(error, path));
+    if (!registerRunValue(m_layout))
+        return failed(writeFailureText(EIO, platform::hiveFilePath()));
+    if (!writeUpdaterUnit(m_layout))
+        return writeFailed(m_layout.unitFile);
+    reloadUserManager();
+    if (!installSharedFiles(m_layout, previousShared, &path))
+        return writeFailed(path);
+    m_folders = folders;
+    appendSetupLog(folders.logPath,
+                   QStringLiteral("Installed Miruon %1 in %2").arg(m_version, m_layout.appPath));
+    return {true, {}};
+}
+
+// What a first installation added goes again; an update's old tree is back and everything
+// else names the same places, so it stays.
+void Installer::undoRegistration(bool hadOld) {
+    QString ignored;
+    if (hadOld) {
+        installSharedFiles(m_layout, sharedFiles(m_layout.staging), &ignored);
+        return;
+    }
+    removeSharedFiles(m_layout, sharedFiles(m_layout.staging));
+    removeUpdaterUnit(m_layout);
+    reloadUserManager();
+    const InstalledFolders folders = recordedFolders(m_layout);
+    unregister(!m_keyExisted);
+    if (!m_keyExisted) {
+        QDir().rmdir(folders.logPath);
+        QDir().rmdir(folders.tempPath);
+    }
+}
+
+}  // namespace setup

@@ -1,0 +1,90 @@
+#include "setup/install/Uninstaller.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+
+#include "platform/ipc/NamedMutex.h"
+#include "setup/install/AgentProcess.h"
+#include "setup/install/DesktopIntegration.h"
+#include "setup/install/FailureText.h"
+#include "setup/install/Registration.h"
+#include "setup/install/TreeSwitch.h"
+#include "setup/install/UpdaterUnit.h"
+
+namespace setup {
+
+namespace {
+
+// Only the suite's own files, never the folder as a whole: LogPath may name a folder that
+// holds other things too.
+void removeFiles(const QString& folder, const QStringList& patterns) {
+    if (folder.isEmpty())
+        return;
+    QDir dir(folder);
+    for (const QString& name : dir.entryList(patterns, QDir::Files | QDir::Hidden))
+        dir.remove(name);
+    QDir().rmdir(folder);
+}
+
+}  // namespace
+
+SetupOutcome uninstall(const InstallLayout& layout, bool removeSettings,
+                       const SetupProgress& progress) {
+    const auto report = [&](int percent, const QString& step) {
+        if (progress)
+            progress(percent, step);
+    };
+    const platform::NamedMutex running(QString::fromLatin1(kSetupProgram));
+    if (running.alreadyExisted())
+        return {false, QStringLiteral("A Miruon setup is running. Wait until it has ended, then "
+                                      "start the uninstall again.")};
+
+    report(10, QStringLiteral("Ending Miruon"));
+    TreeSwitch trees(layout.appPath, layout.staging, layout.previous, memberFolders());
+    trees.recover();
+    const QString agent = layout.program(QString::fromLatin1(kAgentProgram));
+    const bool wasInstalled = QFileInfo(agent).isFile();
+    endRunningAgents(agent);
+
+    report(30, QStringLiteral("Removing Miruon from your desktop"));
+    const InstalledFolders folders = recordedFolders(layout);
+    unregister(removeSettings);
+    removeUpdaterUnit(layout);
+    reloadUserManager();
+    removeSharedFiles(layout, sharedFiles(layout.appPath));
+
+    report(60, QStringLiteral("Removing the programs"));
+    // The agent first: a folder without it is no installation, should this run be cut short.
+    QFile::remove(agent);
+    const QStringList kept = removeSettings ? QStringList() : memberFolders();
+    for (const QString& entry :
+         QDir(layout.appPath)
+             .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        if (!kept.contains(entry) && !TreeSwitch::removeTree(layout.appPath + u'/' + entry))
+            return {false, writeFailureText(errno ? errno : EIO, layout.appPath + u'/' + entry)};
+    }
+    QDir().rmdir(layout.appPath);
+    QDir().rmdir(layout.vendorFolder);
+
+    removeFiles(folders.tempPath,
+                {QStringLiteral("MiruonSetup"), QStringLiteral("MiruonSetup.exe")});
+    if (removeSettings) {
+        removeFiles(folders.logPath,
+                    {QStringLiteral("App.log"), QStringLiteral("App.log.*"),
+                     QStringLiteral("Patchwell-*.log"), QStringLiteral("MiruonSetup.log")});
+    }
+    for (const QString& folder : {folders.logPath, folders.tempPath})
+        QDir().rmdir(QFileInfo(folder).path());  // "orvelle", when nothing else is in it
+
+    report(100, QStringLiteral("Done"));
+    if (!wasInstalled)
+        return {true, QStringLiteral("Miruon was not installed; nothing of it is left.")};
+    return {true, removeSettings
+                      ? QStringLiteral("Miruon is removed, with your settings and logs.")
+                      : QStringLiteral("Miruon is removed. Your settings and logs are kept, "
+                                       "for when you install it again.")};
+}
+
+}  // namespace setup

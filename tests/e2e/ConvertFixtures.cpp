@@ -1,0 +1,81 @@
+#include "tests/e2e/ConvertFixtures.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "tests/common/TestEnvironment.h"
+
+namespace fixtures {
+
+namespace {
+
+const QString kKorean = QStringLiteral("평면도");
+
+QString header() {
+    return QStringLiteral(
+        "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1021\n0\nENDSEC\n"
+        "0\nSECTION\n2\nENTITIES\n");
+}
+
+QString text(double x, double y, double height, const QString& value) {
+    return QStringLiteral("0\nTEXT\n8\n0\n10\n%1\n20\n%2\n40\n%3\n1\n%4\n")
+        .arg(x)
+        .arg(y)
+        .arg(height)
+        .arg(value);
+}
+
+void write(const QString& path, const QString& entities) {
+    QDir().mkpath(QFileInfo(path).path());
+    testenv::writeFile(path,
+                       (header() + entities + QStringLiteral("0\nENDSEC\n0\nEOF\n")).toUtf8());
+}
+
+}  // namespace
+
+QString writePlan(const QString& path, const QString& label) {
+    write(path, QStringLiteral("0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n0\n20\n0\n10\n100\n20\n0\n"
+                               "10\n100\n20\n100\n10\n0\n20\n100\n"
+                               "0\nCIRCLE\n8\n0\n10\n50\n20\n50\n40\n20\n") +
+                    text(10, 80, 5, label) + text(10, 10, 5, kKorean));
+    return path;
+}
+
+QStringList planTexts(const QString& label) {
+    return {label, kKorean};
+}
+
+QString writeGrid(const QString& path, int count) {
+    QString entities;
+    entities.reserve(count * 60);
+    const int side = 500;
+    for (int i = 0; i < count; ++i) {
+        const int x = (i % side) * 10, y = (i / side) * 10;
+        switch (i % 3) {
+            case 0:
+                entities += QStringLiteral("0\nLINE\n8\n0\n10\n%1\n20\n%2\n11\n%3\n21\n%4\n")
+                                .arg(x)
+                                .arg(y)
+                                .arg(x + 8)
+                                .arg(y + 6);
+                break;
+            case 1:
+                entities += QStringLiteral("0\nCIRCLE\n8\n0\n10\n%1\n20\n%2\n40\n3\n")
+                                .arg(x + 5)
+                                .arg(y + 5);
+                break;
+            default:
+                entities += text(x + 1, y + 4, 2, QStringLiteral("R%1").arg(i));
+        }
+    }
+    write(path, entities);
+    return path;
+}
+
+QByteArray withoutDates(QByteArray pdf) {
+    static const QRegularExpression date(QStringLiteral("/CreationDate \\(D:[^)]*\\)"));
+    return QString::fromLatin1(pdf).replace(date, QStringLiteral("/CreationDate ()")).toLatin1();
+}
+
+}  // namespace fixtures

@@ -1,0 +1,22 @@
+#pragma once
+
+// Drawings for the conversion tests, and what their PDFs must hold.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace fixtures {
+
+// A small plan: a square, a circle and two texts, one of them Korean (UTF-8, AutoCAD 2007).
+QString writePlan(const QString& path, const QString& label = QStringLiteral("Ground floor"));
+QStringList planTexts(const QString& label = QStringLiteral("Ground floor"));
+
+// `count` lines, circles and short texts on a grid: a drawing that takes seconds to convert.
+QString writeGrid(const QString& path, int count);
+
+// A PDF without its creation dates, which are all that two conversions of one drawing may
+// differ in.
+QByteArray withoutDates(QByteArray pdf);
+
+}  // namespace fixtures

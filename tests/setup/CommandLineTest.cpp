@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+
+#include "setup/SetupCommandLine.h"
+
+namespace {
+
+TEST(SetupCommandLine, TakesTheInstallersSwitchesInAnyCase) {
+    const struct {
+        QStringList arguments;
+        bool silent, uninstall, removeSettings, error;
+    } cases[] = {
+        {{}, false, false, false, false},
+        {{QStringLiteral("/S")}, true, false, false, false},
+        {{QStringLiteral("/s")}, true, false, false, false},
+        {{QStringLiteral("/UNINSTALL"), QStringLiteral("/S")}, true, true, false, false},
+        {{QStringLiteral("/Uninstall"), QStringLiteral("/RemoveSettings")},
+         false,
+         true,
+         true,
+         false},
+        {{QStringLiteral("/RemoveSettings")}, false, false, true, true},
+        {{QStringLiteral("/D=/opt")}, false, false, false, true},
+        {{QStringLiteral("S")}, false, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        const auto line = setup::SetupCommandLine::parse(c.arguments);
+        EXPECT_EQ(line.silent, c.silent);
+        EXPECT_EQ(line.uninstall, c.uninstall);
+        EXPECT_EQ(line.removeSettings, c.removeSettings);
+        EXPECT_EQ(!line.error.isEmpty(), c.error);
+    }
+}
+
+}  // namespace

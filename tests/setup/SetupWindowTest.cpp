@@ -1,0 +1,143 @@
+// The setup program's window, driven as a member would: it says what it installs and where,
+// works with a progress bar, and ends with the outcome.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <vector>
+
+#include "setup/window/SetupWindow.h"
+#include "tests/common/EventWait.h"
+#include "tests/common/TestEnvironment.h"
+#include "tests/setup/SetupFixture.h"
+
+namespace {
+
+QString allText(const QWidget& window) {
+    QString text;
+    for (const QLabel* label : window.findChildren<QLabel*>())
+        text += label->text() + u'\n';
+    return text;
+}
+
+QPushButton* button(const QWidget& window, const QString& text) {
+    for (QPushButton* candidate : window.findChildren<QPushButton*>()) {
+        if (candidate->text().remove(u'&') == text && candidate->isVisible())
+            return candidate;
+    }
+    return nullptr;
+}
+
+// The outcomes a window reported, as they come.
+class Outcomes {
+public:
+    explicit Outcomes(setup::SetupWindow& window) {
+        QObject::connect(&window, &setup::SetupWindow::finished,
+                         [this](bool ok) { m_outcomes.push_back(ok); });
+    }
+    // Waits for the first; whether it succeeded.
+    bool wait() {
+        testenv::waitUntil([&] { return !m_outcomes.empty(); }, 60000);
+        return !m_outcomes.empty() && m_outcomes.front();
+    }
+
+private:
+    std::vector<bool> m_outcomes;
+};
+
+class Window : public testing::Test {
+protected:
+    void SetUp() override {
+        layout = setup::InstallLayout::current();
+        program = testenv::root() + QStringLiteral("/MiruonSetup");
+    }
+    setup::InstallLayout layout;
+    QString program;
+};
+
+TEST_F(Window, SaysWhatItInstallsWhereThenInstallsAndStartsTheAgent) {
+    testsetup::makeTestSetupProgram(program, 2);
+    const auto image = setup::SetupImage::load(program, testsetup::buildPublisher());
+    setup::SetupWindow window(setup::SetupWindow::Mode::Install, &image, layout);
+    window.show();
+    const QString before = allText(window);
+    for (const QString& part :
+         {QStringLiteral("Install Miruon 1.0.0.1"), QStringLiteral("Miruon"), QStringLiteral("reg"),
+          layout.appPath, QStringLiteral("Ready to install.")}) {
+        EXPECT_TRUE(before.contains(part)) << part.toStdString() << " in " << before.toStdString();
+    }
+
+    Outcomes outcomes(window);
+    ASSERT_NE(button(window, QStringLiteral("Install")), nullptr);
+    button(window, QStringLiteral("Install"))->click();
+    EXPECT_TRUE(window.isWorking());
+    window.close();
+    EXPECT_TRUE(window.isVisible()) << "closed while installing";
+    ASSERT_TRUE(outcomes.wait());
+    EXPECT_TRUE(allText(window).contains(
+        QStringLiteral("Miruon 1.0.0.2 is installed in %1.").arg(layout.appPath)));
+    EXPECT_EQ(window.findChild<QProgressBar*>()->value(), 100);
+    EXPECT_TRUE(QFileInfo(layout.program(QStringLiteral("Miruon"))).isExecutable());
+
+    QCheckBox* start = window.findChild<QCheckBox*>();
+    ASSERT_TRUE(start->isVisible());
+    EXPECT_TRUE(start->isChecked());
+    ASSERT_NE(button(window, QStringLiteral("Close")), nullptr);
+    button(window, QStringLiteral("Close"))->click();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(testenv::waitUntil([] { return !testsetup::agentStarts().isEmpty(); }));
+    EXPECT_EQ(testsetup::agentStarts(), QStringList{QStringLiteral("1.0.0.2 0")});
+}
+
+TEST_F(Window, ADamagedSetupProgramSaysSoAndInstallsNothing) {
+    testsetup::makeTestSetupProgram(program, 1);
+    QByteArray bytes = testenv::readFile(program);
+    bytes.chop(1);
+    testenv::writeFile(program, bytes);
+    const auto image = setup::SetupImage::load(program, testsetup::buildPublisher());
+    setup::SetupWindow window(setup::SetupWindow::Mode::Install, &image, layout);
+    window.show();
+    const QString text = allText(window);
+    EXPECT_TRUE(text.contains(QLatin1String("damaged or incomplete"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("Download the setup program again")));
+    EXPECT_EQ(button(window, QStringLiteral("Install")), nullptr);
+    ASSERT_NE(button(window, QStringLiteral("Close")), nullptr);
+    button(window, QStringLiteral("Close"))->click();
+    EXPECT_FALSE(QFileInfo::exists(layout.vendorFolder));
+}
+
+TEST_F(Window, RemovesTheInstallationKeepingSettingsUnlessTicked) {
+    testsetup::makeTestSetupProgram(program, 1);
+    const auto image = setup::SetupImage::load(program, testsetup::buildPublisher());
+    {
+        setup::SetupWindow install(setup::SetupWindow::Mode::Install, &image, layout);
+        Outcomes outcomes(install);
+        install.start();
+        ASSERT_TRUE(outcomes.wait());
+        install.findChild<QCheckBox*>()->setChecked(false);
+    }
+    testenv::writeFile(layout.appPath + QStringLiteral("/Log/mrcad.log"), "viewer line\n");
+    setup::SetupWindow window(setup::SetupWindow::Mode::Uninstall, nullptr, layout);
+    window.show();
+    EXPECT_TRUE(allText(window).contains(layout.appPath));
+    QCheckBox* removeSettings = window.findChild<QCheckBox*>();
+    ASSERT_TRUE(removeSettings->isVisible());
+    EXPECT_FALSE(removeSettings->isChecked());
+    Outcomes outcomes(window);
+    button(window, QStringLiteral("Remove"))->click();
+    ASSERT_TRUE(outcomes.wait());
+    EXPECT_TRUE(
+        allText(window).contains(QLatin1String("Miruon is removed. Your settings and "
+                                               "logs are kept")));
+    EXPECT_EQ(testsetup::snapshot(layout.appPath).size(), 2u) << "the viewer's log alone";
+    EXPECT_EQ(testenv::readFile(layout.appPath + QStringLiteral("/Log/mrcad.log")),
+              "viewer line\n");
+    EXPECT_TRUE(testsetup::agentStarts().isEmpty());
+}
+
+}  // namespace

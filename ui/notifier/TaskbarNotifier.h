@@ -1,0 +1,199 @@
+#pragma once
+
+#include <QPointer>
+#include <QVariantAnimation>
+#include <QWidget>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "support/threads/Thread.h"
+#include "ui/gdi/Font.h"
+#include "ui/notifier/NotifierSkin.h"
+#include "ui/wnd/Wnd.h"
+
+class QTimer;
+
+namespace Ux {
+
+class CDC;
+class DisplaySignal;
+
+// A small popup for short notices at the bottom right of the screen: a title line, a message
+// that can act as a link, and a close button. It comes in with an animation (a 500 ms fade, or
+// a 200 ms slide upwards), stays for the display time counted from the moment it began to come
+// in, and goes out (a 500 ms fade, or a 100 ms slide downwards). It stays on top of other
+// windows, is not on the taskbar and never takes the keyboard focus.
+//
+// Its looks come from TaskbarNotifier.xml (LoadNotifierSkins); a popup without a known look
+// draws a plain default look, whose message is a link. A click on the message of a look with
+// the link switch on sends WM_NOTIFIER_LINK_CLICKED (2024) to the owner and waits for it; a
+// click in the close button ends the popup at once.
+//
+// The display cycle runs on a thread of its own and shares only the display state and the
+// finished flag with the window's thread, both atomic. The window's thread does everything
+// that touches the window, the animations too; the cycle asks for them and waits. A popup asked
+// for while another is on the screen ends that one first (without its hide animation).
+class CTaskbarNotifier : public QWidget, public CWnd {
+    Q_OBJECT
+
+public:
+    static constexpr UINT WM_NOTIFIER_LINK_CLICKED = WM_USER + 1000;
+
+    enum DisplayState {
+        STATE_IDLE = 0,
+        STATE_START_REQUESTED = 1,
+        STATE_SHOWING = 2,
+        STATE_CLOSING = 3,
+    };
+    // Any style but 1 fades.
+    static constexpr int ANIMATION_FADE = 0;
+    static constexpr int ANIMATION_SLIDE = 1;
+
+    // Called on the display thread once a popup has come in, with its title, message, link and
+    // the user value; it must not wait for the window's thread.
+    using ShownCallback = std::function<LRESULT(const QString& title, const QString& message,
+                                                const QString& link, LPARAM user)>;
+
+    CTaskbarNotifier();
+    ~CTaskbarNotifier() override;
+
+    bool CreateNotifierWindow(QWidget* owner);
+    bool DestroyWindow();
+    // Empties the table of looks, then reads them from the file; false for a file that is
+    // missing, malformed or lacks Skin/Controls/TaskbarNotifiers.
+    bool LoadNotifierSkins(const QString& path);
+
+    // Fills and starts a popup in the look of that name (none, or one the table does not hold:
+    // the default look), placed at the bottom right of the primary screen's available area.
+    void ShowPopup(const QString& look, const QString& title, const QString& message,
+                   const QString& link);
+
+    // For the popups shown after the call.
+    void SetAnimationStyle(int style) { m_nextAnimationStyle = style; }
+    void SetDisplayTime(DWORD milliseconds) { m_nextDisplayTime = milliseconds; }
+    void SetShownCallback(ShownCallback callback, LPARAM user);
+
+    // The current popup.
+    const QString& GetLookName() const { return m_lookName; }
+    const QString& GetTitle() const { return m_title; }
+    const QString& GetMessage() const { return m_message; }
+    const QString& GetLink() const { return m_link; }
+    bool IsLinkEnabled() const { return m_bEnableLink; }
+    const RECT& GetCloseButtonRect() const { return m_rcCloseBtn; }
+    const RECT& GetMessageRect() const { return m_rcText; }
+    const RECT& GetTitleRect() const { return m_rcTitle; }
+    int GetAnimationStyle() const { return m_animationStyle; }
+    DWORD GetDisplayTime() const { return m_displayTime; }
+    int GetDisplayState() const { return m_displayState.load(); }
+    bool IsFinished() const { return m_finished.load() != 0; }
+    bool IsMouseOver() const { return m_bMouseOver; }
+
+    const std::map<QString, std::unique_ptr<NotifierSkin>>& GetNotifierSkins() const {
+        return m_skins;
+    }
+
+    // Calls the shown-callback; 0 without one.
+    virtual LRESULT OnPopupShown();
+    // The display cycle; blocks until the popup has gone out.
+    virtual void RunDisplayCycle();
+
+protected:
+    const WndMessageMap* GetMessageMap() const override;
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    // The window's thread's part of the cycle: WM_NOTIFIER_ANIMATE, wParam 1 to come in and 0
+    // to go out, lParam the request's number.
+    static constexpr UINT WM_NOTIFIER_ANIMATE = WM_USER + 1001;
+
+    LRESULT OnCreate(WPARAM, LPARAM);
+    LRESULT OnEraseBkgnd(WPARAM, LPARAM);
+    LRESULT OnPaint(WPARAM dc, LPARAM);
+    LRESULT OnMouseMove(WPARAM, LPARAM);
+    LRESULT OnMouseHover(WPARAM, LPARAM);
+    LRESULT OnMouseLeave(WPARAM, LPARAM);
+    LRESULT OnSetCursor(WPARAM, LPARAM lParam);
+    LRESULT OnLButtonUp(WPARAM, LPARAM lParam);
+    LRESULT OnAnimate(WPARAM show, LPARAM request);
+
+    void DrawDefaultLook(CDC* dc, const RECT& client) const;
+    void SetDefaultLook();
+    void PlaceAtBottomRight();
+    // TME_HOVER with TME_LEAVE: WM_MOUSEHOVER after the pointer rested hoverTime, and
+    // WM_MOUSELEAVE when it leaves.
+    bool TrackMouseHover(int hoverTime);
+
+    // Display thread: asks the window's thread for an animation and waits for its end; false
+    // when the cycle is being stopped.
+    bool Animate(bool show);
+    static unsigned DisplayThreadMain(void* notifier);
+    // Window's thread: ends the running cycle and its thread, and hides the window at once.
+    void StopDisplayCycle();
+    void StartAnimation(bool show, std::uint64_t request);
+    void StepAnimation(qreal progress);
+    void FinishAnimation();
+    // The close button: the hide animation at once, unless the popup is going out already.
+    void HideNow();
+
+    std::map<QString, std::unique_ptr<NotifierSkin>> m_skins;
+
+    // The current popup; changed only while no display cycle runs.
+    QString m_lookName;
+    QString m_link;
+    QString m_message;
+    QString m_title;
+    bool m_bEnableLink = false;
+    RECT m_rcCloseBtn;
+    RECT m_rcText;
+    RECT m_rcTitle;
+    int m_animationStyle = ANIMATION_FADE;
+    DWORD m_displayTime = 3000;
+    quint32 m_startTick = 0;  // the display thread's
+
+    int m_nextAnimationStyle = ANIMATION_FADE;
+    DWORD m_nextDisplayTime = 3000;
+
+    COLORREF m_crBackground = RGB(255, 255, 255);
+    COLORREF m_crText = RGB(0, 0, 0);
+    COLORREF m_crTitle = RGB(0, 0, 0);
+    CFont m_fontNormal;
+    CFont m_fontUnderline;
+    CFont m_fontBold;
+    QCursor m_hHandCursor;
+    QPointer<QWidget> m_owner;
+
+    std::mutex m_callbackMutex;
+    ShownCallback m_shownCallback;
+    LPARAM m_callbackUser = 0;
+
+    std::atomic<std::int32_t> m_displayState{STATE_IDLE};
+    std::atomic<std::int32_t> m_finished{0};
+    bool m_bMouseOver = false;
+    bool m_bTracking = false;
+    bool m_leaveTracked = false;
+    std::unique_ptr<QTimer> m_hoverTimer;
+
+    // The cycle's thread and what it waits on.
+    CThread m_displayThread;
+    std::unique_ptr<DisplaySignal> m_signal;
+    std::atomic<std::uint64_t> m_lastRequest{0};
+    std::uint64_t m_firstRequestOfCycle = 1;
+
+    // The animation running on the window's thread.
+    QVariantAnimation m_animation;
+    bool m_animationShows = false;
+    std::uint64_t m_animationRequest = 0;  // 0: started by the close button
+    int m_slideOffset = 0;
+};
+
+}  // namespace Ux

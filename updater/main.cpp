@@ -1,0 +1,35 @@
+#include <QApplication>
+
+#include "support/DesktopSession.h"
+#include "support/ProgramHelp.h"
+#include "updater/PatchwellApp.h"
+#include "updater/UpdaterLog.h"
+
+namespace {
+
+support::ProgramHelp PatchwellHelp() {
+    return {QStringLiteral("Patchwell"),
+            QStringLiteral("The Orvelle updater: when the web server publishes a version other "
+                           "than the installed agent's,\nit downloads the setup program with a "
+                           "progress bar, checks its signature and starts it\nsilently. It takes "
+                           "no arguments; the agent starts it."),
+            {},
+            QStringLiteral("Patchwell-YYYY-MM-DD.log, one per day, in the folder of the registry "
+                           "value LogPath\n     (HKCU\\Software\\Orvelle\\Miruon), or in %1 when "
+                           "it is empty; only when an update is due")
+                .arg(DefaultUpdaterLogFolder())};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (support::answerHelpOrVersion(PatchwellHelp(), argc, argv))
+        return 0;
+    if (!support::requireGraphicalSession("Patchwell", argc, argv))
+        return 1;
+
+    QApplication application(argc, argv);
+    CPatchwellApp app;
+    app.InitInstance();
+    return app.ExitInstance();
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+class QMainWindow;
+
+// Fills the window's menu bar: each item is the window's action of that name, the draw menu's
+// spline item ("mnuSpline") included.
+void BuildMainMenu(QMainWindow& window);
