@@ -268,8 +268,11 @@ void CadView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     const std::pair<QKeySequence::StandardKey, const char*> editing[] = {
-        {QKeySequence::Undo, "Undo"}, {QKeySequence::Redo, "Redo"}, {QKeySequence::Cut, "Cut"},
-        {QKeySequence::Copy, "Copy"}, {QKeySequence::Paste, "Paste"}};
+        {QKeySequence::Undo, "Undo"},
+        {QKeySequence::Redo, "Redo"},
+        {QKeySequence::Cut, "Cut"},
+        {QKeySequence::Copy, "Copy"},
+        {QKeySequence::Paste, "Paste"}};
     if (event->key() == Qt::Key_Y && event->modifiers() == Qt::ControlModifier) {
         emit commandRequested(QStringLiteral("Redo"));  // as CAD programs have it everywhere
         return;
