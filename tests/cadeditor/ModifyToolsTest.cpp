@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "tests/cadeditor/EditorHarness.h"
 #include "tests/cadeditor/ToolDriver.h"
@@ -288,4 +289,144 @@ TEST(cadModifyTools, EveryChangeIsReportedWhenSubscribed) {
     d.command(QStringLiteral("Undo"));
     EXPECT_EQ(log.of(QStringLiteral("OnDeleteEntities"))[0].count, 2);
     EXPECT_EQ(log.of(QStringLiteral("OnCreateEntities"))[0].count, 1);
+}
+
+namespace {
+
+std::string lineGroups(double x1, double y1, double x2, double y2) {
+    return fixtures::groups({{0, "LINE"},
+                             {8, "0"},
+                             {10, std::to_string(x1)},
+                             {20, std::to_string(y1)},
+                             {11, std::to_string(x2)},
+                             {21, std::to_string(y2)}});
+}
+std::string arcGroups(double r, double a0, double a1) {
+    return fixtures::groups({{0, "ARC"},
+                             {8, "0"},
+                             {10, "0"},
+                             {20, "0"},
+                             {40, std::to_string(r)},
+                             {50, std::to_string(a0)},
+                             {51, std::to_string(a1)}});
+}
+std::string polylineGroups(std::initializer_list<Point2> points) {
+    std::string text = fixtures::groups(
+        {{0, "LWPOLYLINE"}, {8, "0"}, {90, std::to_string(points.size())}, {70, "0"}});
+    for (const Point2 p : points)
+        text += fixtures::groups({{10, std::to_string(p.x)}, {20, std::to_string(p.y)}});
+    return text;
+}
+
+double degrees(double y, double x) {
+    return std::atan2(y, x) * 180 / cad::kPi;
+}
+
+}  // namespace
+
+// Trim and extend of arcs, circles and polylines, and a fillet between a line and an arc,
+// each on a drawing of its own.
+TEST(cadModifyTools, CutsOfArcsCirclesAndPolylines) {
+    const double root65 = std::sqrt(65.0);
+    struct Case {
+        const char* name;
+        std::string entities;
+        std::function<void(ToolDriver&)> drive;
+        std::function<void(const QJsonArray&)> check;
+    };
+    auto trimAt = [](Point2 pick) {
+        return [pick](ToolDriver& d) {
+            d.command(QStringLiteral("Trim"));
+            d.key(Qt::Key_Return);
+            d.click(pick);
+            d.key(Qt::Key_Return);
+        };
+    };
+    auto extendAt = [](Point2 boundary, Point2 pick) {
+        return [boundary, pick](ToolDriver& d) {
+            d.command(QStringLiteral("Extend"));
+            d.click(boundary);
+            d.key(Qt::Key_Return);
+            d.click(pick);
+            d.key(Qt::Key_Return);
+        };
+    };
+    const std::vector<Case> cases = {
+        {"an arc trimmed at a line: the part right of x = 5 goes",
+         arcGroups(10, 0, 90) + lineGroups(5, -2, 5, 12), trimAt({9.51, 3.09}),
+         [](const QJsonArray& e) {
+             const QJsonObject arc = ofType(e, "ARC");
+             EXPECT_NEAR(arc["start_angle"].toDouble(), 60, kExact);
+             EXPECT_NEAR(arc["end_angle"].toDouble(), 90, kExact);
+         }},
+        {"a circle trimmed at a chord: its top goes, an arc is left",
+         fixtures::groups({{0, "CIRCLE"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "5"}}) +
+             lineGroups(-10, 3, 10, 3),
+         trimAt({0, 5}),
+         [](const QJsonArray& e) {
+             ASSERT_EQ(e.size(), 2);
+             const QJsonObject arc = ofType(e, "ARC");
+             EXPECT_NEAR(arc["radius"].toDouble(), 5, kExact);
+             EXPECT_NEAR(arc["start_angle"].toDouble(), degrees(3, -4), kExact);
+             EXPECT_NEAR(arc["end_angle"].toDouble(), degrees(3, 4), kExact);
+         }},
+        {"a polyline trimmed at a line: its first half segment goes",
+         polylineGroups({{0, 0}, {20, 0}, {20, 10}}) + lineGroups(10, -5, 10, 5), trimAt({5, 0}),
+         [](const QJsonArray& e) {
+             const QJsonArray p = ofType(e, "LWPOLYLINE")["points"].toArray();
+             ASSERT_EQ(p.size(), 3);
+             expectPoint(p[0], 10, 0);
+             expectPoint(p[1], 20, 0);
+             expectPoint(p[2], 20, 10);
+         }},
+        {"an arc extended counter-clockwise to a line",
+         arcGroups(10, 0, 60) + lineGroups(-5, -12, -5, 12), extendAt({-5, 6}, {5.2, 8.5}),
+         [](const QJsonArray& e) {
+             const QJsonObject arc = ofType(e, "ARC");
+             EXPECT_NEAR(arc["start_angle"].toDouble(), 0, kExact);
+             EXPECT_NEAR(arc["end_angle"].toDouble(), 120, kExact);
+         }},
+        {"a polyline's last segment extended to a line",
+         polylineGroups({{0, 0}, {10, 0}, {10, 5}}) + lineGroups(0, 12, 20, 12),
+         extendAt({15, 12}, {10, 4.5}),
+         [](const QJsonArray& e) {
+             const QJsonArray p = ofType(e, "LWPOLYLINE")["points"].toArray();
+             ASSERT_EQ(p.size(), 3);
+             expectPoint(p[0], 0, 0);
+             expectPoint(p[2], 10, 12);
+         }},
+        {"a fillet of radius 1 between a line and an arc",
+         arcGroups(10, 0, 90) + lineGroups(-5, 3, 20, 3),
+         [](ToolDriver& d) {
+             d.command(QStringLiteral("Fillet"));
+             d.type(QStringLiteral("R"));
+             d.type(QStringLiteral("1"));
+             d.click({2, 3});
+             d.click({5, 10 * std::sin(cad::kPi / 3)});
+         },
+         [root65](const QJsonArray& e) {
+             ASSERT_EQ(e.size(), 3);
+             // Tangent to the line from above and to the arc from inside: its centre 1 above
+             // the line and 9 from the arc's.
+             const QJsonObject fillet = ofType(e, "ARC", 1);
+             expectPoint(fillet["center"], root65, 4);
+             EXPECT_NEAR(fillet["radius"].toDouble(), 1, kExact);
+             const QJsonObject line = ofType(e, "LINE");
+             expectPoint(line["start"], -5, 3);
+             expectPoint(line["end"], root65, 3);
+             const QJsonObject arc = ofType(e, "ARC", 0);
+             EXPECT_NEAR(arc["start_angle"].toDouble(), degrees(4, root65), kExact);
+             EXPECT_NEAR(arc["end_angle"].toDouble(), 90, kExact);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolDriver d;
+        fixtures::Drawing drawing;
+        drawing.entities = c.entities;
+        d.load(drawing);
+        c.drive(d);
+        EXPECT_TRUE(d.idle()) << d.prompt().toStdString();
+        c.check(d.entities());
+    }
 }
