@@ -1,5 +1,7 @@
 #include "cadeditor/panels/EditorChrome.h"
 
+#include <algorithm>
+
 #include <QDockWidget>
 #include <QLabel>
 #include <QMainWindow>
@@ -174,7 +176,7 @@ QDockWidget* EditorChrome::addDock(const QString& name, const QString& title, QW
     dock->setWidget(panel);
     dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
     if (area != Qt::BottomDockWidgetArea)
-        panel->setMinimumWidth(190);
+        panel->setMinimumWidth(std::max(190, panel->minimumWidth()));
     m_window->addDockWidget(static_cast<Qt::DockWidgetArea>(area), dock);
     // Closed by its own button: the panel is off, as its command would have it.
     QObject::connect(dock->toggleViewAction(), &QAction::toggled, m_window,

@@ -1,9 +1,12 @@
 #include "cadeditor/panels/LayersPanel.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QHeaderView>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QUndoStack>
@@ -150,6 +153,7 @@ void LayersPanel::refresh() {
     m_filling = true;
     m_tree->clear();
     const auto& layers = m_document.layers();
+    bool anyState = false;
     for (size_t i = 0; i < layers.size(); ++i) {
         const int index = static_cast<int>(i);
         auto* item = new QTreeWidgetItem(m_tree);
@@ -167,6 +171,7 @@ void LayersPanel::refresh() {
         if (layers[i].locked)
             state << QStringLiteral("잠금");
         item->setText(State, state.join(QStringLiteral(", ")));
+        anyState = anyState || !state.isEmpty();
         auto* colors = new QComboBox(m_tree);
         colors->setObjectName(QStringLiteral("color"));
         for (const auto& [aci, name] : kColors)
@@ -183,7 +188,30 @@ void LayersPanel::refresh() {
         });
         m_tree->setItemWidget(item, Color, colors);
     }
+    m_tree->setColumnHidden(State, !anyState);
     m_filling = false;
+    fitWidth();
+}
+
+void LayersPanel::fitWidth() {
+    // Wide enough that the names show whole (up to a point) beside the fixed columns.
+    const QHeaderView* header = m_tree->header();
+    const QFontMetrics metrics(m_tree->font());
+    int names = 0;
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
+        names = std::max(names, metrics.horizontalAdvance(m_tree->topLevelItem(i)->text(Name)));
+    int width = 2 * m_tree->frameWidth() + m_tree->verticalScrollBar()->sizeHint().width() + 4;
+    for (int column = 0; column < m_tree->columnCount(); ++column) {
+        if (m_tree->isColumnHidden(column))
+            continue;
+        if (column == Color)
+            width += header->sectionSize(Color);
+        else if (column == Name)
+            width += std::clamp(std::max(names, header->sectionSizeHint(Name)) + 16, 80, 200);
+        else
+            width += header->sectionSizeHint(column);
+    }
+    setMinimumWidth(std::max(kNarrowest, width));
 }
 
 }  // namespace cad

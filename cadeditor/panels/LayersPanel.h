@@ -34,7 +34,9 @@ signals:
 
 private:
     enum Column { Current, On, Name, Color, State };
+    static constexpr int kNarrowest = 190;
     int selectedLayer() const;
+    void fitWidth();
 
     Document& m_document;
     QUndoStack& m_undoStack;
