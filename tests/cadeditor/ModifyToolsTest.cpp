@@ -293,31 +293,6 @@ TEST(cadModifyTools, EveryChangeIsReportedWhenSubscribed) {
 
 namespace {
 
-std::string lineGroups(double x1, double y1, double x2, double y2) {
-    return fixtures::groups({{0, "LINE"},
-                             {8, "0"},
-                             {10, std::to_string(x1)},
-                             {20, std::to_string(y1)},
-                             {11, std::to_string(x2)},
-                             {21, std::to_string(y2)}});
-}
-std::string arcGroups(double r, double a0, double a1) {
-    return fixtures::groups({{0, "ARC"},
-                             {8, "0"},
-                             {10, "0"},
-                             {20, "0"},
-                             {40, std::to_string(r)},
-                             {50, std::to_string(a0)},
-                             {51, std::to_string(a1)}});
-}
-std::string polylineGroups(std::initializer_list<Point2> points) {
-    std::string text = fixtures::groups(
-        {{0, "LWPOLYLINE"}, {8, "0"}, {90, std::to_string(points.size())}, {70, "0"}});
-    for (const Point2 p : points)
-        text += fixtures::groups({{10, std::to_string(p.x)}, {20, std::to_string(p.y)}});
-    return text;
-}
-
 double degrees(double y, double x) {
     return std::atan2(y, x) * 180 / cad::kPi;
 }
@@ -353,16 +328,14 @@ TEST(cadModifyTools, CutsOfArcsCirclesAndPolylines) {
     };
     const std::vector<Case> cases = {
         {"an arc trimmed at a line: the part right of x = 5 goes",
-         arcGroups(10, 0, 90) + lineGroups(5, -2, 5, 12), trimAt({9.51, 3.09}),
+         fixtures::arc(0, 0, 10, 0, 90) + fixtures::line(5, -2, 5, 12), trimAt({9.51, 3.09}),
          [](const QJsonArray& e) {
              const QJsonObject arc = ofType(e, "ARC");
              EXPECT_NEAR(arc["start_angle"].toDouble(), 60, kExact);
              EXPECT_NEAR(arc["end_angle"].toDouble(), 90, kExact);
          }},
         {"a circle trimmed at a chord: its top goes, an arc is left",
-         fixtures::groups({{0, "CIRCLE"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "5"}}) +
-             lineGroups(-10, 3, 10, 3),
-         trimAt({0, 5}),
+         fixtures::circle(0, 0, 5) + fixtures::line(-10, 3, 10, 3), trimAt({0, 5}),
          [](const QJsonArray& e) {
              ASSERT_EQ(e.size(), 2);
              const QJsonObject arc = ofType(e, "ARC");
@@ -371,7 +344,8 @@ TEST(cadModifyTools, CutsOfArcsCirclesAndPolylines) {
              EXPECT_NEAR(arc["end_angle"].toDouble(), degrees(3, 4), kExact);
          }},
         {"a polyline trimmed at a line: its first half segment goes",
-         polylineGroups({{0, 0}, {20, 0}, {20, 10}}) + lineGroups(10, -5, 10, 5), trimAt({5, 0}),
+         fixtures::polyline({{0, 0}, {20, 0}, {20, 10}}) + fixtures::line(10, -5, 10, 5),
+         trimAt({5, 0}),
          [](const QJsonArray& e) {
              const QJsonArray p = ofType(e, "LWPOLYLINE")["points"].toArray();
              ASSERT_EQ(p.size(), 3);
@@ -380,14 +354,15 @@ TEST(cadModifyTools, CutsOfArcsCirclesAndPolylines) {
              expectPoint(p[2], 20, 10);
          }},
         {"an arc extended counter-clockwise to a line",
-         arcGroups(10, 0, 60) + lineGroups(-5, -12, -5, 12), extendAt({-5, 6}, {5.2, 8.5}),
+         fixtures::arc(0, 0, 10, 0, 60) + fixtures::line(-5, -12, -5, 12),
+         extendAt({-5, 6}, {5.2, 8.5}),
          [](const QJsonArray& e) {
              const QJsonObject arc = ofType(e, "ARC");
              EXPECT_NEAR(arc["start_angle"].toDouble(), 0, kExact);
              EXPECT_NEAR(arc["end_angle"].toDouble(), 120, kExact);
          }},
         {"a polyline's last segment extended to a line",
-         polylineGroups({{0, 0}, {10, 0}, {10, 5}}) + lineGroups(0, 12, 20, 12),
+         fixtures::polyline({{0, 0}, {10, 0}, {10, 5}}) + fixtures::line(0, 12, 20, 12),
          extendAt({15, 12}, {10, 4.5}),
          [](const QJsonArray& e) {
              const QJsonArray p = ofType(e, "LWPOLYLINE")["points"].toArray();
@@ -396,7 +371,7 @@ TEST(cadModifyTools, CutsOfArcsCirclesAndPolylines) {
              expectPoint(p[2], 10, 12);
          }},
         {"a fillet of radius 1 between a line and an arc",
-         arcGroups(10, 0, 90) + lineGroups(-5, 3, 20, 3),
+         fixtures::arc(0, 0, 10, 0, 90) + fixtures::line(-5, 3, 20, 3),
          [](ToolDriver& d) {
              d.command(QStringLiteral("Fillet"));
              d.type(QStringLiteral("R"));
