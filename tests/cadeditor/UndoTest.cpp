@@ -263,6 +263,12 @@ TEST(cadUndo, TheEditingKeysOverTheView) {
     press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(model.size(), 1u);
 
+    // Without a selection the keys cut and copy nothing, and ask for nothing.
+    press(Qt::Key_X);
+    press(Qt::Key_C);
+    EXPECT_TRUE(d.idle()) << d.prompt().toStdString();
+    EXPECT_EQ(model.size(), 1u);
+
     // Cut the circle away, paste it back where it was (Enter), and once more at a point.
     d.command(QStringLiteral("Selectall"));
     press(Qt::Key_X);
