@@ -1,8 +1,59 @@
 #include "agent/MainDlg.h"
 
+#include <QCursor>
+#include <QMenu>
+#include <QStandardPaths>
+
+#include "agent/AppLog.h"
+#include "agent/LoginDlg.h"
+#include "agent/SessionManager.h"
+#include "agent/WebService.h"
 #include "platform/ipc/AtomTable.h"
+#include "platform/net/NetworkWatcher.h"
 #include "platform/shell/Shell.h"
+#include "support/Helpers.h"
 #include "support/ServiceUrls.h"
+#include "support/Settings.h"
+#include "ui/tray/MsgRelayWnd.h"
+#include "ui/tray/NotificationArea.h"
+#include "ui/wnd/MainWnd.h"
+#include "ui/wnd/WndClass.h"
+
+using namespace Ux;
+
+// The pictures live in the agent's library, whose resources a program must pull in; outside
+// any namespace, as the resource's initialiser is.
+static void InitResources() {
+    Q_INIT_RESOURCE(agent);
+}
+
+namespace {
+
+const QString kProductName = QStringLiteral("미르온");
+// The look of TaskbarNotifier.xml that relayed messages are shown in.
+const QString kMessageLook = QStringLiteral("Message");
+
+CSettings& Settings() {
+    return CSingleton<CSettings>::Instance();
+}
+
+QIcon ApplicationIcon() {
+    InitResources();
+    QIcon icon(QStringLiteral(":/agent/128.png"));
+    icon.addFile(QStringLiteral(":/agent/128-256.png"));
+    return icon;
+}
+
+// The viewer in the installation folder; without one, the viewer found on the PATH, as the
+// shell finds a program named by itself.
+QString ViewerProgram() {
+    const QString folder = Settings().AppPath;
+    if (folder.isEmpty())
+        return QStandardPaths::findExecutable(QStringLiteral("mrcad"));
+    return AddTrailingBackslash(folder) + QStringLiteral("mrcad");
+}
+
+}  // namespace
 
 unsigned SingleInstanceMessage() {
     static const unsigned message =
@@ -10,20 +61,308 @@ unsigned SingleInstanceMessage() {
     return message;
 }
 
-CMainDlg::CMainDlg() : m_endpoint(QStringLiteral("CMiruonDlg")) {
-    setWindowTitle(QStringLiteral("미르온"));
-    m_endpoint.setMessageHandler(
-        [this](const platform::IpcMessage& message) { return OnMessage(message); });
+const DialogTemplate& MainDialogTemplate() {
+    static const DialogTemplate dialogTemplate{
+        .id = 102,
+        .style = DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU,
+        .cx = 190,
+        .cy = 121,
+        .className = QStringLiteral("CMiruonDlg"),
+        .caption = kProductName,
+        .fontName = QStringLiteral("MS Shell Dlg"),
+        .pointSize = 9,
+        .items = {},
+    };
+    return dialogTemplate;
 }
 
-qint64 CMainDlg::OnMessage(const platform::IpcMessage& message) {
-    if (message.message != 0 && message.message == SingleInstanceMessage()) {
-        OnSingleInstance();
-        return 0;
+CMainDlg::CMainDlg()
+    : CDialogEx(MainDialogTemplate()),
+      m_hIcon(ApplicationIcon()),
+      m_pLoginDlg(std::make_unique<CLoginDlg>(*this)) {
+    // Also what shows the window past setVisible (its QWindow's show) maps nothing.
+    setAttribute(Qt::WA_DontShowOnScreen);
+    connect(&m_messages, &CRelayedMessageSource::MessageArrived, this, &CMainDlg::OnMessageArrived);
+}
+
+CMainDlg::~CMainDlg() {
+    DestroyWindow();
+}
+
+void CMainDlg::setVisible(bool visible) {
+    if (!visible)
+        QWidget::setVisible(false);
+}
+
+bool CMainDlg::OnInitDialog() {
+    CDialogEx::OnInitDialog();
+    AfxSetMainWnd(this);
+    setWindowIcon(m_hIcon);
+
+    m_tray.AddTrayIcon(QIcon(QStringLiteral(":/agent/130.png")), kProductName);
+    m_tray.SetNotifyTarget(this);
+
+    CMsgRelayWnd::SetRelayTarget(this);
+    CMsgRelayWnd::AddRelayMessage(WM_ENDSESSION);
+    CMsgRelayWnd::AddRelayMessage(WM_QUERYENDSESSION);
+    CMsgRelayWnd::AddRelayMessage(SingleInstanceMessage());
+    CMsgRelayWnd::AddRelayMessage(TaskbarCreatedMessage());
+
+    m_notifier.CreateNotifierWindow(this);
+    m_notifier.LoadNotifierSkins(GetFolderOf(GetModulePath()) + QStringLiteral("/Skin/") +
+                                 Settings().GetSkinName() + QStringLiteral("/TaskbarNotifier.xml"));
+
+    // Before the start-up decision, so that no change after it goes unnoticed.
+    m_networkWatcher = std::make_unique<platform::NetworkWatcher>();
+    connect(m_networkWatcher.get(), &platform::NetworkWatcher::changed, this,
+            [this] { OnNetworkChanged(); });
+
+    WNDCLASS loginClass;
+    GetClassInfo(kDialogClassName, &loginClass);
+    loginClass.lpszClassName = QStringLiteral("CLoginDlg");
+    RegisterClass(loginClass);
+    m_pLoginDlg->Create(this);
+    return true;
+}
+
+const WndMessageMap* CMainDlg::GetMessageMap() const {
+    static const WndMessageMap map(
+        CDialogEx::GetMessageMap(),
+        {
+            OnCommand(ID_TRAY_RUN_CAD, &CMainDlg::OnTrayRunCad),
+            OnCommand(ID_TRAY_EXIT, &CMainDlg::OnTrayExit),
+            OnCommand(ID_TRAY_HOME_PAGE, &CMainDlg::OnTrayHomePage),
+            OnCommand(ID_TRAY_SIGN_IN, &CMainDlg::OnTraySignIn),
+            OnCommand(ID_TRAY_SIGN_OUT, &CMainDlg::OnTraySignOut),
+            OnMessage(WM_SIGNIN_FAILED, &CMainDlg::OnSignInFailed),
+            OnMessage(WM_SIGNIN_SUCCEEDED, &CMainDlg::OnSignInSucceeded),
+            OnMessage(WM_RUN_CAD_VIEWER, &CMainDlg::OnRunCadViewerMessage),
+            OnMessage(CSystemTray::WM_TRAY_NOTIFY, &CMainDlg::OnTrayNotify),
+            OnMessage(WM_NETWORK_RESTORED, &CMainDlg::OnNetworkRestored),
+            OnMessage(WM_NETWORK_LOST, &CMainDlg::OnNetworkLost),
+            OnMessage(CTaskbarNotifier::WM_NOTIFIER_LINK_CLICKED, &CMainDlg::OnNotifierLinkClicked),
+            OnMessage(WM_IGNORED, &CMainDlg::OnIgnored),
+            OnRegisteredMessage(&SingleInstanceMessage, &CMainDlg::OnSingleInstance),
+            OnRegisteredMessage(&TaskbarCreatedMessage, &CMainDlg::OnTaskbarCreated),
+            OnMessage(WM_QUERYDRAGICON, &CMainDlg::OnQueryDragIcon),
+            OnMessage(WM_WINDOWPOSCHANGING, &CMainDlg::OnWindowPosChanging),
+            OnMessage(WM_DESTROY, &CMainDlg::OnWmDestroy),
+        });
+    return &map;
+}
+
+// The session.
+
+LRESULT CMainDlg::OnSignInSucceeded(WPARAM, LPARAM) {
+    SetSessionState(SESSION_SIGNED_IN);
+    LogDebug(kProductName + QStringLiteral("에 로그인 되었습니다. (") + Settings().Mobile +
+             QStringLiteral(")"));
+    m_pLoginDlg->ShowWindow(SW_HIDE);
+    HideMainDialog();
+    // A server that could not be reached counts as a sign-in without a token: then no
+    // messages are asked for.
+    const QString& token = CSingleton<CSessionManager>::Instance().m_token;
+    if (!token.isEmpty())
+        m_messages.Start(token);
+    return 0;
+}
+
+LRESULT CMainDlg::OnSignInFailed(WPARAM, LPARAM) {
+    SetSessionState(SESSION_SIGNED_OUT);
+    StopMessages();
+    HideMainDialog();
+    m_pLoginDlg->ShowWindow(SW_SHOW);
+    return 0;
+}
+
+LRESULT CMainDlg::OnNetworkRestored(WPARAM, LPARAM) {
+    // Time for the connection to settle (addresses, routes, name service) before signing in.
+    PumpMessages(3000);
+    m_bOnline = true;
+    SetSessionState(SESSION_SIGNED_OUT);
+    m_pLoginDlg->SendMessage(WM_COMMAND, MAKEWPARAM(CLoginDlg::IDC_LOGIN, BN_CLICKED), 0);
+    return 0;
+}
+
+LRESULT CMainDlg::OnNetworkLost(WPARAM, LPARAM) {
+    m_bOnline = false;
+    SendMessage(WM_COMMAND, MAKEWPARAM(ID_TRAY_SIGN_OUT, BN_CLICKED), 0);
+    SetSessionState(SESSION_SIGNED_OUT);
+    return 0;
+}
+
+void CMainDlg::OnNetworkChanged() {
+    const bool offline = IsOffline();
+    if (offline && m_bOnline)
+        SendMessage(WM_NETWORK_LOST);
+    else if (!offline && !m_bOnline)
+        SendMessage(WM_NETWORK_RESTORED);
+}
+
+void CMainDlg::OnTraySignIn() {
+    if (!m_pLoginDlg->IsWindowVisible()) {
+        HideMainDialog();
+        m_pLoginDlg->ShowWindow(SW_SHOW);
+    }
+    // ShowWindow raised and activated it; bring it forward also when it was shown already.
+    m_pLoginDlg->raise();
+    m_pLoginDlg->activateWindow();
+}
+
+void CMainDlg::OnTraySignOut() {
+    LogDebug(kProductName + QStringLiteral("에 로그아웃 되었습니다. (") + Settings().Mobile +
+             QStringLiteral(")"));
+    // The session's token ends with it: no messages are asked for without a sign-in.
+    StopMessages();
+    CSingleton<CSessionManager>::Instance().m_token.clear();
+    HideMainDialog();
+    if (!m_bOnline)
+        return;
+    SetSessionState(SESSION_SIGNED_OUT);
+    if (m_bShowLoginAfterSignOut)
+        SendMessage(WM_COMMAND, MAKEWPARAM(ID_TRAY_SIGN_IN, BN_CLICKED), 0);
+}
+
+void CMainDlg::OnTrayExit() {
+    m_bShowLoginAfterSignOut = false;
+    if (GetSessionState() != SESSION_SIGNED_OUT)
+        SendMessage(WM_COMMAND, MAKEWPARAM(ID_TRAY_SIGN_OUT, BN_CLICKED), 0);
+    SendMessage(WM_CLOSE);
+}
+
+void CMainDlg::HideMainDialog() {
+    CMsgRelayWnd::EnableRelay(true);
+    CMsgRelayWnd::HideFromTaskbar(this);
+    ModifyStyle(WS_VISIBLE, 0);
+}
+
+// The tray.
+
+LRESULT CMainDlg::OnTrayNotify(WPARAM, LPARAM lParam) {
+    switch (LOWORD(static_cast<WPARAM>(lParam))) {
+        case WM_LBUTTONUP:
+            if (GetSessionState() == SESSION_SIGNED_OUT)
+                SendMessage(WM_COMMAND, MAKEWPARAM(ID_TRAY_SIGN_IN, BN_CLICKED), 0);
+            break;
+        case WM_RBUTTONUP:
+            ShowTrayMenu();
+            break;
+        default:
+            break;
+    }
+    return 1;
+}
+
+void CMainDlg::ShowTrayMenu() {
+    QMenu menu;
+    const auto add = [&menu](UINT id, const QString& text, bool enabled, bool isDefault) {
+        QAction* action = menu.addAction(text);
+        action->setData(id);
+        action->setEnabled(enabled);
+        if (isDefault) {
+            // The default item is drawn bold, as a menu's default item is.
+            QFont font = action->font();
+            font.setBold(true);
+            action->setFont(font);
+        }
+    };
+    if (m_bOnline) {
+        if (GetSessionState() == SESSION_SIGNED_OUT)
+            add(ID_TRAY_SIGN_IN, QStringLiteral("로그인"), true, false);
+        else
+            add(ID_TRAY_SIGN_OUT, QStringLiteral("로그아웃"), true, false);
+        menu.addSeparator();
+        add(ID_TRAY_HOME_PAGE, QStringLiteral("미르온 웹사이트 열기"), true, true);
+        add(ID_TRAY_RUN_CAD, QStringLiteral("미르캐드 실행"), true, false);
+    } else {
+        add(ID_TRAY_HOME_PAGE, QStringLiteral("인터넷이 연결되지 않았습니다."), false, true);
+    }
+    add(ID_TRAY_EXIT, QStringLiteral("끝내기"), true, false);
+
+    // The chosen command reaches the dialog as a posted WM_COMMAND, once the menu is gone.
+    if (const QAction* chosen = menu.exec(QCursor::pos()))
+        PostMessage(WM_COMMAND, MAKEWPARAM(chosen->data().toUInt(), BN_CLICKED), 0);
+    PostMessage(WM_NULL);
+}
+
+LRESULT CMainDlg::OnTaskbarCreated(WPARAM, LPARAM) {
+    m_tray.ReAddTrayIcon();
+    return 0;
+}
+
+// What the agent opens.
+
+void CMainDlg::OnTrayHomePage() {
+    platform::shellOpen(HomePageUrl());
+}
+
+LRESULT CMainDlg::OnSingleInstance(WPARAM, LPARAM) {
+    OnTrayHomePage();
+    return 0;
+}
+
+void CMainDlg::OnTrayRunCad() {
+    // A missing viewer is not reported.
+    platform::shellOpen(ViewerProgram());
+}
+
+LRESULT CMainDlg::OnRunCadViewerMessage(WPARAM, LPARAM) {
+    OnTrayRunCad();
+    return 0;
+}
+
+// Relayed messages.
+
+void CMainDlg::OnMessageArrived(int id, const QString& title, const QString& message,
+                                const QString& link) {
+    m_currentMessageId = id;
+    m_notifier.ShowPopup(kMessageLook, title, message, link);
+}
+
+void CMainDlg::StopMessages() {
+    m_messages.Stop();
+}
+
+LRESULT CMainDlg::OnNotifierLinkClicked(WPARAM, LPARAM) {
+    if (m_currentMessageId != 0)
+        CSingleton<CWebService>::Instance().ReportReception(m_currentMessageId, Settings().Mobile,
+                                                            true);
+    const QString link = m_notifier.GetLink();
+    if (!link.isEmpty()) {
+        LogDebug(QStringLiteral("Message Hyperlink: ") + link);
+        platform::shellOpen(link);
     }
     return 0;
 }
 
-void CMainDlg::OnSingleInstance() {
-    platform::shellOpen(HomePageUrl());
+// The window itself.
+
+LRESULT CMainDlg::OnIgnored(WPARAM, LPARAM) {
+    return 0;
+}
+
+LRESULT CMainDlg::OnQueryDragIcon(WPARAM, LPARAM) {
+    return reinterpret_cast<LRESULT>(&m_hIcon);
+}
+
+LRESULT CMainDlg::OnWindowPosChanging(WPARAM, LPARAM lParam) {
+    const LRESULT result = Default();
+    if (auto* position = reinterpret_cast<WINDOWPOS*>(lParam))
+        position->flags &= ~SWP_SHOWWINDOW;
+    return result;
+}
+
+LRESULT CMainDlg::OnWmDestroy(WPARAM, LPARAM) {
+    const LRESULT result = Default();
+    StopMessages();
+    m_networkWatcher.reset();
+    if (m_notifier.IsWindow())
+        m_notifier.DestroyWindow();
+    if (m_tray.IsWindow())
+        m_tray.DestroyWindow();
+    if (m_pLoginDlg) {
+        m_pLoginDlg->DestroyWindow();
+        m_pLoginDlg.reset();
+    }
+    return result;
 }

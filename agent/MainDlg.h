@@ -1,27 +1,106 @@
 #pragma once
 
-#include <QWidget>
+#include <QIcon>
+#include <atomic>
 #include <memory>
 
-#include "platform/ipc/IpcEndpoint.h"
+#include "agent/NetworkChange.h"
+#include "agent/RelayedMessageSource.h"
+#include "ui/dialog/DialogEx.h"
+#include "ui/notifier/TaskbarNotifier.h"
+#include "ui/tray/SystemTray.h"
 
-// The agent's main window. It never shows itself; other processes reach it through its
-// endpoint under the window class name "CMiruonDlg".
-class CMainDlg : public QWidget {
+namespace platform {
+class NetworkWatcher;
+}
+
+class CLoginDlg;
+
+// The agent's main window, which never shows itself: it owns the tray icon, the popup notifier
+// and the login window, holds the session state, and turns tray clicks, menu commands and
+// messages from other processes into actions. It runs modally for the agent's whole life;
+// closing it ends the agent.
+class CMainDlg : public Ux::CDialogEx, public CNetworkChange {
+    Q_OBJECT
+
 public:
+    enum SessionState { SESSION_SIGNED_IN = 1, SESSION_SIGNED_OUT = 5 };
+
+    // The session's private messages, sent with wParam and lParam 0.
+    static constexpr Ux::UINT WM_SIGNIN_SUCCEEDED = Ux::WM_USER + 200;
+    static constexpr Ux::UINT WM_SIGNIN_FAILED = Ux::WM_USER + 201;
+    static constexpr Ux::UINT WM_NETWORK_RESTORED = Ux::WM_USER + 202;
+    static constexpr Ux::UINT WM_NETWORK_LOST = Ux::WM_USER + 203;
+    static constexpr Ux::UINT WM_RUN_CAD_VIEWER = Ux::WM_USER + 400;
+    // A skinned window's exclusion list is cleared with it; accepted and ignored here.
+    static constexpr Ux::UINT WM_IGNORED = Ux::WM_USER + 100;
+
+    // The tray menu's commands.
+    static constexpr Ux::UINT ID_TRAY_EXIT = 50002;
+    static constexpr Ux::UINT ID_TRAY_HOME_PAGE = 50003;
+    static constexpr Ux::UINT ID_TRAY_RUN_CAD = 50004;
+    static constexpr Ux::UINT ID_TRAY_SIGN_IN = 50005;
+    static constexpr Ux::UINT ID_TRAY_SIGN_OUT = 50006;
+
     CMainDlg();
+    ~CMainDlg() override;
 
-    platform::WindowHandle handle() const { return m_endpoint.handle(); }
+    void OnNetworkChanged() override;
 
-    // The window's message map: the answer of a message from another process.
-    qint64 OnMessage(const platform::IpcMessage& message);
+    SessionState GetSessionState() const { return SessionState(m_sessionState.load()); }
+    bool IsOnline() const { return m_bOnline; }
+    CLoginDlg* GetLoginDlg() const { return m_pLoginDlg.get(); }
+
+protected:
+    bool OnInitDialog() override;
+    const Ux::WndMessageMap* GetMessageMap() const override;
+    // Every way of showing the window ends here; it stays hidden.
+    void setVisible(bool visible) override;
 
 private:
-    void OnSingleInstance();
+    Ux::LRESULT OnSignInSucceeded(Ux::WPARAM, Ux::LPARAM);
+    Ux::LRESULT OnSignInFailed(Ux::WPARAM, Ux::LPARAM);
+    Ux::LRESULT OnNetworkRestored(Ux::WPARAM, Ux::LPARAM);
+    Ux::LRESULT OnNetworkLost(Ux::WPARAM, Ux::LPARAM);
+    Ux::LRESULT OnRunCadViewerMessage(Ux::WPARAM, Ux::LPARAM);
+    Ux::LRESULT OnTrayNotify(Ux::WPARAM, Ux::LPARAM lParam);
+    Ux::LRESULT OnNotifierLinkClicked(Ux::WPARAM, Ux::LPARAM);
+    Ux::LRESULT OnIgnored(Ux::WPARAM, Ux::LPARAM);
+    Ux::LRESULT OnSingleInstance(Ux::WPARAM, Ux::LPARAM);
+    Ux::LRESULT OnTaskbarCreated(Ux::WPARAM, Ux::LPARAM);
+    Ux::LRESULT OnQueryDragIcon(Ux::WPARAM, Ux::LPARAM);
+    Ux::LRESULT OnWindowPosChanging(Ux::WPARAM, Ux::LPARAM lParam);
+    Ux::LRESULT OnWmDestroy(Ux::WPARAM, Ux::LPARAM);
 
-    platform::IpcEndpoint m_endpoint;
+    void OnTrayExit();
+    void OnTrayHomePage();
+    void OnTrayRunCad();
+    void OnTraySignIn();
+    void OnTraySignOut();
+
+    void ShowTrayMenu();
+    // Switches the relay on and puts the window under the relay window, off the taskbar.
+    void HideMainDialog();
+    void SetSessionState(SessionState state) { m_sessionState.exchange(state); }
+    void OnMessageArrived(int id, const QString& title, const QString& message,
+                          const QString& link);
+    void StopMessages();
+
+    bool m_bOnline = true;
+    bool m_bShowLoginAfterSignOut = true;
+    QIcon m_hIcon;
+    std::unique_ptr<CLoginDlg> m_pLoginDlg;
+    CSystemTray m_tray;
+    Ux::CTaskbarNotifier m_notifier;
+    std::atomic<int> m_sessionState{SESSION_SIGNED_OUT};
+    int m_currentMessageId = 0;
+    std::unique_ptr<platform::NetworkWatcher> m_networkWatcher;
+    CRelayedMessageSource m_messages;
 };
 
 // The registered "_WM_REG_SINGLEINSTANCE_", which a second start broadcasts; registered once,
 // before start-up runs.
 unsigned SingleInstanceMessage();
+
+// The dialog template 102 of the main window.
+const Ux::DialogTemplate& MainDialogTemplate();

@@ -5,7 +5,6 @@
 #include "agent/AppLog.h"
 #include "agent/MainDlg.h"
 #include "agent/MiruonCommandLineInfo.h"
-#include "agent/StartupSteps.h"
 #include "agent/UpdateCheck.h"
 #include "platform/ipc/IpcClient.h"
 #include "platform/ipc/NamedMutex.h"
@@ -14,6 +13,9 @@
 #include "support/AgentInstance.h"
 #include "support/Helpers.h"
 #include "support/Settings.h"
+#include "ui/skin/SkinManager.h"
+#include "ui/wnd/MainWnd.h"
+#include "ui/wnd/WndClass.h"
 
 namespace {
 
@@ -46,8 +48,13 @@ CMiruonApp::CMiruonApp(QStringList arguments) : m_arguments(std::move(arguments)
 CMiruonApp::~CMiruonApp() = default;
 
 bool CMiruonApp::InitInstance() {
-    // A termination signal ends the agent the way its exit command does.
-    platform::TerminationSignals termination([](int) { QCoreApplication::exit(0); });
+    // A termination signal ends the agent the way its exit command does: the main dialog closes,
+    // also when it has not started its loop yet.
+    platform::TerminationSignals termination([](int) {
+        QCoreApplication::exit(0);
+        if (QWidget* mainDlg = Ux::AfxGetMainWnd())
+            Ux::PostMessage(mainDlg, Ux::WM_CLOSE);
+    });
 
     CMiruonCommandLineInfo commandLine;
     ParseCommandLine(m_arguments, commandLine);
@@ -69,13 +76,16 @@ bool CMiruonApp::InitInstance() {
     ConfigureAppLog(settings.LogPath);
     LogInfo(QStringLiteral(">> ") + kProductName);
 
-    SetSkinName(settings.GetSkinName());
-    if (!commandLine.m_noUpdateCheck && CheckForUpdate())
+    Ux::CSkinManager::Instance().SetSkinName(settings.GetSkinName());
+    if ((!commandLine.m_noUpdateCheck && CheckForUpdate()) || termination.received())
         return false;
 
+    Ux::WNDCLASS mainClass;
+    Ux::GetClassInfo(Ux::kDialogClassName, &mainClass);
+    mainClass.lpszClassName = QStringLiteral("CMiruonDlg");
+    Ux::RegisterClass(mainClass);
     CMainDlg dialog;
-    if (!termination.received())
-        QApplication::exec();
+    dialog.DoModal();
     return false;
 }
 

@@ -1,5 +1,7 @@
 #include "agent/RelayedMessageSource.h"
 
+#include <pthread.h>
+
 #include <QThread>
 #include <algorithm>
 #include <condition_variable>
@@ -17,6 +19,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kConnectTimeoutSeconds = 10;
+constexpr char kThreadName[] = "relayed-msgs";
 // Beyond the service's hold: time for the reply to travel, and a bound for a service that
 // never ends it.
 constexpr int kReplyMarginSeconds = 15;
@@ -81,6 +84,8 @@ private:
     };
 
     void Run() {
+        // Named, so that the poll's wake-ups can be told from the rest of the agent's.
+        pthread_setname_np(pthread_self(), kThreadName);
         std::string cursor;
         std::chrono::milliseconds retry{0};
         while (!IsStopping()) {

@@ -16,11 +16,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
-#include <map>
-#include <set>
 
 #include "agent/AppLog.h"
 #include "agent/RelayedMessageSource.h"
+#include "bench/ThreadSwitches.h"
 
 namespace {
 
@@ -29,41 +28,7 @@ QByteArray readFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-qint64 statusValue(const QString& path, const char* name) {
-    const auto match =
-        QRegularExpression(QStringLiteral("%1:\\s*(\\d+)").arg(QString::fromLatin1(name)))
-            .match(QString::fromLatin1(readFile(path)));
-    return match.hasMatch() ? match.captured(1).toLongLong() : 0;
-}
-
-std::set<QString> threads() {
-    const QStringList names =
-        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    return {names.begin(), names.end()};
-}
-
-// Context switches of each thread of this process, by thread id.
-std::map<QString, qint64> switches() {
-    std::map<QString, qint64> counts;
-    for (const QString& id : threads()) {
-        const QString status = QStringLiteral("/proc/self/task/%1/status").arg(id);
-        counts[id] = statusValue(status, "voluntary_ctxt_switches") +
-                     statusValue(status, "nonvoluntary_ctxt_switches");
-    }
-    return counts;
-}
-
-qint64 delta(const std::map<QString, qint64>& before, const std::map<QString, qint64>& after,
-             const QString& only = {}) {
-    qint64 sum = 0;
-    for (const auto& [id, count] : after) {
-        if (!only.isEmpty() && id != only)
-            continue;
-        const auto earlier = before.find(id);
-        sum += count - (earlier == before.end() ? 0 : earlier->second);
-    }
-    return sum;
-}
+const QString kWorker = QStringLiteral("relayed-msgs");
 
 }  // namespace
 
@@ -86,33 +51,27 @@ int main(int argc, char** argv) {
                           .match(QString::fromUtf8(server.readLine()).trimmed());
     qputenv("MIRUON_SERVICE_BASE_URL", "http://127.0.0.1:" + port.captured(1).toUtf8());
 
-    const std::set<QString> before = threads();
     CRelayedMessageSource source;
     source.Start(QStringLiteral("demo-token"));  // the account of a new data folder
-    QString worker;
-    for (const QString& id : threads()) {
-        if (!before.contains(id))
-            worker = id;
-    }
 
     // A moment for the first poll to reach the server, then the idle time proper.
-    std::map<QString, qint64> start;
-    QTimer::singleShot(2000, [&] { start = switches(); });
+    std::map<QString, bench::ThreadSwitches> start;
+    QTimer::singleShot(2000, [&] { start = bench::threadSwitches(); });
     QTimer::singleShot(2000 + seconds * 1000, [&] {
-        const std::map<QString, qint64> end = switches();
+        const auto end = bench::threadSwitches();
         source.Stop();
         server.terminate();
         server.waitForFinished();
         const QByteArray records = readFile(data.path() + QStringLiteral("/server/requests.log"));
         std::printf("idle for %d s, signed in, no messages:\n", seconds);
         std::printf("  worker thread: %.3f wake-ups per second\n",
-                    double(delta(start, end, worker)) / seconds);
+                    double(bench::switchesBetween(start, end, kWorker)) / seconds);
         std::printf("  whole process: %.3f wake-ups per second (%zu threads)\n",
-                    double(delta(start, end)) / seconds, end.size());
+                    double(bench::switchesBetween(start, end)) / seconds, end.size());
         std::printf("  polls answered by the server: %lld\n",
                     static_cast<long long>(records.count("relayed-messages")));
         std::printf("  peak resident memory: %.1f MiB\n",
-                    double(statusValue(QStringLiteral("/proc/self/status"), "VmHWM")) / 1024.0);
+                    double(bench::statusValue(0, "VmHWM")) / 1024.0);
         application.quit();
     });
     return application.exec();

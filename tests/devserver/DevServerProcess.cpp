@@ -42,10 +42,12 @@ void DevServerProcess::writeDataFile(const QString& relative, const QByteArray& 
 
 bool DevServerProcess::start(const QStringList& extraArguments) {
     m_output.clear();
-    m_process.start(QStringLiteral(DEVSERVER_PATH),
-                    QStringList{QStringLiteral("--port"), QStringLiteral("0"),
-                                QStringLiteral("--data"), m_dataFolder} +
-                        extraArguments);
+    QStringList argv = m_launcher;
+    argv << QStringLiteral(DEVSERVER_PATH) << QStringLiteral("--port")
+         << QString::number(m_requestedPort) << QStringLiteral("--data") << m_dataFolder
+         << extraArguments;
+    const QString program = argv.takeFirst();
+    m_process.start(program, argv);
     const QDeadlineTimer deadline(kStartMillis);
     while (!m_process.canReadLine() && m_process.state() != QProcess::NotRunning &&
            !deadline.hasExpired()) {
@@ -61,6 +63,11 @@ bool DevServerProcess::start(const QStringList& extraArguments) {
             .match(m_firstLine);
     m_port = match.hasMatch() ? match.captured(1).toInt() : 0;
     return m_port > 0;
+}
+
+void DevServerProcess::setLauncher(const QStringList& launcher, int port) {
+    m_launcher = launcher;
+    m_requestedPort = port;
 }
 
 int DevServerProcess::stop(int signal) {

@@ -26,6 +26,9 @@ public:
 
     // Starts the server and reads the port from its first line; false when it did not come up.
     bool start(const QStringList& extraArguments = {});
+    // Runs the server under a command of its own (nsenter into a network namespace, ...) and
+    // on a port of the caller's choice, for a server the test cannot reach to ask it the port.
+    void setLauncher(const QStringList& launcher, int port);
     // SIGTERM (or another signal) and the exit code; -1 when it crashed or did not end in time.
     int stop(int signal = SIGTERM);
     bool isRunning() const { return m_process.state() == QProcess::Running; }
@@ -47,6 +50,8 @@ public:
 private:
     QString m_dataFolder;
     QProcess m_process;
+    QStringList m_launcher;
+    int m_requestedPort = 0;
     QByteArray m_output;
     QString m_firstLine;
     int m_port = 0;

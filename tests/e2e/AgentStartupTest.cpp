@@ -105,7 +105,7 @@ protected:
     QString appLog() const { return appLog(logFolder); }
 
     bool mainWindowListens() const {
-        return !platform::findEndpoints(QStringLiteral("CMiruonDlg"), 1000).empty();
+        return !platform::findEndpoints(QStringLiteral("CMsgRelayWnd"), 1000).empty();
     }
 
     QStringList openedAddresses() const {
@@ -314,8 +314,13 @@ TEST_F(AgentStartup, ALogFolderThatCannotBeMadeIsReportedAndTheAgentRunsOn) {
     QProcess& agent = start({}, QProcess::SeparateChannels);
     ASSERT_TRUE(testenv::waitUntil([&] { return mainWindowListens(); }));
     terminate(agent);
-    EXPECT_EQ(QString::fromLocal8Bit(agent.readAllStandardError()),
-              QStringLiteral("Miruon: the log folder %1/logs cannot be made\n").arg(notAFolder));
+    // Qt's offscreen platform has its own notes; the agent says one line.
+    const QStringList agentLines = QString::fromLocal8Bit(agent.readAllStandardError())
+                                       .split(u'\n', Qt::SkipEmptyParts)
+                                       .filter(QRegularExpression(QStringLiteral("^Miruon")));
+    EXPECT_EQ(agentLines,
+              QStringList{
+                  QStringLiteral("Miruon: the log folder %1/logs cannot be made").arg(notAFolder)});
 }
 
 TEST_F(AgentStartup, TheLogRollsOverAtOneMebibyteKeepingOneBackup) {

@@ -179,8 +179,9 @@ TEST_F(UpdateHandOver, WithoutAnUpdateDueTheAgentStartsNothingAndGoesOn) {
         QFile::remove(server.dataFolder() + QStringLiteral("/requests.log"));
         publish(c.version);
         startAgent(c.arguments);
+        // The main dialog hears other processes through the relay window.
         ASSERT_TRUE(testenv::waitUntil([] {
-            return !platform::findEndpoints(QStringLiteral("CMiruonDlg"), 1000).empty();
+            return !platform::findEndpoints(QStringLiteral("CMsgRelayWnd"), 1000).empty();
         })) << "the main window listens";
         EXPECT_EQ(logMessages(), c.log);
         EXPECT_EQ(agent.state(), QProcess::Running);
