@@ -122,6 +122,13 @@ CadEditor::CadEditor(QWidget* parent)
             [this](double x, double y) { m_chrome->showCursor(x, y); });
     connect(m_view, &CadView::deleteRequested, this,
             [this] { runCommand(QStringLiteral("Delete")); });
+    connect(m_view, &CadView::commandRequested, this, [this](const QString& word) {
+        // The keys cut and copy what is selected, as a host's actions do; without a selection
+        // they ask for nothing, like Delete.
+        const bool onSelection = word == QLatin1String("Cut") || word == QLatin1String("Copy");
+        if (!onSelection || !m_selection->sortedIds().empty())
+            runCommand(word);
+    });
     connect(m_view, &CadView::selectAllRequested, this,
             [this] { runCommand(QStringLiteral("Selectall")); });
     connect(m_selection.get(), &Selection::changed, this, [this](int count) {

@@ -7,6 +7,7 @@
 #include "viewer/ConvertForm.h"
 #include "viewer/FileOpenedNotice.h"
 #include "viewer/ForceForeground.h"
+#include "viewer/QtTranslation.h"
 #include "viewer/ViewerLog.h"
 #include "viewer/frmMiruonCAD.h"
 #include "viewer/instances/AppInstances.h"
@@ -45,6 +46,7 @@ int RunViewer(int argc, char** argv) {
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
     QApplication::setApplicationName(kProgramName);
+    installQtTranslation(application);
 
     std::unique_ptr<AppInstances> instances;
     if (parameters.size() != 2) {

@@ -96,7 +96,9 @@ DimensionEntity linearDimension(Point2 first, Point2 second, Point2 location, do
 }
 
 DimensionEntity alignedDimension(Point2 first, Point2 second, Point2 location) {
-    return linearLike(1, first, second, location, unit(second - first));
+    DimensionEntity d = linearLike(1, first, second, location, unit(second - first));
+    d.angle = std::atan2(second.y - first.y, second.x - first.x) * 180.0 / kPi;
+    return d;
 }
 
 DimensionEntity radiusDimension(Point2 center, double radius, Point2 location) {

@@ -43,6 +43,39 @@ QString outputCodePage(const Document& doc) {
     return fits(TextCodec(korean)) ? korean : doc.codePage;
 }
 
+// dxflib writes every block's flags as 0; an anonymous block ("*D1", "*U2") keeps its 1, so
+// other programs take its name for one and not for a bad name.
+class BlockFlagsWriter : public DL_WriterA {
+public:
+    using DL_WriterA::DL_WriterA;
+    void dxfString(int gc, const char* value) const override {
+        observe(gc, value ? value : "");
+        DL_WriterA::dxfString(gc, value);
+    }
+    void dxfString(int gc, const std::string& value) const override {
+        observe(gc, value);
+        DL_WriterA::dxfString(gc, value);
+    }
+    void dxfInt(int gc, int value) const override {
+        if (gc == 70 && m_anonymous)
+            value |= 1;
+        m_anonymous = false;
+        DL_WriterA::dxfInt(gc, value);
+    }
+
+private:
+    void observe(int gc, const std::string& value) const {
+        m_anonymous = gc == 2 && m_blockBegin && value.size() > 1 && value[0] == '*' &&
+                      QString::fromStdString(value).compare(QLatin1String("*Model_Space"),
+                                                            Qt::CaseInsensitive) != 0 &&
+                      !QString::fromStdString(value).startsWith(QLatin1String("*Paper_Space"),
+                                                                Qt::CaseInsensitive);
+        m_blockBegin = gc == 100 && value == "AcDbBlockBegin";
+    }
+    mutable bool m_blockBegin = false;
+    mutable bool m_anonymous = false;
+};
+
 class DrawingWriter {
 public:
     DrawingWriter(const Document& document, DL_Dxf& dxf, DL_WriterA& dw)
@@ -503,10 +536,11 @@ void DrawingWriter::writeDimension(const DimensionEntity& e, const DL_Attributes
             m_dw.dxfString(100, "AcDbAlignedDimension");
             coord(13, e.point13);
             coord(14, e.point14);
-            if (e.dimType == 0) {
+            // Aligned too: readers that measure from 13, 14 and 50 (ezdxf) then agree.
+            if (e.dimType == 0 || e.angle != 0.0)
                 m_dw.dxfReal(50, e.angle);
+            if (e.dimType == 0)
                 m_dw.dxfString(100, "AcDbRotatedDimension");
-            }
             break;
         case 2:
             m_dw.dxfString(100, "AcDb2LineAngularDimension");
@@ -552,9 +586,9 @@ bool DxfWriter::writeFile(const Document& document, const QString& path, QString
     const QString temporary = path + QStringLiteral(".saving");
     {
         DL_Dxf dxf;
-        std::unique_ptr<DL_WriterA> dw(
-            dxf.out(temporary.toLocal8Bit().constData(), DL_VERSION_2000));
-        if (!dw || dw->openFailed()) {
+        auto dw = std::make_unique<BlockFlagsWriter>(temporary.toLocal8Bit().constData(),
+                                                     DL_VERSION_2000);
+        if (dw->openFailed()) {
             *error =
                 QStringLiteral("'%1' 도면을 저장할 수 없습니다: 그 폴더에 파일을 만들 수 없습니다")
                     .arg(name);

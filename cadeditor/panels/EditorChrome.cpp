@@ -1,5 +1,7 @@
 #include "cadeditor/panels/EditorChrome.h"
 
+#include <algorithm>
+
 #include <QDockWidget>
 #include <QLabel>
 #include <QMainWindow>
@@ -134,8 +136,10 @@ EditorChrome::EditorChrome(QWidget* host, CadView* view, Document& document, Sel
                      [run](const QString& text) { run(text); });
     addDock(QStringLiteral("explorer"), QStringLiteral("탐색창"),
             new ExplorerPanel(document, *view, m_window), Qt::LeftDockWidgetArea);
-    addDock(QStringLiteral("layers"), QStringLiteral("레이어"),
-            new LayersPanel(document, undoStack, m_window), Qt::LeftDockWidgetArea);
+    auto* layers = new LayersPanel(document, undoStack, m_window);
+    QObject::connect(layers, &LayersPanel::refused, m_window,
+                     [this](const QString& why) { showMessage(why); });
+    addDock(QStringLiteral("layers"), QStringLiteral("레이어"), layers, Qt::LeftDockWidgetArea);
     addDock(QStringLiteral("properties"), QStringLiteral("특성"),
             new PropertiesPanel(document, selection, m_window), Qt::RightDockWidgetArea);
     addDock(QStringLiteral("favorites"), QStringLiteral("즐겨찾기"),
@@ -172,7 +176,7 @@ QDockWidget* EditorChrome::addDock(const QString& name, const QString& title, QW
     dock->setWidget(panel);
     dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
     if (area != Qt::BottomDockWidgetArea)
-        panel->setMinimumWidth(190);
+        panel->setMinimumWidth(std::max(190, panel->minimumWidth()));
     m_window->addDockWidget(static_cast<Qt::DockWidgetArea>(area), dock);
     // Closed by its own button: the panel is off, as its command would have it.
     QObject::connect(dock->toggleViewAction(), &QAction::toggled, m_window,

@@ -153,7 +153,9 @@ bool InteractiveTool::mousePress(ToolContext& context, QMouseEvent* event) {
         return true;
     }
     if (accept & AcceptEntity) {
-        const uint32_t id = context.view.entityAt(at);
+        uint32_t id = context.view.entityAt(at, m_request.pickable);
+        if (!id)
+            id = context.view.entityAt(at);  // something else is there: say what would do
         const Entity* e = id ? context.document.findEntity(id) : nullptr;
         if (!e) {
             tell(QStringLiteral("선택된 객체가 없습니다"));
@@ -179,12 +181,8 @@ bool InteractiveTool::mouseMove(ToolContext& context, QMouseEvent* event) {
         m_cursor = context.view.viewTransform().toWorld(at);
     }
     m_hover = 0;
-    if (m_request.accept & AcceptEntity) {
-        const uint32_t id = context.view.entityAt(at);
-        const Entity* e = id ? context.document.findEntity(id) : nullptr;
-        if (e && (!m_request.pickable || m_request.pickable(*e)))
-            m_hover = id;
-    }
+    if (m_request.accept & AcceptEntity)
+        m_hover = context.view.entityAt(at, m_request.pickable);
     repaint();
     return true;
 }
@@ -257,7 +255,7 @@ bool InteractiveTool::answerTyped(const QString& text) {
     }
     if (accept & AcceptSelection) {
         if (text.compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0 ||
-            text == QLatin1String("전체")) {
+            text == QStringLiteral("전체")) {
             std::vector<uint32_t> ids;
             for (const auto& e : m_context->document.modelSpace())
                 if (m_context->document.isShown(*e))

@@ -267,10 +267,25 @@ void CadView::keyPressEvent(QKeyEvent* event) {
         emit selectAllRequested();
         return;
     }
+    const std::pair<QKeySequence::StandardKey, const char*> editing[] = {
+        {QKeySequence::Undo, "Undo"},
+        {QKeySequence::Redo, "Redo"},
+        {QKeySequence::Cut, "Cut"},
+        {QKeySequence::Copy, "Copy"},
+        {QKeySequence::Paste, "Paste"}};
+    if (event->key() == Qt::Key_Y && event->modifiers() == Qt::ControlModifier) {
+        emit commandRequested(QStringLiteral("Redo"));  // as CAD programs have it everywhere
+        return;
+    }
+    for (const auto& [key, word] : editing)
+        if (event->matches(key)) {
+            emit commandRequested(QString::fromLatin1(word));
+            return;
+        }
     QWidget::keyPressEvent(event);
 }
 
-uint32_t CadView::entityAt(QPoint screen) const {
+uint32_t CadView::entityAt(QPoint screen, const std::function<bool(const Entity&)>& filter) const {
     if (m_space >= 0)
         return 0;
     const Point2 p = m_view.toWorld(screen);
@@ -279,11 +294,12 @@ uint32_t CadView::entityAt(QPoint screen) const {
     const Entity* best = nullptr;
     double bestDistance = tolerance;
     for (const Entity* e : near) {
-        const int layer =
-            e->layer >= 0 && e->layer < static_cast<int>(m_document.layers().size()) ? e->layer : 0;
-        if (!m_document.layers()[layer].visible())
+        if (!m_document.isShown(*e) || (filter && !filter(*e)))
             continue;
-        const double d = entityDistance(m_document, *e, p);
+        double d = entityDistance(m_document, *e, p);
+        // Inside a hatch, text or picture: taken only when no outline is close.
+        if (d == 0.0 && entityDistance(m_document, *e, {p.x + 2 * tolerance, p.y}) == 0.0)
+            d = tolerance * 0.75;
         // On a tie the entity drawn last (on top) wins.
         if (d < bestDistance || (d == bestDistance && (!best || e->id > best->id))) {
             best = e;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QImage>
 #include <QWidget>
 
@@ -42,7 +44,10 @@ public:
     int space() const { return m_space; }
     Box spaceExtents() const;
 
-    uint32_t entityAt(QPoint screen) const;  // 0 when nothing is near
+    // The entity nearest a screen point within the pick tolerance (of those the filter takes),
+    // 0 when nothing is near. Outlines win over the insides of fills and texts they cross.
+    uint32_t entityAt(QPoint screen,
+                      const std::function<bool(const Entity&)>& filter = nullptr) const;
     std::vector<uint32_t> entitiesInRect(const QRect& screen, bool crossing) const;
 
     // Paints the current view into an image of the viewport's size (tests and benchmarks).
@@ -55,6 +60,8 @@ signals:
     void cursorMoved(double x, double y);
     void deleteRequested();
     void selectAllRequested();
+    // The editing keys (Ctrl+Z, Ctrl+Y, Ctrl+X, Ctrl+C, Ctrl+V) when no host shortcut took them.
+    void commandRequested(const QString& word);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -123,15 +123,20 @@ TEST(cadDrawTools, CurvesFromTypedPoints) {
          "POINT",
          [](const QJsonObject& e) { expectPoint(e["location"], 3, 4); }},
     };
+    ToolDriver d;
     for (const Case& c : cases) {
-        ToolDriver d;
         d.command(QString::fromLatin1(c.command));
         for (const char* text : c.input)
             d.type(QString::fromLatin1(text));
         EXPECT_TRUE(d.idle()) << c.command << ": " << d.prompt().toStdString();
-        const QJsonObject e = only(d);
-        EXPECT_EQ(e["type"].toString(), QString::fromLatin1(c.type)) << c.command;
-        c.check(e);
+    }
+    // One entity each, in the order drawn.
+    const QJsonArray drawn = d.entities();
+    ASSERT_EQ(drawn.size(), static_cast<int>(cases.size()));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const QJsonObject e = drawn[static_cast<int>(i)].toObject();
+        EXPECT_EQ(e["type"].toString(), QString::fromLatin1(cases[i].type)) << cases[i].command;
+        cases[i].check(e);
     }
 }
 
@@ -420,4 +425,30 @@ TEST(cadDrawTools, MatchPropertiesGivesLayerAndColour) {
     EXPECT_EQ(circle["type"].toString(), QStringLiteral("CIRCLE"));
     EXPECT_EQ(circle["layer"].toString(), QStringLiteral("Walls"));
     EXPECT_EQ(circle["color"].toInt(), 3);
+}
+
+TEST(cadDrawTools, OrthoKeepsMousePointsStraightFromTheLastOne) {
+    ToolDriver d;
+    d.command(QStringLiteral("Ortho, on"));
+    d.command(QStringLiteral("Line"));
+    d.type(QStringLiteral("0,0"));
+    d.click({10, 1.2});              // more across than up: straight across
+    d.click({10.5, 9});              // more up than across: straight up
+    d.type(QStringLiteral("@3,4"));  // typed points are taken as they are
+    d.key(Qt::Key_F8);               // off again, as CAD programs switch it
+    EXPECT_TRUE(d.history().contains(QStringLiteral("직교 끄기"))) << d.history().toStdString();
+    d.click({20.3, 20.1});
+    d.key(Qt::Key_Return);
+    const auto& model = d.editor.document().modelSpace();
+    ASSERT_EQ(model.size(), 4u);
+    const cad::Point2 ends[] = {{10, 0}, {10, 9}, {13, 13}};
+    for (int i = 0; i < 3; ++i) {
+        const auto* line = cad::entityCast<cad::LineEntity>(model[i].get());
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->end.x, ends[i].x) << i;
+        EXPECT_EQ(line->end.y, ends[i].y) << i;
+    }
+    const auto* loose = cad::entityCast<cad::LineEntity>(model[3].get());
+    EXPECT_NEAR(loose->end.x, 20.3, 0.05);
+    EXPECT_NEAR(loose->end.y, 20.1, 0.05);
 }

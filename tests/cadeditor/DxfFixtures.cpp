@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 #include <QDir>
@@ -32,6 +33,47 @@ std::string layer(const std::string& name, int color, const std::string& linetyp
                    {70, std::to_string(flags)},
                    {62, std::to_string(color)},
                    {6, linetype}});
+}
+
+namespace {
+
+std::string number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
+}  // namespace
+
+std::string line(double x1, double y1, double x2, double y2) {
+    return groups({{0, "LINE"},
+                   {8, "0"},
+                   {10, number(x1)},
+                   {20, number(y1)},
+                   {11, number(x2)},
+                   {21, number(y2)}});
+}
+
+std::string circle(double x, double y, double r) {
+    return groups({{0, "CIRCLE"}, {8, "0"}, {10, number(x)}, {20, number(y)}, {40, number(r)}});
+}
+
+std::string arc(double x, double y, double r, double startAngle, double endAngle) {
+    return groups({{0, "ARC"},
+                   {8, "0"},
+                   {10, number(x)},
+                   {20, number(y)},
+                   {40, number(r)},
+                   {50, number(startAngle)},
+                   {51, number(endAngle)}});
+}
+
+std::string polyline(std::initializer_list<cad::Point2> points) {
+    std::string text =
+        groups({{0, "LWPOLYLINE"}, {8, "0"}, {90, std::to_string(points.size())}, {70, "0"}});
+    for (const cad::Point2 p : points)
+        text += groups({{10, number(p.x)}, {20, number(p.y)}});
+    return text;
 }
 
 std::string block(const std::string& name, double baseX, double baseY,

@@ -35,6 +35,12 @@ std::string layer(const std::string& name, int color, const std::string& linetyp
                   int flags = 0);
 std::string block(const std::string& name, double baseX, double baseY, const std::string& entities);
 
+// Entities on layer 0, their numbers written in full.
+std::string line(double x1, double y1, double x2, double y2);
+std::string circle(double x, double y, double r);
+std::string arc(double x, double y, double r, double startAngle, double endAngle);
+std::string polyline(std::initializer_list<cad::Point2> points);  // open
+
 // Bytes of a UTF-8 text in another code page ("CP949").
 std::string encoded(const char* utf8, const char* codePage);
 

@@ -11,9 +11,11 @@
 #include <QUndoStack>
 
 #include "cadeditor/document/Document.h"
+#include "cadeditor/envelope/CommandRegistry.h"
 #include "cadeditor/panels/CommandLinePanel.h"
 #include "cadeditor/tools/Selection.h"
 #include "cadeditor/tools/SnapSettings.h"
+#include "cadeditor/tools/ToolManager.h"
 #include "cadeditor/view/CadView.h"
 #include "tests/cadeditor/DxfFixtures.h"
 #include "tests/cadeditor/EditorHarness.h"
@@ -250,4 +252,89 @@ TEST(cadEnvelope, TheCommandLineTakesTheSameWords) {
     QMetaObject::invokeMethod(prompt, "returnPressed");
     EXPECT_TRUE(editor.commandLine().history().contains(QStringLiteral("Whirl")));
     EXPECT_TRUE(editor.commandLine().history().contains(QStringLiteral("알 수 없는 명령")));
+}
+
+TEST(cadEnvelope, EveryWordTheViewerSendsIsCarriedOut) {
+    cad::CadEditor editor;
+    editor.setFileChooser([](bool) { return QString(); });
+    editor.setSaveQuestion([](const QString&) { return QMessageBox::Discard; });
+    editor.setPictureChooser([] { return QString(); });
+    editor.ProcessXML(load(threeLines()));
+    // The main window's actions and menu items, and the texts it sends when it is created.
+    const QStringList words = {"New",
+                               "Open",
+                               "Close",
+                               "Save",
+                               "SaveAs",
+                               "MultipagePrinting",
+                               "PrintPreview",
+                               "Print",
+                               "Undo",
+                               "Redo",
+                               "Cut",
+                               "Copy",
+                               "Paste",
+                               "Delete",
+                               "Selectall",
+                               "Explorer",
+                               "Commandline",
+                               "ZoomIn",
+                               "ZoomOut",
+                               "Line",
+                               "Polyline",
+                               "Arc",
+                               "Rectangle",
+                               "Circle",
+                               "Ellipse",
+                               "Point",
+                               "Hatch",
+                               "Pen",
+                               "Image",
+                               "Table",
+                               "MultilineText",
+                               "MatchProperties",
+                               "Layers",
+                               "Intersection",
+                               "Spline",
+                               "CopyObject",
+                               "Mirror",
+                               "Move",
+                               "Rotate",
+                               "Scale",
+                               "Extend",
+                               "Explode",
+                               "Trim",
+                               "Break",
+                               "Fillet",
+                               "Dimension",
+                               "Endpoint",
+                               "Midpoint",
+                               "Nearest",
+                               "Normal",
+                               "Distance",
+                               "Area",
+                               "PolylineLength",
+                               "Blackbackground",
+                               "HideSysButtons",
+                               "HideLayoutPanel",
+                               "HideMenuButtons",
+                               "HideQuickAccess",
+                               "HideInterface",
+                               "Favorites",
+                               "Properties",
+                               "GetCommandStatus"};
+    // Printing opens the system's print dialogs, which wait for the member.
+    const QStringList dialogs = {"MultipagePrinting", "PrintPreview", "Print"};
+    for (const QString& word : words) {
+        EXPECT_TRUE(editor.commands().contains(word)) << word.toStdString();
+        if (dialogs.contains(word))
+            continue;
+        const QString text = word == QLatin1String("GetCommandStatus")
+                                 ? QStringLiteral("GetCommandStatus Endpoint")
+                                 : word;
+        editor.ProcessXML(envelope(QStringLiteral("<command text=\"%1\"/>").arg(text)));
+        EXPECT_FALSE(editor.lastProcessFailed())
+            << word.toStdString() << ": " << editor.lastError().toStdString();
+        editor.tools().cancel();  // a tool that started waits for the member: ended here
+    }
 }

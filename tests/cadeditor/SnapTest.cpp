@@ -14,34 +14,11 @@
 
 using namespace harness;
 using cad::Point2;
-using fixtures::groups;
+using fixtures::arc;
+using fixtures::circle;
+using fixtures::line;
 
 namespace {
-
-std::string line(double x1, double y1, double x2, double y2) {
-    return groups({{0, "LINE"},
-                   {8, "0"},
-                   {10, std::to_string(x1)},
-                   {20, std::to_string(y1)},
-                   {11, std::to_string(x2)},
-                   {21, std::to_string(y2)}});
-}
-std::string circle(double x, double y, double r) {
-    return groups({{0, "CIRCLE"},
-                   {8, "0"},
-                   {10, std::to_string(x)},
-                   {20, std::to_string(y)},
-                   {40, std::to_string(r)}});
-}
-std::string arc(double x, double y, double r, double a0, double a1) {
-    return groups({{0, "ARC"},
-                   {8, "0"},
-                   {10, std::to_string(x)},
-                   {20, std::to_string(y)},
-                   {40, std::to_string(r)},
-                   {50, std::to_string(a0)},
-                   {51, std::to_string(a1)}});
-}
 
 struct SnapCase {
     const char* name;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 
 #include "cadeditor/CadEditor.h"
@@ -96,4 +98,39 @@ TEST(cadToolsX11, LineAndRectangleByRealClicksAndKeys) {
     };
     EXPECT_GT(brightest(top), 100);
     EXPECT_LT(brightest(top + QPoint(0, 12)), 40);
+}
+
+TEST(cadToolsX11, TrimByRealClicksThenUndoAndRedoByKeys) {
+    RealInput input;
+    cad::Document& doc = input.editor.document();
+    input.click({-30, -25});  // the view takes the keys
+    input.type(QStringLiteral("line"));
+    input.type(QStringLiteral("-20,0"));
+    input.type(QStringLiteral("20,0"));
+    ASSERT_TRUE(testenv::x11().key(QStringLiteral("Return")));
+    input.type(QStringLiteral("circle"));
+    input.type(QStringLiteral("0,0"));
+    input.type(QStringLiteral("5"));
+    ASSERT_EQ(doc.modelSpace().size(), 2u);
+
+    input.type(QStringLiteral("trim"));
+    ASSERT_TRUE(testenv::x11().key(QStringLiteral("Return")));  // every object cuts
+    input.click({2, 0});                                        // the piece inside the circle
+    ASSERT_TRUE(testenv::x11().key(QStringLiteral("Return")));
+    testenv::waitUntil([&] { return input.editor.tools().isIdle(); });
+    ASSERT_EQ(doc.modelSpace().size(), 3u);
+    std::vector<std::pair<double, double>> pieces;
+    for (const auto& e : doc.modelSpace())
+        if (const auto* line = cad::entityCast<cad::LineEntity>(e.get()))
+            pieces.emplace_back(std::min(line->start.x, line->end.x),
+                                std::max(line->start.x, line->end.x));
+    std::sort(pieces.begin(), pieces.end());
+    EXPECT_EQ(pieces, (std::vector<std::pair<double, double>>{{-20, -5}, {5, 20}}));
+
+    ASSERT_TRUE(testenv::x11().key(QStringLiteral("ctrl+z")));
+    testenv::waitUntil([&] { return doc.modelSpace().size() == 2u; });
+    EXPECT_EQ(doc.modelSpace().size(), 2u) << "the line whole again";
+    ASSERT_TRUE(testenv::x11().key(QStringLiteral("ctrl+y")));
+    testenv::waitUntil([&] { return doc.modelSpace().size() == 3u; });
+    EXPECT_EQ(doc.modelSpace().size(), 3u);
 }

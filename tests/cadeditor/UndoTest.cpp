@@ -7,6 +7,7 @@
 #include <random>
 
 #include <QFile>
+#include <QTest>
 #include <QUndoStack>
 
 #include "cadeditor/document/DocumentCommands.h"
@@ -243,4 +244,45 @@ TEST(cadUndo, TenThousandRandomStepsKeepTheDrawingWhole) {
     while (undo.canUndo())
         undo.undo();
     EXPECT_EQ(fixtures::compareDumps(opened, fixtures::dump(doc)), QString());
+}
+
+TEST(cadUndo, TheEditingKeysOverTheView) {
+    ToolDriver d;
+    d.command(QStringLiteral("Circle"));
+    d.type(QStringLiteral("0,0"));
+    d.type(QStringLiteral("2"));
+    const auto& model = d.editor.document().modelSpace();
+    auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
+        QTest::keyClick(&d.editor.view(), key, modifiers);
+    };
+    press(Qt::Key_Z);
+    EXPECT_TRUE(model.empty());
+    press(Qt::Key_Y);
+    EXPECT_EQ(model.size(), 1u);
+    press(Qt::Key_Z);
+    press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(model.size(), 1u);
+
+    // Without a selection the keys cut and copy nothing, and ask for nothing.
+    press(Qt::Key_X);
+    press(Qt::Key_C);
+    EXPECT_TRUE(d.idle()) << d.prompt().toStdString();
+    EXPECT_EQ(model.size(), 1u);
+
+    // Cut the circle away, paste it back where it was (Enter), and once more at a point.
+    d.command(QStringLiteral("Selectall"));
+    press(Qt::Key_X);
+    EXPECT_TRUE(model.empty());
+    press(Qt::Key_V);
+    EXPECT_TRUE(d.prompt().contains(QStringLiteral("삽입점"))) << d.prompt().toStdString();
+    d.key(Qt::Key_Return);
+    press(Qt::Key_V);
+    d.type(QStringLiteral("8,-2"));  // the lower-left corner of what was copied goes there
+    ASSERT_EQ(model.size(), 2u);
+    const auto* back = cad::entityCast<cad::CircleEntity>(model[0].get());
+    const auto* moved = cad::entityCast<cad::CircleEntity>(model[1].get());
+    ASSERT_TRUE(back && moved);
+    EXPECT_EQ(back->center.x, 0.0);
+    EXPECT_EQ(moved->center.x, 10.0);
+    EXPECT_EQ(moved->center.y, 0.0);
 }

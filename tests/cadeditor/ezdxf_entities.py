@@ -58,6 +58,7 @@ def describe(e, doc):
                  defpoint3=xy(e.dxf.defpoint3), defpoint4=xy(e.dxf.get("defpoint4", (0, 0))),
                  text_midpoint=xy(e.dxf.text_midpoint), angle=e.dxf.get("angle", 0.0),
                  measurement=e.get_measurement(), geometry=e.dxf.geometry,
+                 anonymous=bool(block.block.dxf.flags & 1) if block is not None else False,
                  block=[describe(b, doc) for b in block] if block is not None else None)
     elif t == "IMAGE":
         d.update(insert=xy(e.dxf.insert), u_pixel=xy(e.dxf.u_pixel), v_pixel=xy(e.dxf.v_pixel),

@@ -83,7 +83,8 @@ TEST_F(TaskSchedulerTest, ATaskStartsItsUnitOnceThroughTheManager) {
     EXPECT_EQ(
         manager.calls(),
         QStringList{QStringLiteral("StartUnit %1 replace from %2").arg(kUnit, ownProgramName())});
-    ASSERT_TRUE(testenv::waitUntil([&] { return QFile::exists(startsFile); }));
+    // The unit's program makes the file before it writes its line.
+    ASSERT_TRUE(testenv::waitUntil([&] { return !testenv::readFile(startsFile).isEmpty(); }));
     EXPECT_EQ(testenv::readFile(startsFile), "user-manager\n");
 }
 
