@@ -2,11 +2,9 @@
 
 #include <QString>
 
-// The web service's two addresses, the build settings ServiceBaseUrl and HomePageUrl read as
-// the agent reads them: built in, and for development and tests overridden by the environment
-// variables MIRUON_SERVICE_BASE_URL and MIRUON_HOME_PAGE_URL (a server named alone serves the
-// home page too). The viewer links nothing of the agent's support library, so it reads them
-// itself.
+// The web service's two addresses from the build settings ServiceBaseUrl and HomePageUrl, read
+// as every program reads them (platform/net/ServiceAddress.h). The viewer links nothing of the
+// agent's support library, so it has these with its own build settings.
 QString ServiceBaseUrl();
 QString HomePageUrl();
 
