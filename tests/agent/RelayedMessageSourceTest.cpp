@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "agent/AppLog.h"
-#include "platform/files/UniqueFd.h"
 #include "tests/common/HttpTestServer.h"
+#include "tests/common/LoopbackAcceptor.h"
 #include "tests/common/SilentServer.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/devserver/DevServerProcess.h"
@@ -98,41 +98,21 @@ private:
 // Takes each connection, reads the request, and resets the connection instead of answering.
 class ResettingServer {
 public:
-    ResettingServer() : m_socket(testenv::listenOnLoopback(m_port)) {
-        m_thread = std::thread([this] { serve(); });
-    }
-    ~ResettingServer() {
-        m_stopping = true;
-        m_thread.join();
-    }
-
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+    std::string url() const { return m_acceptor.url(); }
     Arrivals arrivals;
 
 private:
-    void serve() {
-        while (!m_stopping) {
-            pollfd listening{m_socket.get(), POLLIN, 0};
-            if (::poll(&listening, 1, 50) <= 0)
-                continue;
-            const platform::UniqueFd client(
-                ::accept4(m_socket.get(), nullptr, nullptr, SOCK_CLOEXEC));
-            if (!client.valid())
-                continue;
-            arrivals.note();
-            pollfd request{client.get(), POLLIN, 0};
-            char buffer[4096];
-            if (::poll(&request, 1, 500) > 0) [[maybe_unused]]
-                const ssize_t got = ::recv(client.get(), buffer, sizeof buffer, 0);
-            const linger reset{1, 0};
-            ::setsockopt(client.get(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-        }
+    void reset(int client) {
+        arrivals.note();
+        pollfd request{client, POLLIN, 0};
+        char buffer[4096];
+        if (::poll(&request, 1, 500) > 0) [[maybe_unused]]
+            const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
+        const linger reset{1, 0};
+        ::setsockopt(client, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     }
 
-    int m_port = 0;
-    platform::UniqueFd m_socket;
-    std::atomic<bool> m_stopping = false;
-    std::thread m_thread;
+    testenv::LoopbackAcceptor m_acceptor{[this](int client) { reset(client); }};
 };
 
 // A test server that gives every poll `answer`, noting when each one came.

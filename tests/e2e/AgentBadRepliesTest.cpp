@@ -8,11 +8,9 @@
 #include <QElapsedTimer>
 #include <atomic>
 #include <string>
-#include <thread>
 
-#include "platform/files/UniqueFd.h"
 #include "tests/common/EventWait.h"
-#include "tests/common/SilentServer.h"
+#include "tests/common/LoopbackAcceptor.h"
 #include "tests/e2e/AgentDesktop.h"
 
 using namespace testenv;
@@ -29,30 +27,13 @@ public:
     enum Answer { kGarbage, kUsable1, kEndless, kUsable2, kRefusal, kUsable3, kReset, kUsable4 };
     static constexpr int kRound = 8;
 
-    MisbehavingService() : m_socket(listenOnLoopback(m_port)) {
-        m_thread = std::thread([this] { Serve(); });
-    }
-    ~MisbehavingService() {
-        m_stopping = true;
-        m_thread.join();
-    }
+    MisbehavingService() = default;
+    ~MisbehavingService() { m_stopping = true; }
 
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    QString url() const { return QString::fromStdString(m_acceptor.url()); }
     int polls() const { return m_polls; }
 
 private:
-    void Serve() {
-        while (!m_stopping) {
-            pollfd listening{m_socket.get(), POLLIN, 0};
-            if (::poll(&listening, 1, 50) <= 0)
-                continue;
-            const platform::UniqueFd client(
-                ::accept4(m_socket.get(), nullptr, nullptr, SOCK_CLOEXEC));
-            if (client.valid())
-                Answer(client.get());
-        }
-    }
-
     // The request's head and body, or empty when the client went.
     std::string Read(int client) {
         std::string request;
@@ -121,11 +102,10 @@ private:
         }
     }
 
-    int m_port = 0;
-    platform::UniqueFd m_socket;
     std::atomic<bool> m_stopping = false;
     std::atomic<int> m_polls = 0;
-    std::thread m_thread;
+    // Last: its thread serves with the members above.
+    LoopbackAcceptor m_acceptor{[this](int client) { Answer(client); }};
 };
 
 }  // namespace

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "platform/files/UniqueFd.h"
+#include "tests/common/SilentServer.h"
+
+namespace testenv {
+
+// A hand-made server on 127.0.0.1 for replies no HTTP library would give: a thread of its own
+// takes each connection and hands it to `serve`, one at a time, and closes it after.
+class LoopbackAcceptor {
+public:
+    explicit LoopbackAcceptor(std::function<void(int client)> serve)
+        : m_serve(std::move(serve)), m_socket(listenOnLoopback(m_port)) {
+        m_thread = std::thread([this] { run(); });
+    }
+    ~LoopbackAcceptor() {
+        m_stopping = true;
+        m_thread.join();
+    }
+    LoopbackAcceptor(const LoopbackAcceptor&) = delete;
+    LoopbackAcceptor& operator=(const LoopbackAcceptor&) = delete;
+
+    int port() const { return m_port; }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+
+private:
+    void run() {
+        while (!m_stopping) {
+            pollfd listening{m_socket.get(), POLLIN, 0};
+            if (::poll(&listening, 1, 50) <= 0)
+                continue;
+            const platform::UniqueFd client(
+                ::accept4(m_socket.get(), nullptr, nullptr, SOCK_CLOEXEC));
+            if (client.valid())
+                m_serve(client.get());
+        }
+    }
+
+    std::function<void(int)> m_serve;
+    int m_port = 0;
+    platform::UniqueFd m_socket;
+    std::atomic<bool> m_stopping = false;
+    std::thread m_thread;
+};
+
+}  // namespace testenv
