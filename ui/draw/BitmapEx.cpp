@@ -1,19 +1,22 @@
 #include "ui/draw/BitmapEx.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 
 #include "ui/draw/CompatibleDC.h"
 
 namespace Ux {
 
-bool CBitmapEx::LoadFromFile(const QString& path) {
-    DeleteObject();
-    QImageReader reader(path);
+namespace {
+
+// Keeps the colour values as stored, as a copy of the raw pixels would; a see-through pixel
+// keeps its colour and becomes opaque.
+QImage DecodeOpaque(QImageReader& reader) {
     QImage picture = reader.read();
     if (picture.isNull())
-        return false;
-    // Keep the colour values as stored, as a copy of the raw pixels would; a see-through
-    // pixel keeps its colour and becomes opaque.
+        return picture;
     picture = picture.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < picture.height(); ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
@@ -21,13 +24,48 @@ bool CBitmapEx::LoadFromFile(const QString& path) {
             line[x] |= 0xFF000000u;
     }
     picture.reinterpretAsFormat(QImage::Format_RGB32);
-    Attach(std::move(picture));
+    return picture;
+}
+
+QImage DecodeOpaque(QByteArray encoded, const QByteArray& format) {
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    return DecodeOpaque(reader);
+}
+
+}  // namespace
+
+bool CBitmapEx::LoadFromFile(const QString& path) {
+    DeleteObject();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray encoded = file.readAll();
+    const QByteArray format = QFileInfo(path).suffix().toLatin1();
+    const QImage picture = DecodeOpaque(encoded, format);
+    if (picture.isNull())
+        return false;
+    // A skin's pictures are drawn only once their window shows, and the agent may sit in the
+    // tray for days without showing one: the few bytes of the file are kept, not the pixels.
+    AttachDeferred(picture.size(), [encoded, format] { return DecodeOpaque(encoded, format); });
     return true;
 }
 
 bool CBitmapEx::CopyFrom(const CBitmapEx* source, const RECT& area) {
     if (!source || !source->HasBitmap() || area.IsRectEmpty())
         return false;
+    if (const std::function<QImage()>& whole = source->DeferredPicture()) {
+        // The piece of a picture not made yet is cut when it is wanted.
+        AttachDeferred({area.Width(), area.Height()}, [whole, area] {
+            CBitmapEx picture;
+            picture.Attach(whole());
+            CBitmapEx piece;
+            piece.CopyFrom(&picture, area);
+            return piece.Detach();
+        });
+        return true;
+    }
     CBitmapEx piece;
     piece.CreateBitmap(area.Width(), area.Height());
     {

@@ -45,9 +45,11 @@ std::unique_ptr<CBitmapEx> CutPiece(const CBitmapEx& frame, const RECT& rect) {
         return nullptr;
     const SIZE size = frame.GetSize();
     const QRect inside = QRect(0, 0, size.cx, size.cy).translated(-rect.left, -rect.top);
-    QImage* pixels = piece->GetSafeHandle();
-    if (!inside.contains(pixels->rect())) {
-        for (int y = 0; y < pixels->height(); ++y)
+    const SIZE pieceSize = piece->GetSize();
+    // Asked for only when needed: the pixels of a piece wholly inside are made when drawn.
+    if (!inside.contains(QRect(0, 0, pieceSize.cx, pieceSize.cy))) {
+        QImage* pixels = piece->GetSafeHandle();
+        for (int y = 0; pixels && y < pixels->height(); ++y)
             for (int x = 0; x < pixels->width(); ++x)
                 if (!inside.contains(x, y))
                     pixels->setPixel(x, y, ToQRgb(kMagenta));

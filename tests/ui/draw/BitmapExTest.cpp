@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 
 #include "tests/common/TestEnvironment.h"
@@ -32,6 +33,36 @@ TEST(BitmapEx, LoadsPicturesKeepingTheirPixels) {
         EXPECT_EQ(FromQRgb(bitmap.GetSafeHandle()->pixel(6, 4)), Coded(6, 4));
         EXPECT_EQ(FromQRgb(bitmap.GetSafeHandle()->pixel(2, 1)), Coded(2, 1));
     }
+}
+
+// The pixels are made when first wanted, from what was read at load: the file may be gone,
+// or be another picture, by the time a window first shows them.
+TEST(BitmapEx, APictureAndItsPieceOutliveTheirFile) {
+    QImage picture(8, 6, QImage::Format_RGB32);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+            picture.setPixel(x, y, ToQRgb(Coded(x, y)));
+    const QString path = QDir::tempPath() + QStringLiteral("/skin piece.png");
+    ASSERT_TRUE(picture.save(path, "png"));
+    CBitmapEx whole;
+    ASSERT_TRUE(whole.LoadFromFile(path));
+    CBitmapEx piece;
+    ASSERT_TRUE(piece.CopyFrom(&whole, RECT{6, 4, 10, 8}));
+    ASSERT_TRUE(QImage(2, 2, QImage::Format_RGB32).save(path, "png"));
+    CBitmapEx kept;
+    ASSERT_TRUE(kept.LoadFromFile(path));
+    ASSERT_TRUE(QFile::remove(path));
+
+    EXPECT_EQ(whole.GetSize(), (SIZE{8, 6}));
+    EXPECT_EQ(piece.GetSize(), (SIZE{4, 4}));
+    ASSERT_NE(piece.GetSafeHandle(), nullptr);
+    EXPECT_EQ(FromQRgb(piece.GetSafeHandle()->pixel(1, 1)), Coded(7, 5));
+    EXPECT_EQ(FromQRgb(piece.GetSafeHandle()->pixel(2, 1)), RGB(0, 0, 0));
+    EXPECT_EQ(FromQRgb(whole.GetSafeHandle()->pixel(3, 2)), Coded(3, 2));
+    EXPECT_EQ(kept.GetSize(), (SIZE{2, 2}));
+    const QImage taken = kept.Detach();
+    EXPECT_EQ(taken.size(), QSize(2, 2));
+    EXPECT_FALSE(kept.HasBitmap());
 }
 
 TEST(BitmapEx, FailedLoadHoldsNoBitmap) {
