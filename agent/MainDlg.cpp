@@ -14,6 +14,7 @@
 #include "support/Helpers.h"
 #include "support/ServiceUrls.h"
 #include "support/Settings.h"
+#include "ui/draw/DeferredIcon.h"
 #include "ui/tray/MsgRelayWnd.h"
 #include "ui/tray/NotificationArea.h"
 #include "ui/wnd/MainWnd.h"
@@ -39,9 +40,7 @@ CSettings& Settings() {
 
 QIcon ApplicationIcon() {
     InitResources();
-    QIcon icon(QStringLiteral(":/agent/128.png"));
-    icon.addFile(QStringLiteral(":/agent/128-256.png"));
-    return icon;
+    return DeferredIcon({QStringLiteral(":/agent/128.png"), QStringLiteral(":/agent/128-256.png")});
 }
 
 // The viewer in the installation folder; without one, the viewer found on the PATH, as the

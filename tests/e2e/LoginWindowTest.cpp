@@ -192,6 +192,14 @@ TEST_F(LoginWindow, FirstStartShowsTheSkinnedWindowAndFollowsTheStartUpSwitchAtO
                              kClientOrigin + QPoint(264, 397)))
         << "FINDID";
 
+    // The agent's icon in both its sizes, for the task bar and the window switcher.
+    const QString icon = QString::fromUtf8(desktop.session().run(
+        {QStringLiteral("xprop"), QStringLiteral("-len"), QStringLiteral("1000000"),
+         QStringLiteral("-id"), QString::number(m_window), QStringLiteral("_NET_WM_ICON")}));
+    EXPECT_TRUE(icon.contains(QStringLiteral("Icon (48 x 48)")) &&
+                icon.contains(QStringLiteral("Icon (256 x 256)")))
+        << icon.split(u'\n').filter(QStringLiteral("Icon (")).join(u' ').toStdString();
+
     // Both check boxes with their texts, start-with-the-desktop ticked on a first start.
     const auto label = [&](const QRect& area) {
         QString text =
