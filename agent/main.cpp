@@ -5,6 +5,7 @@
 #include "agent/MiruonApp.h"
 #include "support/DesktopSession.h"
 #include "support/ProgramHelp.h"
+#include "ui/wnd/X11Connection.h"
 
 namespace {
 
@@ -35,6 +36,8 @@ int main(int argc, char** argv) {
 
     QApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false);  // the main window is never shown
+    Ux::EndAtOnceWhenTheDisplayBreaks(
+        [] { LogWarn(QStringLiteral("The connection to the display broke; the agent ends")); });
     SingleInstanceMessage();
 
     QStringList arguments = QCoreApplication::arguments();

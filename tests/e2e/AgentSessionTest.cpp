@@ -2,6 +2,7 @@
 // sign-in, the network going and coming back, relayed messages, the exit.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -124,6 +125,40 @@ TEST_F(AgentSession, AWrongPasswordSaysSoThenOffersTheLoginWindow) {
     ASSERT_TRUE(waitUntil([&] { return desktop.agentWindowNames().isEmpty(); }));
     desktop.session().click(desktop.trayIcon().center());
     EXPECT_TRUE(desktop.waitForAgentWindow(QStringLiteral("미르온"), 5000));
+}
+
+namespace {
+
+// The X server dies under the agent (a crashed or killed desktop): the agent ends at once by
+// itself, as a program whose display is gone, and does not crash on its way out.
+void ExpectAnEndWithoutACrashWhenTheDisplayDies(AgentDesktop& desktop) {
+    const std::vector<pid_t> session = desktop.session().processIds();
+    ASSERT_FALSE(session.empty());
+    ASSERT_EQ(::kill(session.front(), SIGKILL), 0);
+    QProcess& agent = desktop.agent();
+    ASSERT_TRUE(agent.waitForFinished(5000));
+    EXPECT_EQ(agent.exitStatus(), QProcess::NormalExit)
+        << agent.readAllStandardError().toStdString();
+    EXPECT_EQ(agent.exitCode(), 1);
+    EXPECT_TRUE(desktop.appLog().contains(
+        QStringLiteral("The connection to the display broke; the agent ends")))
+        << desktop.appLog().toStdString();
+}
+
+}  // namespace
+
+TEST_F(AgentSession, TheDisplayDyingEndsASignedInAgentWithoutACrash) {
+    desktop.storeAccount(kDemoMobile, kDemoPassword, true);
+    desktop.startAgent();
+    ASSERT_TRUE(desktop.waitForLogLine(kSignedIn)) << desktop.appLog().toStdString();
+    pumpEvents(1000);  // the relayed-message poll is waiting at the server
+    ExpectAnEndWithoutACrashWhenTheDisplayDies(desktop);
+}
+
+TEST_F(AgentSession, TheDisplayDyingEndsAnAgentShowingItsLoginWindowWithoutACrash) {
+    desktop.startAgent();
+    ASSERT_TRUE(desktop.waitForAgentWindow(QStringLiteral("미르온")));
+    ExpectAnEndWithoutACrashWhenTheDisplayDies(desktop);
 }
 
 namespace {

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "ui/wnd/X11Connection.h"
+
 namespace Ux {
 
 namespace {
@@ -23,11 +25,6 @@ using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
 template <class Reply>
 ReplyPtr<Reply> owned(Reply* reply) {
     return ReplyPtr<Reply>(reply, &std::free);
-}
-
-xcb_connection_t* x11Connection() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
 }
 
 // The screen the display names, as xcb_connect chose it.
@@ -72,7 +69,7 @@ TrayHostWatcher::~TrayHostWatcher() {
 }
 
 void TrayHostWatcher::watchXEmbedSelection() {
-    xcb_connection_t* connection = x11Connection();
+    xcb_connection_t* connection = X11Connection();
     if (!connection)
         return;
     const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(connection, &xcb_xfixes_id);

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "ui/wnd/X11Connection.h"
+
 namespace Ux {
 
 namespace {
@@ -24,8 +26,7 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const QByteArray& name) {
 }  // namespace
 
 bool addNetWmStates(QWidget* window, const QByteArrayList& states) {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = X11Connection();
     if (!connection || !window)
         return false;
     const auto id = static_cast<xcb_window_t>(window->winId());
