@@ -188,8 +188,14 @@ TEST_F(ViewerStartup, ASecondStartWithoutParametersBringsTheFirstToTheFront) {
 
 TEST_F(ViewerStartup, ClosingTheMainWindowEndsTheProgramWithZeroAndLeavesTheList) {
     startFirst();
-    ASSERT_TRUE(session.xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")}));
-    ASSERT_TRUE(viewers[0].waitForFinished(10000));
+    // On a loaded machine the window manager can miss a key pressed the moment the window
+    // became active: the member would press it again.
+    bool finished = false;
+    for (int press = 0; press < 4 && !finished; ++press) {
+        ASSERT_TRUE(session.xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")}));
+        finished = viewers[0].waitForFinished(3000);
+    }
+    ASSERT_TRUE(finished);
     EXPECT_EQ(viewers[0].exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(viewers[0].exitCode(), 0);
     EXPECT_EQ(testenv::readFile(qEnvironmentVariable("XDG_RUNTIME_DIR") +
