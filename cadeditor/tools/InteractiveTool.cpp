@@ -1,5 +1,6 @@
 #include "cadeditor/tools/InteractiveTool.h"
 
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -72,6 +73,13 @@ void InteractiveTool::done() {
 
 void InteractiveTool::tell(const QString& text) {
     m_context->tell(text);
+}
+
+void InteractiveTool::closeQuietly(QDialog* dialog) {
+    if (!dialog)
+        return;
+    QObject::disconnect(dialog, nullptr, nullptr, nullptr);
+    dialog->close();
 }
 
 bool InteractiveTool::commit(DrawingEdit& edit, const QString& text) {

@@ -11,6 +11,7 @@
 #include "cadeditor/tools/Snapper.h"
 #include "cadeditor/tools/Tool.h"
 
+class QDialog;
 class QUndoCommand;
 
 namespace cad {
@@ -78,6 +79,9 @@ protected:
     // The point under the mouse as a pick would take it (snapped, ortho), when known.
     std::optional<Point2> cursor() const { return m_cursor; }
     void tell(const QString& text);
+    // Closes a dialog the tool opened (null when it is gone) without its answer reaching the
+    // tool any more.
+    static void closeQuietly(QDialog* dialog);
     // Pushes the edit as one undoable step; false when it changed nothing.
     bool commit(DrawingEdit& edit, const QString& text);
     // A new entity of the kind on the current layer, and adding one as its own step.

@@ -13,7 +13,7 @@ namespace {
 class MultilineTextTool : public InteractiveTool {
 public:
     MultilineTextTool() : InteractiveTool(QStringLiteral("MultilineText")) {}
-    ~MultilineTextTool() override { closeDialog(); }
+    ~MultilineTextTool() override { closeQuietly(m_dialog); }
 
 private:
     void begin() override { ask({QStringLiteral("첫 번째 구석 지정")}); }
@@ -65,13 +65,7 @@ private:
         m_dialog->open();
     }
 
-    void closeDialog() {
-        if (m_dialog) {
-            QObject::disconnect(m_dialog, nullptr, nullptr, nullptr);
-            m_dialog->close();
-        }
-    }
-    void onCancel() override { closeDialog(); }
+    void onCancel() override { closeQuietly(m_dialog); }
 
     void drawPreview(Preview& preview) override {
         if (!m_corner || !cursor() || m_dialog)

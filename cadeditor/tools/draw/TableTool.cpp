@@ -22,7 +22,7 @@ struct TableShape {
 class TableTool : public InteractiveTool {
 public:
     TableTool() : InteractiveTool(QStringLiteral("Table")) {}
-    ~TableTool() override { closeDialog(); }
+    ~TableTool() override { closeQuietly(m_dialog); }
 
 private:
     void begin() override {
@@ -47,13 +47,7 @@ private:
         m_dialog->open();
     }
 
-    void closeDialog() {
-        if (m_dialog) {
-            QObject::disconnect(m_dialog, nullptr, nullptr, nullptr);
-            m_dialog->close();
-        }
-    }
-    void onCancel() override { closeDialog(); }
+    void onCancel() override { closeQuietly(m_dialog); }
 
     std::vector<Point2> outline(Point2 topLeft) const {
         const double w = m_shape.columns * m_shape.cellWidth, h = m_shape.rows * m_shape.rowHeight;
