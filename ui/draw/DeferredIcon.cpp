@@ -1,7 +1,6 @@
 #include "ui/draw/DeferredIcon.h"
 
 #include <QIconEngine>
-#include <QPainter>
 
 namespace Ux {
 
