@@ -152,23 +152,33 @@ TEST_F(TaskbarNotifierX11Test, TheSlideStyleSlidesUpFromTheBottomEdgeAndDownAgai
     m_notifier.LoadNotifierSkins(QStringLiteral(ORVELLE_SKIN_DIR "/TaskbarNotifier.xml"));
     m_notifier.SetAnimationStyle(CTaskbarNotifier::ANIMATION_SLIDE);
     m_notifier.SetDisplayTime(1000);
-    XWindowProbe probe(x11().display());
-    m_notifier.winId();
-    probe.startSampling(m_notifier.winId());
-    m_notifier.ShowPopup(QStringLiteral("Message"), kTitle, kMessage, kLink);
-    // Part-way in (the screenshot holds the window's thread, and with it the slide): the
-    // caption's blue stands at the window's bottom edge, the desktop shows above it.
-    pumpEvents(90);
-    const QImage screen = x11().screenshot();
-    Save(screen, QStringLiteral("notifier-sliding.png"));
-    const QRect place = m_notifier.geometry();
-    EXPECT_GT(qBlue(screen.pixel(place.left() + 160, place.bottom() - 3)), 180);
-    EXPECT_EQ(screen.pixel(place.left() + 160, place.top() + 3), qRgb(0, 0, 0));
+    // Part-way in, the caption's blue stands at the window's bottom edge and the desktop shows
+    // above it. The screenshot holds the window's thread, and with it the slide; a busy machine
+    // may still take it before the first picture or after the slide's end, so the next popup
+    // gets another one. A popup that appears whole never passes.
+    bool partWay = false;
+    std::vector<XWindowProbe::Sample> samples;
+    for (int attempt = 0; attempt < 4 && !partWay; ++attempt) {
+        XWindowProbe probe(x11().display());
+        m_notifier.winId();
+        probe.startSampling(m_notifier.winId());
+        m_notifier.ShowPopup(QStringLiteral("Message"), kTitle, kMessage, kLink);
+        ASSERT_TRUE(waitUntil(
+            [&] { return m_notifier.isVisible() && !m_notifier.mask().isEmpty(); }, 3000));
+        pumpEvents(40);
+        const QImage screen = x11().screenshot();
+        const QRect place = m_notifier.geometry();
+        partWay = qBlue(screen.pixel(place.left() + 160, place.bottom() - 3)) > 180 &&
+                  screen.pixel(place.left() + 160, place.top() + 3) == qRgb(0, 0, 0);
+        if (partWay)
+            Save(screen, QStringLiteral("notifier-sliding.png"));
+        ASSERT_TRUE(
+            waitUntil([&] { return m_notifier.IsFinished() && !m_notifier.isVisible(); }, 4000));
+        pumpEvents(200);
+        samples = probe.stopSampling();
+    }
+    EXPECT_TRUE(partWay) << "no screenshot caught the popup part-way in";
 
-    ASSERT_TRUE(
-        waitUntil([&] { return m_notifier.IsFinished() && !m_notifier.isVisible(); }, 4000));
-    pumpEvents(200);
-    const std::vector<XWindowProbe::Sample> samples = probe.stopSampling();
     double mapped = -1;
     double unmapped = -1;
     for (const XWindowProbe::Sample& sample : samples) {
