@@ -186,7 +186,19 @@ bool X11Session::startTrayHost() {
              QStringLiteral("--transparent"), QStringLiteral("false")},
             environment()))
         return false;
-    return poll([this] { return trayHostRunning(); }, 15000);
+    // With a window manager, its strip leaves the work area only once the manager has read the
+    // strut; a window placed at the bottom before then would stand behind the strip.
+    const auto workAreaShrunk = [this] {
+        const QByteArray root = run(
+            {QStringLiteral("xprop"), QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")});
+        const QList<QByteArray> values = root.mid(root.indexOf('=') + 1).split(',');
+        return values.size() >= 4 && values[3].trimmed().toInt() > 0 &&
+               values[1].trimmed().toInt() + values[3].trimmed().toInt() <
+                   m_options.screen.height();
+    };
+    return poll(
+        [&] { return trayHostRunning() && (!m_windowManager.isRunning() || workAreaShrunk()); },
+        15000);
 }
 
 void X11Session::stopTrayHost() {

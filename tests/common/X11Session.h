@@ -46,7 +46,7 @@ public:
     bool startWindowManager();
     void stopWindowManager();
     // trayer along the bottom edge, keeping its strip out of the work area as a panel does;
-    // true once it owns the tray selection.
+    // true once it owns the tray selection and the window manager keeps its strip free.
     bool startTrayHost();
     void stopTrayHost();
     bool trayHostRunning() const;
