@@ -1,0 +1,66 @@
+#include "cadeditor/formats/dwg/Checks.h"
+
+#include <array>
+
+namespace cad::dwg {
+
+namespace {
+
+// CRC-16 with the reflected polynomial 0xA001, as the sections' checks use it.
+constexpr std::array<uint16_t, 256> makeCrc16Table() {
+    std::array<uint16_t, 256> table{};
+    for (unsigned i = 0; i < 256; ++i) {
+        uint16_t c = static_cast<uint16_t>(i);
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? static_cast<uint16_t>((c >> 1) ^ 0xA001) : static_cast<uint16_t>(c >> 1);
+        table[i] = c;
+    }
+    return table;
+}
+
+constexpr std::array<uint32_t, 256> makeCrc32Table() {
+    std::array<uint32_t, 256> table{};
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t c = i;
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+        table[i] = c;
+    }
+    return table;
+}
+
+constexpr auto kCrc16 = makeCrc16Table();
+constexpr auto kCrc32 = makeCrc32Table();
+
+}  // namespace
+
+uint16_t crc16(const uint8_t* data, size_t size, uint16_t seed) {
+    uint16_t crc = seed;
+    for (size_t i = 0; i < size; ++i)
+        crc = static_cast<uint16_t>(kCrc16[(crc ^ data[i]) & 0xFF] ^ (crc >> 8));
+    return crc;
+}
+
+uint32_t crc32(const uint8_t* data, size_t size, uint32_t seed) {
+    uint32_t crc = ~seed;
+    for (size_t i = 0; i < size; ++i)
+        crc = kCrc32[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+uint32_t pageChecksum(uint32_t seed, const uint8_t* data, size_t size) {
+    uint32_t sum1 = seed & 0xFFFF, sum2 = seed >> 16;
+    while (size) {
+        const size_t chunk = size < 0x15B0 ? size : 0x15B0;
+        size -= chunk;
+        for (size_t i = 0; i < chunk; ++i) {
+            sum1 += *data++;
+            sum2 += sum1;
+        }
+        sum1 %= 0xFFF1;
+        sum2 %= 0xFFF1;
+    }
+    return (sum2 << 16) | (sum1 & 0xFFFF);
+}
+
+}  // namespace cad::dwg

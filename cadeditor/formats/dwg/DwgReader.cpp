@@ -1,0 +1,61 @@
+#include "cadeditor/formats/dwg/DwgReader.h"
+
+#include <QFileInfo>
+
+#include "cadeditor/formats/dwg/Decoder.h"
+#include "cadeditor/formats/dwg/GroupBuffer.h"
+#include "cadeditor/formats/dwg/Layout.h"
+
+namespace cad::dwg {
+
+namespace {
+
+QString fileLabel(const QString& fileName) {
+    const QString name = QFileInfo(fileName).fileName();
+    return name.size() > 80 ? name.left(77) + QStringLiteral("...") : name;
+}
+
+class DecodedSource : public dxf::GroupSource {
+public:
+    explicit DecodedSource(GroupBuffer&& groups) : m_groups(std::move(groups)) {}
+
+    bool next(dxf::Group& group) override {
+        if (m_next >= m_groups.size())
+            return false;
+        m_groups.get(m_next++, group);
+        return true;
+    }
+    QString error() const override { return {}; }
+    QString where() const override { return QStringLiteral("그룹 %1").arg(m_next); }
+    bool stringsAreUtf8() const override { return true; }
+
+private:
+    GroupBuffer m_groups;
+    size_t m_next = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<dxf::GroupSource> DwgReader::open(const std::string& bytes, const QString& fileName,
+                                                  QString* error) {
+    QString ignored;
+    if (!error)
+        error = &ignored;
+    Layout layout;
+    QString reason;
+    if (!readLayout(bytes, layout, &reason)) {
+        *error = QStringLiteral("'%1' 도면을 열 수 없습니다: %2").arg(fileLabel(fileName), reason);
+        return nullptr;
+    }
+    GroupBuffer groups;
+    Decoder decoder(layout, groups);
+    if (!decoder.run(&reason)) {
+        if (!decoder.where().isEmpty())
+            reason += QStringLiteral(" (%1)").arg(decoder.where());
+        *error = QStringLiteral("'%1' 도면을 열 수 없습니다: %2").arg(fileLabel(fileName), reason);
+        return nullptr;
+    }
+    return std::make_unique<DecodedSource>(std::move(groups));
+}
+
+}  // namespace cad::dwg

@@ -1,0 +1,33 @@
+#pragma once
+
+// The DWG reader: a DWG file (R13 to 2018: AC1012 to AC1032) as the stream of DXF groups a
+// DXF file of the same drawing holds, for the DXF layer to read as it reads any DXF file.
+//
+//     QString error;
+//     auto groups = cad::dwg::DwgReader::open(bytes, fileName, &error);
+//     if (!groups) -> error: "'plan.dwg' 도면을 열 수 없습니다: <reason>"
+//
+// open() decodes the whole file at once, checking every section's CRC and every size it reads
+// against what the file holds, so a damaged file fails here and never half way through the
+// groups. The groups come as a DXF file of the DWG's version has them: HEADER (9 $NAME and
+// its groups), CLASSES, TABLES, BLOCKS, ENTITIES (model space, then the active layout's paper
+// space with 67/1), OBJECTS and EOF, with handles, owners, subclass markers, reactors,
+// extension dictionaries and XDATA. Strings are UTF-8 (stringsAreUtf8()). The source keeps
+// no reference to bytes.
+
+#include <memory>
+#include <string>
+
+#include <QString>
+
+#include "cadeditor/formats/dxf/DxfGroup.h"
+
+namespace cad::dwg {
+
+class DwgReader {
+public:
+    static std::unique_ptr<dxf::GroupSource> open(const std::string& bytes, const QString& fileName,
+                                                  QString* error);
+};
+
+}  // namespace cad::dwg

@@ -1,0 +1,1361 @@
+// Entities: their bit fields in the DWG order, their groups in the DXF order.
+
+#include <cmath>
+
+#include "cadeditor/formats/dwg/ObjectTypes.h"
+#include "cadeditor/formats/dwg/ObjectWriter.h"
+
+namespace cad::dwg {
+
+void ObjectWriter::entity() {
+    const int type = o.type;
+    if (type >= 500) {
+        const ClassInfo* c = d.classOf(type);
+        const std::string_view name = c ? std::string_view(c->dxfName) : std::string_view();
+        const int fixed = fixedTypeOfClass(name);
+        if (fixed == kLwpolyline)
+            return lwpolyline();
+        if (fixed == kHatch)
+            return hatch();
+        if (fixed == kOle2Frame)
+            return ole2frame();
+        if (name == "IMAGE" || name == "WIPEOUT")
+            return image(name);
+        if (name == "MULTILEADER")
+            return multileader();
+        if (name.empty())
+            return;
+        return genericEntity(name);
+    }
+    switch (type) {
+        case kText:
+            return text(false, false);
+        case kAttrib:
+            return text(true, false);
+        case kAttdef:
+            return text(false, true);
+        case kInsert:
+            return insert(false);
+        case kMinsert:
+            return insert(true);
+        case kVertex2d:
+        case kVertex3d:
+        case kVertexMesh:
+        case kVertexPface:
+        case kVertexPfaceFace:
+            return vertex();
+        case kPolyline2d:
+        case kPolyline3d:
+        case kPolylinePface:
+        case kPolylineMesh:
+            return polyline();
+        case kArc:
+            return arc();
+        case kCircle:
+            return circle();
+        case kLine:
+            return line();
+        case kDimOrdinate:
+        case kDimLinear:
+        case kDimAligned:
+        case kDimAng3Pt:
+        case kDimAng2Ln:
+        case kDimRadius:
+        case kDimDiameter:
+            return dimension();
+        case kPoint:
+            return point();
+        case k3dFace:
+            return face3d();
+        case kSolid:
+            return solidTrace("SOLID");
+        case kTrace:
+            return solidTrace("TRACE");
+        case kShape:
+            return shape();
+        case kViewport:
+            return viewport();
+        case kEllipse:
+            return ellipse();
+        case kSpline:
+            return spline();
+        case kRegion:
+            return acis("REGION");
+        case k3dSolid:
+            return acis("3DSOLID");
+        case kBody:
+            return acis("BODY");
+        case kRay:
+            return ray("RAY");
+        case kXline:
+            return ray("XLINE");
+        case kMtext:
+            return mtext();
+        case kLeader:
+            return leader();
+        case kTolerance:
+            return tolerance();
+        case kMline:
+            return mline();
+        case kLwpolyline:
+            return lwpolyline();
+        case kHatch:
+            return hatch();
+        case kOle2Frame:
+            return ole2frame();
+        case kSeqend:
+            begin("SEQEND");
+            return;
+        case kProxyEntity:
+            return proxyEntity();
+        default:
+            return;
+    }
+}
+
+void ObjectWriter::genericEntity(std::string_view name) {
+    begin(name);
+}
+
+void ObjectWriter::proxyEntity() {
+    begin("ACAD_PROXY_ENTITY");
+    sub("AcDbProxyEntity");
+    out.integer(90, 498);
+}
+
+void ObjectWriter::text(bool attrib, bool attdef) {
+    double elevation = 0, oblique = 0, rotation = 0, height = 0, width = 1, thickness = 0;
+    Point3 insertion, alignment, normal{0, 0, 1};
+    int generation = 0, halign = 0, valign = 0;
+    std::string value;
+    if (d.r13_14()) {
+        elevation = r.BD();
+        insertion = r.RD2();
+        alignment = r.RD2();
+        normal = r.BD3();
+        thickness = r.BD();
+        oblique = r.BD();
+        rotation = r.BD();
+        height = r.BD();
+        width = r.BD();
+        value = T();
+        generation = r.BS();
+        halign = r.BS();
+        valign = r.BS();
+    } else {
+        const int flags = r.RC();
+        if (!(flags & 1))
+            elevation = r.RD();
+        insertion = r.RD2();
+        if (!(flags & 2)) {
+            alignment.x = r.DD(insertion.x);
+            alignment.y = r.DD(insertion.y);
+        }
+        normal = r.BE(true);
+        thickness = r.BT(true);
+        if (!(flags & 4))
+            oblique = r.RD();
+        if (!(flags & 8))
+            rotation = r.RD();
+        height = r.RD();
+        if (!(flags & 16))
+            width = r.RD();
+        value = T();
+        if (!(flags & 32))
+            generation = r.BS();
+        if (!(flags & 64))
+            halign = r.BS();
+        if (!(flags & 128))
+            valign = r.BS();
+    }
+    insertion.z = alignment.z = elevation;
+    int version = 0, fieldLength = 0, attrFlags = 0, lock = 0;
+    std::string tag, prompt;
+    if (attrib || attdef) {
+        if (d.r2010())
+            version = r.RC();
+        if (d.r2018()) {
+            const int kind = r.RC();
+            (void)kind;  // multi-line attributes carry an MTEXT here, not read
+        }
+        tag = T();
+        fieldLength = r.BS();
+        attrFlags = r.RC();
+        if (d.r2007())
+            lock = r.B();
+        if (attdef) {
+            if (d.r2010())
+                r.RC();
+            prompt = T();
+        }
+    }
+    const uint64_t style = H();
+    begin(attrib ? "ATTRIB" : attdef ? "ATTDEF" : "TEXT");
+    sub("AcDbText");
+    thickness != 0 ? out.real(39, thickness) : void();
+    pt(10, insertion);
+    out.real(40, height);
+    out.text(1, value);
+    if (rotation != 0)
+        out.real(50, rotation * 180 / M_PI);
+    if (width != 1)
+        out.real(41, width);
+    if (oblique != 0)
+        out.real(51, oblique * 180 / M_PI);
+    name(7, style);
+    if (generation)
+        out.integer(71, generation);
+    if (halign)
+        out.integer(72, halign);
+    if (halign || valign)
+        pt(11, alignment);
+    extrusion(normal);
+    if (attrib) {
+        sub("AcDbAttribute");
+        if (d.r2010())
+            out.integer(280, version);
+        out.text(2, tag);
+        out.integer(70, attrFlags);
+        if (fieldLength)
+            out.integer(73, fieldLength);
+        if (valign)
+            out.integer(74, valign);
+        if (lock)
+            out.integer(280, lock);
+    } else if (attdef) {
+        sub("AcDbAttributeDefinition");
+        if (d.r2010())
+            out.integer(280, version);
+        out.text(3, prompt);
+        out.text(2, tag);
+        out.integer(70, attrFlags);
+        if (fieldLength)
+            out.integer(73, fieldLength);
+        if (valign)
+            out.integer(74, valign);
+        if (lock)
+            out.integer(280, lock);
+    } else {
+        sub("AcDbText");
+        if (valign)
+            out.integer(73, valign);
+    }
+}
+
+void ObjectWriter::seqendChildren(uint64_t first, uint64_t last, const std::vector<uint64_t>& owned,
+                                  uint64_t seqend) {
+    if (d.r2004()) {
+        children = owned;
+    } else if (first) {
+        // R13 to 2000: the children follow each other from the first to the last.
+        uint64_t at = first;
+        for (size_t guard = 0; at && guard < d.m_offsets.size(); ++guard) {
+            children.push_back(at);
+            if (at == last)
+                break;
+            Object c;
+            if (!d.open(at, c))
+                break;
+            if (c.noLinks) {
+                at = at + 1;
+            } else {
+                at = c.next;
+            }
+        }
+    }
+    if (seqend)
+        children.push_back(seqend);
+}
+
+void ObjectWriter::insert(bool minsert) {
+    const Point3 at = r.BD3();
+    Point3 scale{1, 1, 1};
+    if (d.r13_14()) {
+        scale = r.BD3();
+    } else {
+        switch (r.BB()) {
+            case 3:
+                break;
+            case 1:
+                scale.x = 1;
+                scale.y = r.DD(1);
+                scale.z = r.DD(1);
+                break;
+            case 2:
+                scale.x = scale.y = scale.z = r.RD();
+                break;
+            default:
+                scale.x = r.RD();
+                scale.y = r.DD(scale.x);
+                scale.z = r.DD(scale.x);
+                break;
+        }
+    }
+    const double rotation = r.BD();
+    const Point3 normal = r.BD3();
+    const bool attribs = r.B();
+    int32_t owned = 0;
+    if (d.r2004() && attribs)
+        owned = r.BL();
+    int columns = 1, rows = 1;
+    double columnSpacing = 0, rowSpacing = 0;
+    if (minsert) {
+        columns = r.BS();
+        rows = r.BS();
+        columnSpacing = r.BD();
+        rowSpacing = r.BD();
+    }
+    const uint64_t block = H();
+    uint64_t first = 0, last = 0, seqend = 0;
+    std::vector<uint64_t> ownedHandles;
+    if (attribs) {
+        if (d.r2004()) {
+            if (owned < 0 || size_t(owned) > h.bitsLeft() / 8)
+                owned = 0;
+            for (int32_t i = 0; i < owned; ++i)
+                ownedHandles.push_back(H());
+        } else {
+            first = H();
+            last = H();
+        }
+        seqend = H();
+        seqendChildren(first, last, ownedHandles, seqend);
+    }
+    begin("INSERT");
+    sub(minsert ? "AcDbMInsertBlock" : "AcDbBlockReference");
+    if (attribs)
+        out.integer(66, 1);
+    name(2, block);
+    pt(10, at);
+    if (scale.x != 1)
+        out.real(41, scale.x);
+    if (scale.y != 1)
+        out.real(42, scale.y);
+    if (scale.z != 1)
+        out.real(43, scale.z);
+    if (rotation != 0)
+        out.real(50, rotation * 180 / M_PI);
+    if (minsert) {
+        out.integer(70, columns);
+        out.integer(71, rows);
+        out.real(44, columnSpacing);
+        out.real(45, rowSpacing);
+    }
+    extrusion(normal);
+}
+
+void ObjectWriter::vertex() {
+    begin("VERTEX");
+    sub("AcDbVertex");
+    if (o.type == kVertexPfaceFace) {
+        int index[4];
+        for (int& i : index)
+            i = r.BS();
+        sub("AcDbFaceRecord");
+        out.point(10, 0, 0, 0);
+        out.integer(70, 128);
+        for (int i = 0; i < 4; ++i)
+            if (index[i] || i < 3)
+                out.integer(71 + i, index[i]);
+        return;
+    }
+    const int flags = r.RC();
+    const Point3 p = r.BD3();
+    if (o.type == kVertex2d) {
+        double start = r.BD();
+        double end = start;
+        if (start < 0)
+            start = end = -start;
+        else
+            end = r.BD();
+        const double bulge = r.BD();
+        int64_t id = 0;
+        if (d.r2010())
+            id = r.BL();
+        const double tangent = r.BD();
+        sub("AcDb2dVertex");
+        pt(10, p);
+        if (start != 0)
+            out.real(40, start);
+        if (end != 0)
+            out.real(41, end);
+        if (bulge != 0)
+            out.real(42, bulge);
+        if (id)
+            out.integer(91, id);
+        out.integer(70, flags);
+        if (flags & 2)
+            out.real(50, tangent * 180 / M_PI);
+        return;
+    }
+    if (o.type == kVertex3d)
+        sub("AcDb3dPolylineVertex");
+    else if (o.type == kVertexMesh)
+        sub("AcDbPolygonMeshVertex");
+    else
+        sub("AcDbPolyFaceMeshVertex");
+    pt(10, p);
+    out.integer(70, flags);
+}
+
+void ObjectWriter::polyline() {
+    int flags = 0, curve = 0, m = 0, n = 0, mDensity = 0, nDensity = 0;
+    double startWidth = 0, endWidth = 0, thick = 0, elevation = 0;
+    Point3 normal{0, 0, 1};
+    const char* subclass = "AcDb2dPolyline";
+    switch (o.type) {
+        case kPolyline2d:
+            flags = r.BS();
+            curve = r.BS();
+            startWidth = r.BD();
+            endWidth = r.BD();
+            thick = r.BT(d.r2000());
+            elevation = r.BD();
+            normal = r.BE(d.r2000());
+            break;
+        case kPolyline3d: {
+            const int splineFlags = r.RC();
+            const int closed = r.RC();
+            flags = 8 | (closed & 1);
+            if (splineFlags & 3) {
+                flags |= 4;
+                curve = (splineFlags & 3) == 1 ? 5 : 6;
+            }
+            subclass = "AcDb3dPolyline";
+            break;
+        }
+        case kPolylinePface:
+            flags = 64;
+            m = r.BS();
+            n = r.BS();
+            subclass = "AcDbPolyFaceMesh";
+            break;
+        default:
+            flags = r.BS() | 16;
+            curve = r.BS();
+            m = r.BS();
+            n = r.BS();
+            mDensity = r.BS();
+            nDensity = r.BS();
+            subclass = "AcDbPolygonMesh";
+            break;
+    }
+    int32_t owned = 0;
+    if (d.r2004())
+        owned = r.BL();
+    uint64_t first = 0, last = 0;
+    std::vector<uint64_t> ownedHandles;
+    if (d.r2004()) {
+        if (owned < 0 || size_t(owned) > h.bitsLeft() / 8)
+            owned = 0;
+        for (int32_t i = 0; i < owned; ++i)
+            ownedHandles.push_back(H());
+    } else {
+        first = H();
+        last = H();
+    }
+    const uint64_t seqend = H();
+    seqendChildren(first, last, ownedHandles, seqend);
+    begin("POLYLINE");
+    sub(subclass);
+    out.integer(66, 1);
+    out.point(10, 0, 0, elevation);
+    if (thick != 0)
+        out.real(39, thick);
+    out.integer(70, flags);
+    if (startWidth != 0)
+        out.real(40, startWidth);
+    if (endWidth != 0)
+        out.real(41, endWidth);
+    if (o.type == kPolylinePface || o.type == kPolylineMesh) {
+        out.integer(71, m);
+        out.integer(72, n);
+    }
+    if (o.type == kPolylineMesh) {
+        out.integer(73, mDensity);
+        out.integer(74, nDensity);
+    }
+    if (curve)
+        out.integer(75, curve);
+    extrusion(normal);
+}
+
+void ObjectWriter::arc() {
+    const Point3 center = r.BD3();
+    const double radius = r.BD();
+    const double thick = r.BT(d.r2000());
+    const Point3 normal = r.BE(d.r2000());
+    const double start = r.BD(), end = r.BD();
+    begin("ARC");
+    sub("AcDbCircle");
+    thickness(thick);
+    pt(10, center);
+    out.real(40, radius);
+    extrusion(normal);
+    sub("AcDbArc");
+    out.real(50, start * 180 / M_PI);
+    out.real(51, end * 180 / M_PI);
+}
+
+void ObjectWriter::circle() {
+    const Point3 center = r.BD3();
+    const double radius = r.BD();
+    const double thick = r.BT(d.r2000());
+    const Point3 normal = r.BE(d.r2000());
+    begin("CIRCLE");
+    sub("AcDbCircle");
+    thickness(thick);
+    pt(10, center);
+    out.real(40, radius);
+    extrusion(normal);
+}
+
+void ObjectWriter::line() {
+    Point3 a, b;
+    if (d.r13_14()) {
+        a = r.BD3();
+        b = r.BD3();
+    } else {
+        const bool flat = r.B();
+        a.x = r.RD();
+        b.x = r.DD(a.x);
+        a.y = r.RD();
+        b.y = r.DD(a.y);
+        if (!flat) {
+            a.z = r.RD();
+            b.z = r.DD(a.z);
+        }
+    }
+    const double thick = r.BT(d.r2000());
+    const Point3 normal = r.BE(d.r2000());
+    begin("LINE");
+    sub("AcDbLine");
+    thickness(thick);
+    pt(10, a);
+    pt(11, b);
+    extrusion(normal);
+}
+
+void ObjectWriter::point() {
+    Point3 p;
+    p.x = r.BD();
+    p.y = r.BD();
+    p.z = r.BD();
+    const double thick = r.BT(d.r2000());
+    const Point3 normal = r.BE(d.r2000());
+    const double angle = r.BD();
+    begin("POINT");
+    sub("AcDbPoint");
+    pt(10, p);
+    thickness(thick);
+    extrusion(normal);
+    if (angle != 0)
+        out.real(50, angle * 180 / M_PI);
+}
+
+void ObjectWriter::face3d() {
+    Point3 c[4];
+    int invisible = 0;
+    if (d.r13_14()) {
+        for (Point3& p : c)
+            p = r.BD3();
+        invisible = r.BS();
+    } else {
+        const bool noFlags = r.B();
+        const bool flat = r.B();
+        c[0].x = r.RD();
+        c[0].y = r.RD();
+        if (!flat)
+            c[0].z = r.RD();
+        for (int i = 1; i < 4; ++i) {
+            c[i].x = r.DD(c[i - 1].x);
+            c[i].y = r.DD(c[i - 1].y);
+            c[i].z = r.DD(c[i - 1].z);
+        }
+        if (!noFlags)
+            invisible = r.BS();
+    }
+    begin("3DFACE");
+    sub("AcDbFace");
+    for (int i = 0; i < 4; ++i)
+        pt(10 + i, c[i]);
+    if (invisible)
+        out.integer(70, invisible);
+}
+
+void ObjectWriter::solidTrace(std::string_view kind) {
+    const double thick = r.BT(d.r2000());
+    const double elevation = r.BD();
+    Point3 c[4];
+    for (Point3& p : c) {
+        p = r.RD2();
+        p.z = elevation;
+    }
+    const Point3 normal = r.BE(d.r2000());
+    begin(kind);
+    sub("AcDbTrace");
+    for (int i = 0; i < 4; ++i)
+        pt(10 + i, c[i]);
+    thickness(thick);
+    extrusion(normal);
+}
+
+void ObjectWriter::shape() {
+    const Point3 at = r.BD3();
+    const double scale = r.BD(), rotation = r.BD(), width = r.BD(), oblique = r.BD();
+    const double thick = r.BD();
+    const int number = r.BS();
+    const Point3 normal = r.BE(d.r2000());
+    const uint64_t style = H();
+    begin("SHAPE");
+    sub("AcDbShape");
+    thickness(thick);
+    pt(10, at);
+    out.real(40, scale);
+    // The shape's name lives in its shape file; the number stands for it.
+    out.text(2, std::to_string(number));
+    if (rotation != 0)
+        out.real(50, rotation * 180 / M_PI);
+    if (width != 1)
+        out.real(41, width);
+    if (oblique != 0)
+        out.real(51, oblique * 180 / M_PI);
+    extrusion(normal);
+    (void)style;
+}
+
+void ObjectWriter::viewport() {
+    const Point3 center = r.BD3();
+    const double width = r.BD(), height = r.BD();
+    begin("VIEWPORT");
+    sub("AcDbViewport");
+    pt(10, center);
+    out.real(40, width);
+    out.real(41, height);
+    if (!d.r2000())
+        return;
+    const Point3 target = r.BD3(), direction = r.BD3();
+    const double twist = r.BD(), viewHeight = r.BD(), lens = r.BD(), front = r.BD(), back = r.BD(),
+                 snapAngle = r.BD();
+    const Point3 viewCenter = r.RD2(), snapBase = r.RD2(), snapSpacing = r.RD2(),
+                 gridSpacing = r.RD2();
+    const int zoom = r.BS();
+    int gridMajor = 0;
+    if (d.r2007())
+        gridMajor = r.BS();
+    const int32_t frozen = r.BL();
+    const int32_t status = r.BL();
+    const std::string sheet = T();
+    const int render = r.RC();
+    const int ucsAtOrigin = r.B();
+    const int ucsPerViewport = r.B();
+    const Point3 origin = r.BD3(), xdir = r.BD3(), ydir = r.BD3();
+    const double elevation = r.BD();
+    const int ortho = r.BS();
+    int shadePlot = 0;
+    if (d.r2004())
+        shadePlot = r.BS();
+    out.integer(68, 1);
+    out.integer(69, 2);
+    pt2(12, viewCenter);
+    pt2(13, snapBase);
+    pt2(14, snapSpacing);
+    pt2(15, gridSpacing);
+    pt(16, direction);
+    pt(17, target);
+    out.real(42, lens);
+    out.real(43, front);
+    out.real(44, back);
+    out.real(45, viewHeight);
+    out.real(50, snapAngle * 180 / M_PI);
+    out.real(51, twist * 180 / M_PI);
+    out.integer(72, zoom);
+    if (frozen > 0 && size_t(frozen) <= h.bitsLeft() / 8) {
+        if (d.r2000() && !d.r2004())
+            H();  // the viewport entity header
+        for (int32_t i = 0; i < frozen; ++i)
+            out.handle(331, H());
+    }
+    out.integer(90, status);
+    out.text(1, sheet);
+    out.integer(281, render);
+    out.integer(71, ucsPerViewport);
+    out.integer(74, ucsAtOrigin);
+    pt(110, origin);
+    pt(111, xdir);
+    pt(112, ydir);
+    out.integer(79, ortho);
+    out.real(146, elevation);
+    if (d.r2004())
+        out.integer(170, shadePlot);
+    if (d.r2007())
+        out.integer(61, gridMajor);
+}
+
+void ObjectWriter::ellipse() {
+    const Point3 center = r.BD3(), major = r.BD3(), normal = r.BD3();
+    const double ratio = r.BD(), start = r.BD(), end = r.BD();
+    begin("ELLIPSE");
+    sub("AcDbEllipse");
+    pt(10, center);
+    pt(11, major);
+    extrusion(normal);
+    out.real(40, ratio);
+    out.real(41, start);
+    out.real(42, end);
+}
+
+void ObjectWriter::spline() {
+    int scenario = r.BL();
+    int splineFlags = 0, knotParam = 0;
+    if (d.r2013()) {
+        splineFlags = r.BL();
+        knotParam = r.BL();
+        scenario = (splineFlags & 1) ? 2 : 1;
+        if (knotParam == 15)
+            scenario = 1;
+    }
+    const int degree = r.BL();
+    double fitTol = 0, knotTol = 0, ctrlTol = 0;
+    Point3 startTangent, endTangent;
+    int32_t fitCount = 0, knotCount = 0, ctrlCount = 0;
+    bool rational = false, closed = false, periodic = false, weighted = false;
+    if (scenario == 2) {
+        fitTol = r.BD();
+        startTangent = r.BD3();
+        endTangent = r.BD3();
+        fitCount = r.BL();
+    } else {
+        rational = r.B();
+        closed = r.B();
+        periodic = r.B();
+        knotTol = r.BD();
+        ctrlTol = r.BD();
+        knotCount = r.BL();
+        ctrlCount = r.BL();
+        weighted = r.B();
+    }
+    const size_t room = r.bitsLeft() / 2;
+    if (fitCount < 0 || knotCount < 0 || ctrlCount < 0 || size_t(fitCount) > room ||
+        size_t(knotCount) > room || size_t(ctrlCount) > room) {
+        r.fail();
+        fitCount = knotCount = ctrlCount = 0;
+    }
+    std::vector<double> knots(static_cast<size_t>(knotCount)), weights;
+    for (double& k : knots)
+        k = r.BD();
+    std::vector<Point3> ctrl(static_cast<size_t>(ctrlCount)), fit;
+    for (Point3& p : ctrl) {
+        p = r.BD3();
+        if (weighted)
+            weights.push_back(r.BD());
+    }
+    fit.resize(size_t(fitCount));
+    for (Point3& p : fit)
+        p = r.BD3();
+    int flags = 0;
+    if (closed)
+        flags |= 1;
+    if (periodic)
+        flags |= 2;
+    if (rational)
+        flags |= 4;
+    if (scenario == 2)
+        flags |= 1024 | 8;
+    begin("SPLINE");
+    sub("AcDbSpline");
+    out.integer(70, flags);
+    out.integer(71, degree);
+    out.integer(72, knotCount);
+    out.integer(73, ctrlCount);
+    out.integer(74, fitCount);
+    out.real(42, knotTol != 0 ? knotTol : 1e-10);
+    out.real(43, ctrlTol != 0 ? ctrlTol : 1e-10);
+    if (scenario == 2) {
+        out.real(44, fitTol);
+        if (startTangent.x != 0 || startTangent.y != 0 || startTangent.z != 0)
+            pt(12, startTangent);
+        if (endTangent.x != 0 || endTangent.y != 0 || endTangent.z != 0)
+            pt(13, endTangent);
+    }
+    for (const double k : knots)
+        out.real(40, k);
+    for (const double w : weights)
+        out.real(41, w);
+    for (const Point3& p : ctrl)
+        pt(10, p);
+    for (const Point3& p : fit)
+        pt(11, p);
+}
+
+void ObjectWriter::acis(std::string_view kind) {
+    begin(kind);
+    sub("AcDbModelerGeometry");
+    const bool empty = r.B();
+    r.B();
+    const int version = empty ? 1 : r.BS();
+    out.integer(70, version);
+    if (empty || version != 1)
+        return;
+    // Version 1: the SAT text in blocks, each character masked; DXF keeps the masked lines.
+    std::string sat;
+    for (int guard = 0; guard < 1 << 16; ++guard) {
+        const int32_t size = r.BL();
+        if (size <= 0 || size_t(size) > r.bitsLeft() / 8)
+            break;
+        const size_t at = sat.size();
+        sat.resize(at + size_t(size));
+        r.bytes(reinterpret_cast<uint8_t*>(sat.data() + at), size_t(size));
+    }
+    size_t start = 0;
+    for (size_t i = 0; i <= sat.size(); ++i) {
+        if (i == sat.size() || sat[i] == '\n' || sat[i] == '\r') {
+            if (i > start) {
+                std::string_view line(sat.data() + start, i - start);
+                for (size_t k = 0; k < line.size(); k += 255)
+                    out.text(k ? 3 : 1, line.substr(k, 255));
+            }
+            start = i + 1;
+        }
+    }
+}
+
+void ObjectWriter::ray(std::string_view kind) {
+    const Point3 p = r.BD3(), v = r.BD3();
+    begin(kind);
+    sub(kind == "RAY" ? "AcDbRay" : "AcDbXline");
+    pt(10, p);
+    pt(11, v);
+}
+
+void ObjectWriter::mtext() {
+    const Point3 at = r.BD3(), normal = r.BD3(), xdir = r.BD3();
+    const double rectWidth = r.BD();
+    double rectHeight = 0;
+    if (d.r2007())
+        rectHeight = r.BD();
+    const double height = r.BD();
+    const int attachment = r.BS(), direction = r.BS();
+    const double extHeight = r.BD(), extWidth = r.BD();
+    const std::string value = T();
+    int spacingStyle = 1;
+    double spacing = 1;
+    if (d.r2000()) {
+        spacingStyle = r.BS();
+        spacing = r.BD();
+        r.B();
+    }
+    int32_t background = 0, bgTransparency = 0;
+    double bgScale = 1.5;
+    int bgColor = 256;
+    if (d.r2004()) {
+        background = r.BL();
+        if (background & (d.r2007() ? 0x11 : 1)) {
+            bgScale = r.BD();
+            bgColor = r.BS();
+            const uint32_t rgb = uint32_t(r.BL());
+            const int nameFlags = r.RC();
+            if (nameFlags & 1)
+                T();
+            if (nameFlags & 2)
+                T();
+            if ((rgb >> 24) == 0xC3)
+                bgColor = rgb & 0xFF;
+            bgTransparency = r.BL();
+        }
+    }
+    const uint64_t style = H();
+    begin("MTEXT");
+    sub("AcDbMText");
+    pt(10, at);
+    out.real(40, height);
+    out.real(41, rectWidth);
+    if (d.r2007())
+        out.real(46, rectHeight);
+    out.integer(71, attachment);
+    out.integer(72, direction);
+    // Texts longer than 250 bytes go in 3 groups of 250 and a last 1 group.
+    size_t i = 0;
+    while (value.size() - i > 250) {
+        size_t n = 250;
+        while (n > 1 && (uint8_t(value[i + n]) & 0xC0) == 0x80)
+            --n;  // not inside a UTF-8 sequence
+        out.text(3, std::string_view(value).substr(i, n));
+        i += n;
+    }
+    out.text(1, std::string_view(value).substr(i));
+    name(7, style);
+    extrusion(normal);
+    pt(11, xdir);
+    out.real(42, extWidth);
+    out.real(43, extHeight);
+    if (d.r2000()) {
+        out.integer(73, spacingStyle);
+        out.real(44, spacing);
+    }
+    if (background) {
+        out.integer(90, background);
+        out.integer(63, bgColor);
+        out.real(45, bgScale);
+        out.integer(441, bgTransparency);
+    }
+}
+
+void ObjectWriter::leader() {
+    r.B();
+    const int annotation = r.BS(), path = r.BS();
+    int32_t count = r.BL();
+    if (count < 0 || size_t(count) > r.bitsLeft() / 6) {
+        r.fail();
+        count = 0;
+    }
+    std::vector<Point3> points(static_cast<size_t>(count));
+    for (Point3& p : points)
+        p = r.BD3();
+    r.BD3();  // end point projection
+    const Point3 normal = r.BD3(), xdir = r.BD3();
+    Point3 blockOffset, annotationOffset;
+    if (!d.r13_14() || d.m_layout.version == Version::R14)
+        blockOffset = r.BD3();
+    if (d.r2000() || d.m_layout.version == Version::R14)
+        annotationOffset = r.BD3();
+    if (d.r13_14() && d.m_layout.version == Version::R13)
+        r.BD3();
+    if (d.r13_14())
+        r.BD();
+    const double boxHeight = r.BD(), boxWidth = r.BD();
+    const int hookline = r.B(), arrow = r.B();
+    if (d.r13_14()) {
+        r.BS();
+        r.BD();
+        r.B();
+        r.B();
+        r.BS();
+        r.BS();
+        r.B();
+        r.B();
+    } else {
+        r.BS();
+        r.B();
+        r.B();
+    }
+    const uint64_t annotationHandle = H();
+    const uint64_t style = H();
+    begin("LEADER");
+    sub("AcDbLeader");
+    name(3, style);
+    out.integer(71, arrow);
+    out.integer(72, path);
+    out.integer(73, annotation);
+    out.integer(74, hookline);
+    out.integer(75, 0);
+    out.real(40, boxHeight);
+    out.real(41, boxWidth);
+    out.integer(76, count);
+    for (const Point3& p : points)
+        pt(10, p);
+    if (annotationHandle)
+        out.handle(340, annotationHandle);
+    pt(210, normal);
+    pt(211, xdir);
+    pt(212, blockOffset);
+    pt(213, annotationOffset);
+}
+
+void ObjectWriter::tolerance() {
+    if (d.r13_14()) {
+        r.BS();
+        r.BD();
+        r.BD();
+    }
+    const Point3 at = r.BD3(), xdir = r.BD3(), normal = r.BD3();
+    const std::string value = T();
+    const uint64_t style = H();
+    begin("TOLERANCE");
+    sub("AcDbFcf");
+    name(3, style);
+    pt(10, at);
+    out.text(1, value);
+    extrusion(normal);
+    pt(11, xdir);
+}
+
+void ObjectWriter::mline() {
+    const double scale = r.BD();
+    const int justification = r.RC();
+    const Point3 base = r.BD3(), normal = r.BD3();
+    const int openClosed = r.BS();
+    const int lines = r.RC();
+    int count = r.BS();
+    if (count < 0 || size_t(count) * 9 > r.bitsLeft()) {
+        r.fail();
+        count = 0;
+    }
+    GroupBuffer verts;
+    for (int i = 0; i < count && !r.overrun(); ++i) {
+        const Point3 v = r.BD3(), dir = r.BD3(), miter = r.BD3();
+        verts.point(11, v.x, v.y, v.z);
+        verts.point(12, dir.x, dir.y, dir.z);
+        verts.point(13, miter.x, miter.y, miter.z);
+        for (int l = 0; l < lines && !r.overrun(); ++l) {
+            const int segs = r.BS();
+            verts.integer(74, segs);
+            for (int k = 0; k < segs && !r.overrun(); ++k)
+                verts.real(41, r.BD());
+            const int fills = r.BS();
+            verts.integer(75, fills);
+            for (int k = 0; k < fills && !r.overrun(); ++k)
+                verts.real(42, r.BD());
+        }
+    }
+    const uint64_t style = H();
+    begin("MLINE");
+    sub("AcDbMline");
+    name(2, style);
+    out.handle(340, style);
+    out.real(40, scale);
+    out.integer(70, justification);
+    out.integer(71, openClosed == 3 ? 3 : 1);
+    out.integer(72, count);
+    out.integer(73, lines);
+    pt(10, base);
+    pt(210, normal);
+    out.append(verts, 0, verts.size());
+}
+
+void ObjectWriter::lwpolyline() {
+    const int flags = r.BS();
+    double constWidth = 0, elevation = 0, thick = 0;
+    Point3 normal{0, 0, 1};
+    if (flags & 4)
+        constWidth = r.BD();
+    if (flags & 8)
+        elevation = r.BD();
+    if (flags & 2)
+        thick = r.BD();
+    if (flags & 1)
+        normal = r.BD3();
+    int32_t count = r.BL();
+    int32_t bulges = (flags & 16) ? r.BL() : 0;
+    int32_t ids = (d.r2010() && (flags & 1024)) ? r.BL() : 0;
+    int32_t widths = (flags & 32) ? r.BL() : 0;
+    const size_t room = r.bitsLeft() / 2;
+    if (count < 0 || bulges < 0 || ids < 0 || widths < 0 || size_t(count) > room ||
+        size_t(bulges) > room || size_t(ids) > room || size_t(widths) > room) {
+        r.fail();
+        count = bulges = ids = widths = 0;
+    }
+    std::vector<Point3> points(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        if (d.r13_14() || i == 0) {
+            points[size_t(i)] = r.RD2();
+        } else {
+            points[size_t(i)].x = r.DD(points[size_t(i) - 1].x);
+            points[size_t(i)].y = r.DD(points[size_t(i) - 1].y);
+        }
+    }
+    std::vector<double> bulge(static_cast<size_t>(bulges));
+    for (double& b : bulge)
+        b = r.BD();
+    std::vector<int32_t> id(static_cast<size_t>(ids));
+    for (int32_t& v : id)
+        v = r.BL();
+    std::vector<std::pair<double, double>> width(static_cast<size_t>(widths));
+    for (auto& w : width) {
+        w.first = r.BD();
+        w.second = r.BD();
+    }
+    begin("LWPOLYLINE");
+    sub("AcDbPolyline");
+    out.integer(90, count);
+    out.integer(70, ((flags & 512) ? 1 : 0) | ((flags & 256) ? 128 : 0));
+    if (flags & 4)
+        out.real(43, constWidth);
+    if (elevation != 0)
+        out.real(38, elevation);
+    thickness(thick);
+    for (size_t i = 0; i < points.size(); ++i) {
+        out.point2(10, points[i].x, points[i].y);
+        if (i < width.size()) {
+            out.real(40, width[i].first);
+            out.real(41, width[i].second);
+        }
+        if (i < bulge.size() && bulge[i] != 0)
+            out.real(42, bulge[i]);
+        if (i < id.size())
+            out.integer(91, id[i]);
+    }
+    extrusion(normal);
+}
+
+void ObjectWriter::hatch() {
+    GroupBuffer gradient;
+    bool isGradient = false;
+    if (d.r2004()) {
+        const int32_t kind = r.BL();
+        isGradient = kind != 0;
+        gradient.integer(450, kind);
+        gradient.integer(451, r.BL());
+        gradient.real(460, r.BD());
+        gradient.real(461, r.BD());
+        gradient.integer(452, r.BL());
+        gradient.real(462, r.BD());
+        const int32_t colors = r.BL();
+        gradient.integer(453, colors);
+        for (int32_t i = 0; i < colors && i < 256 && !r.overrun(); ++i) {
+            gradient.real(463, r.BD());
+            const int index = r.BS();
+            const uint32_t rgb = uint32_t(r.BL());
+            r.RC();
+            gradient.integer(63, index);
+            gradient.integer(421, rgb & 0xFFFFFF);
+        }
+        gradient.text(470, T());
+    }
+    const double z = r.BD();
+    const Point3 normal = r.BD3();
+    const std::string pattern = T();
+    const int solid = r.B();
+    const int associative = r.B();
+    int32_t paths = r.BL();
+    if (paths < 0 || size_t(paths) > r.bitsLeft() / 8) {
+        r.fail();
+        paths = 0;
+    }
+    GroupBuffer boundary;
+    std::vector<int32_t> sourceCounts;
+    bool derived = false;
+    for (int32_t p = 0; p < paths && !r.overrun(); ++p) {
+        const int32_t flags = r.BL();
+        if (flags & 4)
+            derived = true;
+        boundary.integer(92, flags);
+        if (!(flags & 2)) {
+            const int32_t segments = r.BL();
+            boundary.integer(93, segments);
+            for (int32_t s = 0; s < segments && !r.overrun(); ++s) {
+                const int type = r.RC();
+                boundary.integer(72, type);
+                switch (type) {
+                    case 1: {
+                        const Point3 a = r.RD2(), b = r.RD2();
+                        boundary.point2(10, a.x, a.y);
+                        boundary.point2(11, b.x, b.y);
+                        break;
+                    }
+                    case 2: {
+                        const Point3 c = r.RD2();
+                        boundary.point2(10, c.x, c.y);
+                        boundary.real(40, r.BD());
+                        boundary.real(50, r.BD() * 180 / M_PI);
+                        boundary.real(51, r.BD() * 180 / M_PI);
+                        boundary.integer(73, r.B());
+                        break;
+                    }
+                    case 3: {
+                        const Point3 c = r.RD2(), e = r.RD2();
+                        boundary.point2(10, c.x, c.y);
+                        boundary.point2(11, e.x, e.y);
+                        boundary.real(40, r.BD());
+                        boundary.real(50, r.BD() * 180 / M_PI);
+                        boundary.real(51, r.BD() * 180 / M_PI);
+                        boundary.integer(73, r.B());
+                        break;
+                    }
+                    case 4: {
+                        const int32_t degree = r.BL();
+                        const int rational = r.B();
+                        const int periodic = r.B();
+                        const int32_t knots = r.BL();
+                        const int32_t ctrls = r.BL();
+                        boundary.integer(94, degree);
+                        boundary.integer(73, rational);
+                        boundary.integer(74, periodic);
+                        boundary.integer(95, knots);
+                        boundary.integer(96, ctrls);
+                        for (int32_t k = 0; k < knots && !r.overrun(); ++k)
+                            boundary.real(40, r.BD());
+                        for (int32_t k = 0; k < ctrls && !r.overrun(); ++k) {
+                            const Point3 c = r.RD2();
+                            boundary.point2(10, c.x, c.y);
+                            if (rational)
+                                boundary.real(42, r.BD());
+                        }
+                        if (d.r2010()) {
+                            const int32_t fits = r.BL();
+                            boundary.integer(97, fits);
+                            if (fits > 0) {
+                                for (int32_t k = 0; k < fits && !r.overrun(); ++k) {
+                                    const Point3 f = r.RD2();
+                                    boundary.point2(11, f.x, f.y);
+                                }
+                                const Point3 st = r.RD2(), et = r.RD2();
+                                boundary.point2(12, st.x, st.y);
+                                boundary.point2(13, et.x, et.y);
+                            }
+                        }
+                        break;
+                    }
+                    default:
+                        r.fail();
+                        break;
+                }
+            }
+        } else {
+            const int bulges = r.B();
+            const int closed = r.B();
+            const int32_t count = r.BL();
+            boundary.integer(72, bulges);
+            boundary.integer(73, closed);
+            boundary.integer(93, count);
+            for (int32_t k = 0; k < count && !r.overrun(); ++k) {
+                const Point3 v = r.RD2();
+                boundary.point2(10, v.x, v.y);
+                if (bulges)
+                    boundary.real(42, r.BD());
+            }
+        }
+        const int32_t sources = r.BL();
+        sourceCounts.push_back(sources);
+        boundary.integer(97, sources);
+        boundary.integer(-1, 0);  // where the path's source handles go
+    }
+    const int style = r.BS(), patternType = r.BS();
+    GroupBuffer definition;
+    double angle = 0, scale = 1;
+    int doubled = 0;
+    if (!solid) {
+        angle = r.BD();
+        scale = r.BD();
+        doubled = r.B();
+        const int lines = r.BS();
+        definition.integer(78, lines);
+        for (int l = 0; l < lines && !r.overrun(); ++l) {
+            definition.real(53, r.BD() * 180 / M_PI);
+            const Point3 base = r.BD2(), offset = r.BD2();
+            definition.point2(43, base.x, base.y);
+            definition.point2(45, offset.x, offset.y);
+            const int dashes = r.BS();
+            definition.integer(79, dashes);
+            for (int k = 0; k < dashes && !r.overrun(); ++k)
+                definition.real(49, r.BD());
+        }
+    }
+    double pixel = 0;
+    if (derived)
+        pixel = r.BD();
+    int32_t seeds = r.BL();
+    if (seeds < 0 || size_t(seeds) > r.bitsLeft() / 128) {
+        r.fail();
+        seeds = 0;
+    }
+    std::vector<Point3> seedPoints(static_cast<size_t>(seeds));
+    for (Point3& s : seedPoints)
+        s = r.RD2();
+    begin("HATCH");
+    sub("AcDbHatch");
+    out.point(10, 0, 0, z);
+    pt(210, normal);
+    out.text(2, pattern);
+    out.integer(70, solid);
+    out.integer(71, associative);
+    out.integer(91, paths);
+    size_t path = 0;
+    for (size_t i = 0; i < boundary.size(); ++i) {
+        if (boundary.codeAt(i) == -1) {
+            const int32_t n = path < sourceCounts.size() ? sourceCounts[path++] : 0;
+            for (int32_t k = 0; k < n && !h.overrun(); ++k)
+                out.handle(330, H());
+            continue;
+        }
+        out.append(boundary, i, i + 1);
+    }
+    out.integer(75, style);
+    out.integer(76, patternType);
+    if (!solid) {
+        out.real(52, angle * 180 / M_PI);
+        out.real(41, scale);
+        out.integer(77, doubled);
+        out.append(definition, 0, definition.size());
+    }
+    if (derived)
+        out.real(47, pixel);
+    out.integer(98, seeds);
+    for (const Point3& s : seedPoints)
+        out.point2(10, s.x, s.y);
+    if (isGradient || d.r2004())
+        out.append(gradient, 0, gradient.size());
+}
+
+void ObjectWriter::image(std::string_view kind) {
+    const int32_t version = r.BL();
+    const Point3 at = r.BD3(), u = r.BD3(), v = r.BD3();
+    const Point3 size = r.RD2();
+    const int display = r.BS();
+    const int clipping = r.B();
+    const int brightness = r.RC(), contrast = r.RC(), fade = r.RC();
+    int clipMode = 0;
+    if (d.r2010())
+        clipMode = r.B();
+    const int clipType = r.BS();
+    std::vector<Point3> clip;
+    if (clipType == 1) {
+        clip.push_back(r.RD2());
+        clip.push_back(r.RD2());
+    } else {
+        int32_t n = r.BL();
+        if (n < 0 || size_t(n) > r.bitsLeft() / 128) {
+            r.fail();
+            n = 0;
+        }
+        for (int32_t i = 0; i < n; ++i)
+            clip.push_back(r.RD2());
+    }
+    const uint64_t def = H();
+    const uint64_t reactor = H();
+    begin(kind);
+    sub(kind == "WIPEOUT" ? "AcDbWipeout" : "AcDbRasterImage");
+    out.integer(90, version);
+    pt(10, at);
+    pt(11, u);
+    pt(12, v);
+    out.point2(13, size.x, size.y);
+    out.handle(340, def);
+    out.integer(70, display);
+    out.integer(280, clipping);
+    out.integer(281, brightness);
+    out.integer(282, contrast);
+    out.integer(283, fade);
+    out.handle(360, reactor);
+    out.integer(71, clipType);
+    out.integer(91, int64_t(clip.size()));
+    for (const Point3& p : clip)
+        out.point2(14, p.x, p.y);
+    if (d.r2010())
+        out.integer(290, clipMode);
+}
+
+void ObjectWriter::multileader() {
+    // The leader's context data is not decoded yet; the entity keeps its place and layer.
+    begin("MULTILEADER");
+    sub("AcDbMLeader");
+}
+
+void ObjectWriter::ole2frame() {
+    const int version = r.BS();
+    int32_t size = r.BL();
+    std::vector<uint8_t> data;
+    if (size > 0 && size_t(size) <= r.bitsLeft() / 8) {
+        data.resize(size_t(size));
+        r.bytes(data.data(), data.size());
+    }
+    begin("OLE2FRAME");
+    sub("AcDbOle2Frame");
+    out.integer(70, version);
+    out.integer(90, int64_t(data.size()));
+    for (size_t i = 0; i < data.size(); i += 127)
+        out.binary(310, data.data() + i, std::min<size_t>(127, data.size() - i));
+    out.text(1, "OLE");
+}
+
+}  // namespace cad::dwg

@@ -1,0 +1,506 @@
+// The objects of the OBJECTS section: dictionaries, extension records, layouts, groups,
+// styles, image definitions and the other application objects.
+
+#include <cmath>
+#include <cstring>
+
+#include "cadeditor/formats/dwg/ObjectTypes.h"
+#include "cadeditor/formats/dwg/ObjectWriter.h"
+#include "cadeditor/formats/dwg/TextDecoder.h"
+
+namespace cad::dwg {
+
+namespace {
+
+// The value type of a group code as the DXF reference assigns them (kept here so that this
+// reader does not depend on the DXF layer's own table).
+dxf::ValueType typeOfCode(int code) {
+    using T = dxf::ValueType;
+    if (code == 5 || code == 105 || (code >= 320 && code <= 369) || (code >= 390 && code <= 399) ||
+        (code >= 480 && code <= 481))
+        return T::Handle;
+    if ((code >= 0 && code <= 9) || code == 100 || code == 102 || (code >= 300 && code <= 309) ||
+        (code >= 410 && code <= 419) || (code >= 430 && code <= 439) ||
+        (code >= 470 && code <= 479) || code == 999 || (code >= 1000 && code <= 1009))
+        return code == 1004 ? T::Binary : code == 1005 ? T::Handle : T::String;
+    if ((code >= 10 && code <= 59) || (code >= 110 && code <= 149) ||
+        (code >= 210 && code <= 239) || (code >= 460 && code <= 469) ||
+        (code >= 1010 && code <= 1059))
+        return T::Real;
+    if ((code >= 90 && code <= 99) || (code >= 420 && code <= 429) ||
+        (code >= 440 && code <= 459) || code == 1071)
+        return T::Int32;
+    if (code >= 160 && code <= 169)
+        return T::Int64;
+    if (code >= 290 && code <= 299)
+        return T::Bool;
+    if ((code >= 310 && code <= 319))
+        return T::Binary;
+    return T::Int16;
+}
+
+}  // namespace
+
+bool ObjectWriter::object() {
+    std::string_view kind = d.typeName(o.type);
+    int type = o.type;
+    if (type >= 500) {
+        const int fixed = fixedTypeOfClass(kind);
+        if (fixed)
+            type = fixed;
+    }
+    switch (type) {
+        case kDictionary:
+            dictionary(false);
+            return true;
+        case kXrecord:
+            xrecord();
+            return true;
+        case kGroup:
+            group();
+            return true;
+        case kMlinestyle:
+            mlinestyle();
+            return true;
+        case kLayout:
+            layout();
+            return true;
+        case kPlaceholder:
+            placeholder();
+            return true;
+        case kProxyObject:
+            genericObject("ACAD_PROXY_OBJECT");
+            return true;
+        default:
+            break;
+    }
+    if (kind.empty())
+        return false;
+    if (kind == "ACDBDICTIONARYWDFLT")
+        dictionary(true);
+    else if (kind == "DICTIONARYVAR")
+        dictionaryVar();
+    else if (kind == "IMAGEDEF")
+        imageDef();
+    else if (kind == "IMAGEDEF_REACTOR")
+        imageDefReactor();
+    else if (kind == "RASTERVARIABLES" || kind == "WIPEOUTVARIABLES")
+        rasterVariables(kind);
+    else if (kind == "SCALE")
+        scale();
+    else if (kind == "SORTENTSTABLE")
+        sortentsTable();
+    else if (kind == "PLOTSETTINGS")
+        plotSettings();
+    else
+        genericObject(kind);
+    return true;
+}
+
+void ObjectWriter::genericObject(std::string_view kind) {
+    common(kind);
+}
+
+void ObjectWriter::dictionary(bool withDefault) {
+    int32_t count = r.BL();
+    int cloning = 1, hardOwner = 0;
+    if (d.m_layout.version == Version::R14)
+        r.RC();
+    if (d.r2000()) {
+        cloning = r.BS();
+        hardOwner = r.RC();
+    }
+    if (count < 0 || size_t(count) > r.bitsLeft() / 2) {
+        r.fail();
+        count = 0;
+    }
+    std::vector<std::string> names(static_cast<size_t>(count));
+    for (std::string& n : names)
+        n = T();
+    common(withDefault ? "ACDBDICTIONARYWDFLT" : "DICTIONARY");
+    sub("AcDbDictionary");
+    if (hardOwner)
+        out.integer(280, hardOwner);
+    out.integer(281, cloning);
+    for (const std::string& n : names) {
+        const uint64_t item = H();
+        out.text(3, n);
+        out.handle(hardOwner ? 360 : 350, item);
+    }
+    if (withDefault) {
+        sub("AcDbDictionaryWithDefault");
+        out.handle(340, H());
+    }
+}
+
+void ObjectWriter::xrecord() {
+    int32_t size = r.BL();
+    if (size < 0 || size_t(size) > r.bitsLeft() / 8) {
+        r.fail();
+        size = 0;
+    }
+    std::vector<uint8_t> data(static_cast<size_t>(size));
+    r.bytes(data.data(), data.size());
+    int cloning = 1;
+    if (d.r2000())
+        cloning = r.BS();
+    common("XRECORD");
+    sub("AcDbXrecord");
+    out.integer(280, cloning);
+    const uint8_t* p = data.data();
+    const uint8_t* end = p + data.size();
+    auto le = [](const uint8_t* q, int n) {
+        uint64_t v = 0;
+        for (int i = n - 1; i >= 0; --i)
+            v = (v << 8) | q[i];
+        return v;
+    };
+    auto rd = [](const uint8_t* q) {
+        double v;
+        std::memcpy(&v, q, 8);
+        return v;
+    };
+    while (end - p >= 2) {
+        const int code = int16_t(le(p, 2));
+        p += 2;
+        const size_t left = size_t(end - p);
+        const dxf::ValueType type = typeOfCode(code);
+        if (code >= 10 && code < 20) {
+            if (left < 24)
+                break;
+            out.point(code, rd(p), rd(p + 8), rd(p + 16));
+            p += 24;
+            continue;
+        }
+        switch (type) {
+            case dxf::ValueType::String: {
+                std::string s;
+                if (d.r2007()) {
+                    if (left < 2)
+                        return;
+                    const size_t n = le(p, 2);
+                    p += 2;
+                    if (n * 2 > size_t(end - p))
+                        return;
+                    std::vector<uint16_t> units(n);
+                    for (size_t i = 0; i < n; ++i)
+                        units[i] = uint16_t(le(p + 2 * i, 2));
+                    TextDecoder::fromUtf16(units.data(), n, s);
+                    p += n * 2;
+                } else {
+                    if (left < 3)
+                        return;
+                    const size_t n = le(p, 2);
+                    p += 3;
+                    if (n > size_t(end - p))
+                        return;
+                    d.m_text->fromCodePage(p, n, s);
+                    p += n;
+                }
+                out.text(code, s);
+                break;
+            }
+            case dxf::ValueType::Real:
+                if (left < 8)
+                    return;
+                out.real(code, rd(p));
+                p += 8;
+                break;
+            case dxf::ValueType::Int16:
+                if (left < 2)
+                    return;
+                out.integer(code, int16_t(le(p, 2)));
+                p += 2;
+                break;
+            case dxf::ValueType::Int32:
+                if (left < 4)
+                    return;
+                out.integer(code, int32_t(le(p, 4)));
+                p += 4;
+                break;
+            case dxf::ValueType::Int64:
+                if (left < 8)
+                    return;
+                out.integer(code, int64_t(le(p, 8)));
+                p += 8;
+                break;
+            case dxf::ValueType::Bool:
+                if (left < 1)
+                    return;
+                out.integer(code, *p++);
+                break;
+            case dxf::ValueType::Binary: {
+                if (left < 1 || p[0] > left - 1)
+                    return;
+                out.binary(code, p + 1, p[0]);
+                p += 1 + p[0];
+                break;
+            }
+            case dxf::ValueType::Handle:
+                if (left < 8)
+                    return;
+                out.handle(code, le(p, 8));
+                p += 8;
+                break;
+        }
+    }
+}
+
+void ObjectWriter::group() {
+    const std::string description = T();
+    const int unnamed = r.BS(), selectable = r.BS();
+    int32_t count = r.BL();
+    if (count < 0 || size_t(count) > h.bitsLeft() / 8) {
+        h.fail();
+        count = 0;
+    }
+    common("GROUP");
+    sub("AcDbGroup");
+    out.text(300, description);
+    out.integer(70, unnamed);
+    out.integer(71, selectable);
+    for (int32_t i = 0; i < count; ++i)
+        out.handle(340, H());
+}
+
+void ObjectWriter::mlinestyle() {
+    const std::string styleName = T(), description = T();
+    const int flags = r.BS();
+    const int fill = r.BS();
+    if (d.r2004()) {
+        r.BL();
+        const int nameFlags = r.RC();
+        if (nameFlags & 1)
+            T();
+        if (nameFlags & 2)
+            T();
+    }
+    const double start = r.BD(), end = r.BD();
+    const int lines = r.RC();
+    common("MLINESTYLE");
+    sub("AcDbMlineStyle");
+    out.text(2, styleName);
+    out.integer(70, flags);
+    out.text(3, description);
+    out.integer(62, fill);
+    out.real(51, start * 180 / M_PI);
+    out.real(52, end * 180 / M_PI);
+    out.integer(71, lines);
+    for (int i = 0; i < lines && !r.overrun(); ++i) {
+        const double offset = r.BD();
+        int color = r.BS();
+        if (d.r2004()) {
+            const uint32_t rgb = uint32_t(r.BL());
+            const int nameFlags = r.RC();
+            if (nameFlags & 1)
+                T();
+            if (nameFlags & 2)
+                T();
+            if ((rgb >> 24) == 0xC3)
+                color = rgb & 0xFF;
+        }
+        std::string linetype = "BYLAYER";
+        if (d.r2018()) {
+            const uint64_t lt = H();
+            if (lt)
+                linetype = d.nameOf(lt);
+        } else {
+            const int index = r.BS();
+            if (index == 32766)
+                linetype = "BYBLOCK";
+        }
+        out.real(49, offset);
+        out.integer(62, color);
+        out.text(6, linetype);
+    }
+}
+
+void ObjectWriter::plotSettings() {
+    common("PLOTSETTINGS");
+    sub("AcDbPlotSettings");
+}
+
+void ObjectWriter::layout() {
+    GroupBuffer plot;
+    plot.text(1, T());
+    plot.text(2, T());
+    const int plotFlags = r.BS();
+    const double margins[6] = {r.BD(), r.BD(), r.BD(), r.BD(), r.BD(), r.BD()};
+    const std::string paper = T();
+    const Point3 origin = r.BD2();
+    const int units = r.BS(), rotation = r.BS(), plotType = r.BS();
+    const Point3 windowMin = r.BD2(), windowMax = r.BD2();
+    std::string view;
+    if (!d.r2004())
+        view = T();
+    const double numerator = r.BD(), denominator = r.BD();
+    const std::string sheet = T();
+    const int scaleType = r.BS();
+    const double factor = r.BD();
+    const Point3 imageOrigin = r.BD2();
+    int shadeMode = 0, shadeLevel = 0, shadeDpi = 0;
+    if (d.r2004()) {
+        shadeMode = r.BS();
+        shadeLevel = r.BS();
+        shadeDpi = r.BS();
+    }
+    const std::string layoutName = T();
+    const int tab = r.BS(), flags = r.BS();
+    const Point3 ucsOrigin = r.BD3();
+    const Point3 limMin = r.RD2(), limMax = r.RD2();
+    const Point3 insBase = r.BD3(), xdir = r.BD3(), ydir = r.BD3();
+    const double elevation = r.BD();
+    const int ortho = r.BS();
+    const Point3 extMin = r.BD3(), extMax = r.BD3();
+    int32_t viewports = 0;
+    if (d.r2004())
+        viewports = r.BL();
+    uint64_t plotView = 0;
+    if (d.r2004())
+        plotView = H();
+    if (d.r2007())
+        H();  // visual style
+    const uint64_t block = H();
+    const uint64_t lastViewport = H();
+    const uint64_t baseUcs = H();
+    const uint64_t namedUcs = H();
+    common("LAYOUT");
+    sub("AcDbPlotSettings");
+    out.append(plot, 0, plot.size());
+    out.text(4, paper);
+    out.text(6, plotView ? d.nameOf(plotView) : view);
+    for (int i = 0; i < 6; ++i)
+        out.real(40 + i, margins[i]);
+    out.point2(46, origin.x, origin.y);
+    out.point2(48, windowMin.x, windowMin.y);
+    out.point2(140, windowMax.x, windowMax.y);
+    out.real(142, numerator);
+    out.real(143, denominator);
+    out.integer(70, plotFlags);
+    out.integer(72, units);
+    out.integer(73, rotation);
+    out.integer(74, plotType);
+    out.text(7, sheet);
+    out.integer(75, scaleType);
+    out.real(147, factor);
+    out.point2(148, imageOrigin.x, imageOrigin.y);
+    if (d.r2004()) {
+        out.integer(76, shadeMode);
+        out.integer(77, shadeLevel);
+        out.integer(78, shadeDpi);
+    }
+    sub("AcDbLayout");
+    out.text(1, layoutName);
+    out.integer(70, flags);
+    out.integer(71, tab);
+    out.point2(10, limMin.x, limMin.y);
+    out.point2(11, limMax.x, limMax.y);
+    pt(12, insBase);
+    pt(14, extMin);
+    pt(15, extMax);
+    out.real(146, elevation);
+    pt(13, ucsOrigin);
+    pt(16, xdir);
+    pt(17, ydir);
+    out.integer(76, ortho);
+    out.handle(330, block);
+    if (lastViewport)
+        out.handle(331, lastViewport);
+    if (namedUcs)
+        out.handle(345, namedUcs);
+    if (baseUcs)
+        out.handle(346, baseUcs);
+    (void)viewports;
+}
+
+void ObjectWriter::placeholder() {
+    common("ACDBPLACEHOLDER");
+}
+
+void ObjectWriter::dictionaryVar() {
+    const int schema = r.RC();
+    const std::string value = T();
+    common("DICTIONARYVAR");
+    sub("DictionaryVariables");
+    out.integer(280, schema);
+    out.text(1, value);
+}
+
+void ObjectWriter::imageDef() {
+    const int32_t version = r.BL();
+    const Point3 size = r.RD2();
+    const std::string path = T();
+    const int loaded = r.B();
+    const int units = r.RC();
+    const Point3 pixel = r.RD2();
+    common("IMAGEDEF");
+    sub("AcDbRasterImageDef");
+    out.integer(90, version);
+    out.text(1, path);
+    out.point2(10, size.x, size.y);
+    out.point2(11, pixel.x, pixel.y);
+    out.integer(280, loaded);
+    out.integer(281, units);
+}
+
+void ObjectWriter::imageDefReactor() {
+    const int32_t version = r.BL();
+    common("IMAGEDEF_REACTOR");
+    sub("AcDbRasterImageDefReactor");
+    out.integer(90, version);
+}
+
+void ObjectWriter::rasterVariables(std::string_view kind) {
+    const int32_t version = r.BL();
+    const int frame = r.BS();
+    common(kind);
+    sub(kind == "WIPEOUTVARIABLES" ? "AcDbWipeoutVariables" : "AcDbRasterVariables");
+    if (kind == "WIPEOUTVARIABLES") {
+        out.integer(70, frame);
+        return;
+    }
+    const int quality = r.BS(), units = r.BS();
+    out.integer(90, version);
+    out.integer(70, frame);
+    out.integer(71, quality);
+    out.integer(72, units);
+}
+
+void ObjectWriter::scale() {
+    const int flag = r.BS();
+    const std::string scaleName = T();
+    const double paper = r.BD(), drawing = r.BD();
+    const int unit = r.B();
+    common("SCALE");
+    sub("AcDbScale");
+    out.integer(70, flag);
+    out.text(300, scaleName);
+    out.real(140, paper);
+    out.real(141, drawing);
+    out.integer(290, unit);
+}
+
+void ObjectWriter::sortentsTable() {
+    int32_t count = r.BL();
+    if (count < 0 || size_t(count) > r.bitsLeft() / 8) {
+        r.fail();
+        count = 0;
+    }
+    std::vector<uint64_t> sorts(static_cast<size_t>(count));
+    for (uint64_t& s : sorts)
+        s = r.H().value;
+    const uint64_t block = H();
+    common("SORTENTSTABLE");
+    sub("AcDbSortentsTable");
+    out.handle(330, block);
+    for (const uint64_t s : sorts) {
+        out.handle(331, H());
+        out.handle(5, s);
+    }
+}
+
+void ObjectWriter::mleaderStyle() {
+    common("MLEADERSTYLE");
+}
+
+}  // namespace cad::dwg
