@@ -24,6 +24,7 @@ bool Decoder::run(QString* reason) {
     const bool ok = readObjectMap() && checkObjects() && readClasses() && readHeader();
     if (ok) {
         m_out.reserve(m_layout.objects.size / 2, m_layout.objects.size / 2);
+        namePaperBlocks();
         writeClasses();
         writeTables();
         writeBlocks();

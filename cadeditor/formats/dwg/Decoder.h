@@ -95,6 +95,7 @@ private:
     bool readClasses();
     bool readHeader();
     void writeClasses();
+    void namePaperBlocks();
     void writeTables();
     void writeBlocks();
     void writeEntities();

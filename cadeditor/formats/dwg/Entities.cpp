@@ -115,6 +115,8 @@ void ObjectWriter::entity() {
 
 void ObjectWriter::genericEntity(std::string_view name) {
     begin(name);
+    if (const ClassInfo* c = d.classOf(o.type); c && c->cppName.size() > 4)
+        sub(c->cppName);
 }
 
 void ObjectWriter::proxyEntity() {
@@ -969,7 +971,13 @@ void ObjectWriter::tolerance() {
         r.BD();
     }
     const Point3 at = r.BD3(), xdir = r.BD3(), normal = r.BD3();
-    const std::string value = T();
+    std::string value;
+    for (const char c : T()) {
+        if (c == '\n')
+            value += "^J";  // as DXF files hold a tolerance's line breaks
+        else if (c != '\r')
+            value += c;
+    }
     const uint64_t style = H();
     begin("TOLERANCE");
     sub("AcDbFcf");

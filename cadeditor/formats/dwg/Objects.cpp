@@ -97,8 +97,12 @@ bool ObjectWriter::object() {
     return true;
 }
 
+// An object not decoded yet: its common groups and its class's subclass marker, which is the
+// class's C++ name.
 void ObjectWriter::genericObject(std::string_view kind) {
     common(kind);
+    if (const ClassInfo* c = d.classOf(o.type); c && c->cppName.size() > 4)
+        sub(c->cppName);
 }
 
 void ObjectWriter::dictionary(bool withDefault) {
@@ -371,9 +375,12 @@ void ObjectWriter::layout() {
     out.text(6, plotView ? d.nameOf(plotView) : view);
     for (int i = 0; i < 6; ++i)
         out.real(40 + i, margins[i]);
-    out.point2(46, origin.x, origin.y);
-    out.point2(48, windowMin.x, windowMin.y);
-    out.point2(140, windowMax.x, windowMax.y);
+    out.real(46, origin.x);
+    out.real(47, origin.y);
+    out.real(48, windowMin.x);
+    out.real(49, windowMin.y);
+    out.real(140, windowMax.x);
+    out.real(141, windowMax.y);
     out.real(142, numerator);
     out.real(143, denominator);
     out.integer(70, plotFlags);
@@ -383,7 +390,8 @@ void ObjectWriter::layout() {
     out.text(7, sheet);
     out.integer(75, scaleType);
     out.real(147, factor);
-    out.point2(148, imageOrigin.x, imageOrigin.y);
+    out.real(148, imageOrigin.x);
+    out.real(149, imageOrigin.y);
     if (d.r2004()) {
         out.integer(76, shadeMode);
         out.integer(77, shadeLevel);

@@ -181,6 +181,32 @@ void Decoder::writeXData(Object& o) {
     }
 }
 
+// The DXF names of the paper space blocks: the active layout's is *Paper_Space, the others
+// *Paper_Space0, *Paper_Space1, ... in the block table's order.
+void Decoder::namePaperBlocks() {
+    Object control;
+    if (!open(m_refs.blockControl, control))
+        return;
+    const int32_t count = control.dat.BL();
+    std::vector<uint64_t> records;
+    for (int32_t i = 0; i < count && !control.hdl.overrun() && i < 1 << 20; ++i)
+        records.push_back(control.hdl.ref(control.handle));
+    int number = 0;
+    for (const uint64_t record : records) {
+        if (record == m_refs.paperSpace || record == m_refs.modelSpace)
+            continue;
+        std::string name = nameOf(record);
+        if (name.size() < 12)
+            continue;
+        for (char& c : name)
+            c = char(std::tolower(uint8_t(c)));
+        if (name.compare(0, 12, "*paper_space") != 0)
+            continue;
+        m_names[record] = "*Paper_Space" + std::to_string(number++);
+        m_paperBlocks.insert(record);
+    }
+}
+
 void Decoder::writeTables() {
     m_out.text(0, "SECTION");
     m_out.text(2, "TABLES");

@@ -563,6 +563,10 @@ void ObjectWriter::dimstyle() {
 BlockRecordInfo ObjectWriter::blockRecord() {
     BlockRecordInfo info;
     info.flags = entryCommon(info.name);
+    // Paper space blocks of layouts other than the active one are numbered in DXF.
+    const auto renamed = d.m_names.find(o.handle);
+    if (renamed != d.m_names.end())
+        info.name = renamed->second;
     if (r.B())
         info.flags |= 1;
     if (r.B())

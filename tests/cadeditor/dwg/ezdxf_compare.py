@@ -1,0 +1,129 @@
+#!/usr/bin/python3
+"""Compares two DXF files of one drawing as ezdxf reads them: the reader's output from a DWG
+(first) against the CAD program's own DXF (second). Prints one line per difference and exits
+1 when there is any: entity counts per kind in model space and in each layout, layers, blocks,
+text styles, and the geometry of the entities (within 1e-6 of the drawing's size)."""
+import collections
+import math
+import sys
+
+import ezdxf
+from ezdxf import recover
+
+
+def load(path):
+    try:
+        return ezdxf.readfile(path)
+    except ezdxf.DXFStructureError:
+        doc, _ = recover.readfile(path)
+        return doc
+
+
+def counts(space):
+    return collections.Counter(e.dxftype() for e in space)
+
+
+def layouts(doc):
+    out = {"*Model_Space": doc.modelspace()}
+    for layout in doc.layouts:
+        if layout.name != "Model":
+            out[layout.block_record_handle and layout.block_record.dxf.name or layout.name] = layout
+    return out
+
+
+def numbers(e):
+    """The geometry of an entity as a list of numbers, for the kinds whose geometry a
+    comparison can rely on."""
+    t = e.dxftype()
+    d = e.dxf
+    def p(v):
+        return [v[0], v[1], v[2] if len(v) > 2 else 0.0]
+    try:
+        if t == "LINE":
+            return p(d.start) + p(d.end)
+        if t == "POINT":
+            return p(d.location)
+        if t == "CIRCLE":
+            return p(d.center) + [d.radius]
+        if t == "ARC":
+            return p(d.center) + [d.radius, d.start_angle % 360, d.end_angle % 360]
+        if t == "ELLIPSE":
+            return p(d.center) + p(d.major_axis) + [d.ratio, d.start_param, d.end_param]
+        if t == "LWPOLYLINE":
+            out = []
+            for v in e.get_points("xyb"):
+                out += list(v)
+            return out
+        if t in ("TEXT", "MTEXT", "ATTDEF"):
+            return p(d.insert)
+        if t == "INSERT":
+            return p(d.insert) + [d.xscale, d.yscale, d.zscale, d.rotation % 360]
+        if t in ("SOLID", "TRACE", "3DFACE"):
+            return p(d.vtx0) + p(d.vtx1) + p(d.vtx2) + p(d.vtx3)
+        if t in ("XLINE", "RAY"):
+            return p(d.start) + p(d.unit_vector)
+        if t == "SPLINE":
+            out = []
+            for v in e.control_points:
+                out += p(v)
+            for v in e.fit_points:
+                out += p(v)
+            return out
+        if t == "POLYLINE":
+            out = []
+            for v in e.vertices:
+                out += p(v.dxf.location)
+            return out
+    except (AttributeError, ezdxf.DXFValueError):
+        return None
+    return None
+
+
+def size_of(doc):
+    lo = doc.header.get("$EXTMIN", (0, 0, 0))
+    hi = doc.header.get("$EXTMAX", (0, 0, 0))
+    s = max(abs(hi[0] - lo[0]), abs(hi[1] - lo[1]), 1.0)
+    return s if s < 1e20 else 1.0
+
+
+def main():
+    ours, theirs = load(sys.argv[1]), load(sys.argv[2])
+    problems = []
+    tol = 1e-6 * size_of(theirs)
+    a, b = layouts(ours), layouts(theirs)
+    if sorted(a) != sorted(b):
+        problems.append("layouts %s != %s" % (sorted(a), sorted(b)))
+    for name in sorted(set(a) & set(b)):
+        ca, cb = counts(a[name]), counts(b[name])
+        if ca != cb:
+            problems.append("%s: counts %s != %s" % (name, dict(sorted(ca.items())), dict(sorted(cb.items()))))
+            continue
+        ea = sorted(a[name], key=lambda e: e.dxf.handle)
+        eb = sorted(b[name], key=lambda e: e.dxf.handle)
+        for x, y in zip(ea, eb):
+            if x.dxftype() != y.dxftype() or x.dxf.handle != y.dxf.handle:
+                problems.append("%s: entity %s %s != %s %s" % (name, x.dxftype(), x.dxf.handle, y.dxftype(), y.dxf.handle))
+                break
+            if x.dxf.layer != y.dxf.layer:
+                problems.append("%s %s: layer %r != %r" % (x.dxftype(), x.dxf.handle, x.dxf.layer, y.dxf.layer))
+            na, nb = numbers(x), numbers(y)
+            if nb is None:
+                continue
+            if na is None or len(na) != len(nb) or any(not math.isclose(u, v, abs_tol=tol) for u, v in zip(na, nb)):
+                problems.append("%s %s: geometry %s != %s" % (x.dxftype(), x.dxf.handle, na and na[:8], nb[:8]))
+    for table in ("layers", "styles"):
+        na = sorted(t.dxf.name for t in getattr(ours, table))
+        nb = sorted(t.dxf.name for t in getattr(theirs, table))
+        if na != nb:
+            problems.append("%s %s != %s" % (table, na, nb))
+    na = sorted(blk.name for blk in ours.blocks)
+    nb = sorted(blk.name for blk in theirs.blocks)
+    if na != nb:
+        problems.append("blocks %s != %s" % (na, nb))
+    for line in problems:
+        print(line)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
