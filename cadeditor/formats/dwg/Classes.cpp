@@ -10,6 +10,7 @@ bool sectionStreams(const Bytes& section, bool hiSize, bool r2007, SectionStream
     const size_t size = section.size - head - 2;
     BitReader r(section.data + head, size);
     s.endBit = size * 8;
+    size_t dataEnd = s.endBit;
     if (r2007) {
         const uint32_t bits = r.RL();
         if (bits > size * 8 || bits < 32)
@@ -36,10 +37,13 @@ bool sectionStreams(const Bytes& section, bool hiSize, bool r2007, SectionStream
             s.str = r;
             s.str.seek(at - strBits);
             s.str.limit(at);
+            dataEnd = at - strBits;
+        } else {
+            dataEnd = bits - 1;
         }
     }
     s.dat = r;
-    s.dat.limit(s.endBit);
+    s.dat.limit(dataEnd);
     return true;
 }
 
@@ -50,7 +54,7 @@ bool Decoder::readClasses() {
     BitReader& r = s.dat;
     BitReader& strs = r2007() ? s.str : s.dat;
     if (r2004()) {
-        r.BL();  // the largest class number
+        r.BS();  // the largest class number
         r.RC();
         r.RC();
         r.B();
@@ -67,8 +71,8 @@ bool Decoder::readClasses() {
         c.entity = id == 0x1F2;
         if (r2004()) {
             c.instances = r.BL();
-            r.BS();  // the version and maintenance release that made it
-            r.BS();
+            r.BL();  // the version and maintenance release that made it
+            r.BL();
             r.BL();
             r.BL();
         }

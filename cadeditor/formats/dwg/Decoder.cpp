@@ -83,8 +83,10 @@ bool Decoder::checkObjects() {
     const size_t total = m_layout.objects.size;
     for (const uint64_t h : m_handles) {
         const size_t at = m_offsets[h];
-        BitReader r(base + at, std::min<size_t>(total - at, 8));
+        BitReader r(base + at, std::min<size_t>(total - at, 16));
         const uint32_t size = r.MS();
+        if (r2010())
+            r.MC();  // from 2010 the handle stream's size follows, outside the counted size
         const size_t head = r.pos() / 8;
         bool good = !r.overrun() && size <= total - at - head && total - at - head - size >= 2;
         if (good) {
@@ -113,17 +115,17 @@ bool Decoder::openAt(size_t offset, Object& o) {
     o = Object();
     const uint8_t* base = m_layout.objects.data + offset;
     const size_t total = m_layout.objects.size - offset;
-    BitReader head(base, std::min<size_t>(total, 8));
+    BitReader head(base, std::min<size_t>(total, 16));
     const uint32_t size = head.MS();
+    uint64_t handleBits = 0;
+    if (r2010())
+        handleBits = head.MC();
     const size_t dataStart = head.pos();
     if (head.overrun() || size > total - dataStart / 8)
         return false;
     o.offset = offset;
     BitReader r(base, dataStart / 8 + size);
     r.seek(dataStart);
-    uint64_t handleBits = 0;
-    if (r2010())
-        handleBits = r.MC();
     o.type = r2010() ? r.OT() : r.BS();
     size_t endBits = dataStart + size_t(size) * 8;
     if (r2010()) {

@@ -100,6 +100,7 @@ private:
     void writeBlocks();
     void writeEntities();
     void writeObjects();
+    void skipDataStorage();
 
     // Objects.
     bool open(uint64_t handle, Object& o);
@@ -123,6 +124,7 @@ private:
     void writeCommon(Object& o, std::string_view name, int handleCode = 5);
     void writeEntityCommon(Object& o, std::string_view name, bool paperSpaceFlag);
     void writeXData(Object& o);
+    void checkDecoded(const Object& o);
 
     const Layout& m_layout;
     GroupBuffer& m_out;

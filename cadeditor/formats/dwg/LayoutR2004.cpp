@@ -180,12 +180,11 @@ bool Reader::section(const char* name, Bytes& out, bool required) {
             const uint32_t v = le32(head + 4 * w) ^ mask;
             std::memcpy(head + 4 * w, &v, 4);
         }
-        const uint32_t compressed = le32(head + 8), decompressed = le32(head + 12);
+        const uint32_t compressed = le32(head + 8);
         const uint64_t start = le64(head + 16);
         if (le32(head) != kDataPageType || le32(head + 4) != info.id)
             return fail(damaged(name));
-        if (compressed > page->second.size - 32 || start != sp.start || start > info.size ||
-            decompressed > info.maxSize)
+        if (compressed > page->second.size - 32 || start != sp.start || start > info.size)
             return fail(badSize(name));
         const uint8_t* body = m_file + address + 32;
         const uint32_t dataSum = pageChecksum(0, body, compressed);

@@ -15,6 +15,7 @@ struct BlockRecordInfo {
     Point3 base;
     std::string xrefPath, description;
     uint64_t block = 0, endBlock = 0, first = 0, last = 0, layout = 0;
+    int units = 0, explodable = 1, scalable = 0;
     std::vector<uint64_t> owned;
 };
 
@@ -24,6 +25,7 @@ public:
 
     void tableEntry();
     BlockRecordInfo blockRecord();
+    std::vector<std::pair<std::string, uint64_t>> dictionaryEntries();
     void block(const BlockRecordInfo& record);
     void entity();
     // False for an object that was not written.

@@ -92,6 +92,7 @@ bool ObjectWriter::object() {
         sortentsTable();
     else if (kind == "PLOTSETTINGS")
         plotSettings();
+
     else
         genericObject(kind);
     return true;
@@ -105,6 +106,27 @@ void ObjectWriter::genericObject(std::string_view kind) {
         sub(c->cppName);
 }
 
+std::vector<std::pair<std::string, uint64_t>> ObjectWriter::dictionaryEntries() {
+    std::vector<std::pair<std::string, uint64_t>> entries;
+    if (o.type != kDictionary)
+        return entries;
+    int32_t count = r.BL();
+    if (d.m_layout.version == Version::R14)
+        r.RC();
+    if (d.r2000()) {
+        r.BS();
+        r.RC();
+    }
+    BitReader& strings = d.r2007() ? o.str : r;
+    if (count < 0 || size_t(count) > strings.bitsLeft() / 2)
+        return entries;
+    for (int32_t i = 0; i < count; ++i)
+        entries.emplace_back(T(), 0);
+    for (auto& entry : entries)
+        entry.second = H();
+    return entries;
+}
+
 void ObjectWriter::dictionary(bool withDefault) {
     int32_t count = r.BL();
     int cloning = 1, hardOwner = 0;
@@ -114,7 +136,8 @@ void ObjectWriter::dictionary(bool withDefault) {
         cloning = r.BS();
         hardOwner = r.RC();
     }
-    if (count < 0 || size_t(count) > r.bitsLeft() / 2) {
+    BitReader& strings = d.r2007() ? o.str : r;
+    if (count < 0 || size_t(count) > strings.bitsLeft() / 2) {
         r.fail();
         count = 0;
     }

@@ -2,6 +2,8 @@
 // entity begins and ends with.
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "cadeditor/formats/dwg/Decoder.h"
 #include "cadeditor/formats/dwg/ObjectTypes.h"
@@ -181,8 +183,9 @@ void Decoder::writeXData(Object& o) {
     }
 }
 
-// The DXF names of the paper space blocks: the active layout's is *Paper_Space, the others
-// *Paper_Space0, *Paper_Space1, ... in the block table's order.
+// The DXF names of blocks: the active layout's paper space is *Paper_Space, the others
+// *Paper_Space0, *Paper_Space1, ... in the block table's order, and anonymous blocks are
+// numbered by their place in the table.
 void Decoder::namePaperBlocks() {
     Object control;
     if (!open(m_refs.blockControl, control))
@@ -192,19 +195,36 @@ void Decoder::namePaperBlocks() {
     for (int32_t i = 0; i < count && !control.hdl.overrun() && i < 1 << 20; ++i)
         records.push_back(control.hdl.ref(control.handle));
     int number = 0;
-    for (const uint64_t record : records) {
-        if (record == m_refs.paperSpace || record == m_refs.modelSpace)
+    for (size_t i = 0; i < records.size(); ++i) {
+        const uint64_t record = records[i];
+        if (record == m_refs.paperSpace || record == m_refs.modelSpace || !record)
             continue;
         std::string name = nameOf(record);
-        if (name.size() < 12)
-            continue;
-        for (char& c : name)
+        std::string lower = name;
+        for (char& c : lower)
             c = char(std::tolower(uint8_t(c)));
-        if (name.compare(0, 12, "*paper_space") != 0)
-            continue;
-        m_names[record] = "*Paper_Space" + std::to_string(number++);
-        m_paperBlocks.insert(record);
+        if (lower.compare(0, 12, "*paper_space") == 0) {
+            m_names[record] = "*Paper_Space" + std::to_string(number++);
+            m_paperBlocks.insert(record);
+        } else if (lower.compare(0, 12, "*model_space") != 0 && name.size() == 2 &&
+                   name[0] == '*') {
+            // Anonymous blocks (*D, *T, *X, ...) carry their place in the table in DXF.
+            m_names[record] = name + std::to_string(i);
+        }
     }
+}
+
+// For the developer: with DWG_DECODE_CHECK set, names the objects whose fields did not end
+// where their handles begin, the sign of a field read wrongly.
+void Decoder::checkDecoded(const Object& o) {
+    static const bool enabled = std::getenv("DWG_DECODE_CHECK") != nullptr;
+    if (!enabled || !o.handleStart)
+        return;
+    const size_t end = o.dat.end();
+    if (o.dat.pos() != end || o.dat.overrun())
+        std::fprintf(stderr, "decode check: %s %llX type %d: data ends at %zu, read to %zu%s\n",
+                     std::string(typeName(o.type)).c_str(), (unsigned long long)o.handle, o.type,
+                     end, o.dat.pos(), o.dat.overrun() ? " (overrun)" : "");
 }
 
 void Decoder::writeTables() {
@@ -275,6 +295,7 @@ void Decoder::writeTables() {
             m_written.insert(entry);
             ObjectWriter(*this, e).tableEntry();
             writeXData(e);
+            checkDecoded(e);
         }
         m_out.text(0, "ENDTAB");
     }
@@ -336,6 +357,7 @@ void Decoder::writeEntity(uint64_t handle, bool paperSpace) {
     w.paperSpace = paperSpace;
     w.entity();
     writeXData(o);
+    checkDecoded(o);
     for (const uint64_t child : w.children)
         writeEntity(child, paperSpace);
 }
@@ -393,9 +415,31 @@ void Decoder::writeEntities() {
     m_out.text(0, "ENDSEC");
 }
 
+// The schemas and records of the data storage: DXF files carry them in a section of their
+// own (ACDSDATA), not as the objects they are in the DWG file.
+void Decoder::skipDataStorage() {
+    auto entries = [this](uint64_t handle) {
+        Object o;
+        if (!open(handle, o))
+            return std::vector<std::pair<std::string, uint64_t>>();
+        return ObjectWriter(*this, o).dictionaryEntries();
+    };
+    for (const auto& [name, handle] : entries(m_refs.namedObjects)) {
+        if (name != "AcDsDecomposeData")
+            continue;
+        for (const auto& [storeName, store] : entries(handle)) {
+            if (storeName != "AcDsRecords" && storeName != "AcDsSchemas")
+                continue;
+            for (const auto& item : entries(store))
+                m_written.insert(item.second);
+        }
+    }
+}
+
 void Decoder::writeObjects() {
     m_out.text(0, "SECTION");
     m_out.text(2, "OBJECTS");
+    skipDataStorage();
     auto write = [this](uint64_t handle) {
         if (m_written.count(handle) || m_bad.count(handle))
             return;
@@ -433,6 +477,7 @@ void Decoder::writeObjects() {
         m_written.insert(handle);
         if (ObjectWriter(*this, o).object())
             writeXData(o);
+        checkDecoded(o);
     };
     write(m_refs.namedObjects);
     std::vector<uint64_t> sorted = m_handles;

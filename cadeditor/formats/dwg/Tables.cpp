@@ -15,6 +15,11 @@ ObjectWriter::ObjectWriter(Decoder& decoder, Object& object)
 int ObjectWriter::entryCommon(std::string& entryName) {
     entryName = T();
     int flags = 0;
+    if (d.r2007()) {
+        // From 2007 one short holds the reference flags (16 xref-dependent, 64 referenced).
+        flags = r.BS() & (16 | 32 | 64);
+        return flags;
+    }
     if (r.B())
         flags |= 64;
     r.BS();  // xref index + 1
@@ -427,6 +432,7 @@ void ObjectWriter::vport() {
 void ObjectWriter::appid() {
     std::string entry;
     const int flags = entryCommon(entry);
+    r.RC();
     d.writeCommon(o, "APPID");
     out.handle(330, o.owner);
     entryHead(out, "AcDbRegAppTableRecord");
@@ -595,6 +601,11 @@ BlockRecordInfo ObjectWriter::blockRecord() {
         else if (preview)
             r.fail();
     }
+    if (d.r2007()) {
+        info.units = r.BS();
+        info.explodable = r.B();
+        info.scalable = r.RC();
+    }
     H();  // xref block
     info.block = H();
     if (!d.r2004() && !xref && !overlaid) {
@@ -625,6 +636,11 @@ void ObjectWriter::blockHeader() {
     out.text(2, info.name);
     if (d.r2000())
         out.handle(340, info.layout);
+    if (d.r2007()) {
+        out.integer(70, info.units);
+        out.integer(280, info.explodable);
+        out.integer(281, info.scalable);
+    }
 }
 
 void ObjectWriter::block(const BlockRecordInfo& info) {

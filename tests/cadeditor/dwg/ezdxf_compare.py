@@ -9,12 +9,28 @@ import sys
 
 import ezdxf
 from ezdxf import recover
+from ezdxf.entities import visualstyle
+from ezdxf.lldxf.const import DXFValueError
+
+# ezdxf 0.18 looks for the 291 group of a visual style and raises where it means to find
+# none; the reader writes visual styles without their (undecoded) properties.
+_store = visualstyle.VisualStyle.store_acad_xdata
+
+
+def _store_acad_xdata(tags):
+    try:
+        return _store(tags)
+    except DXFValueError:
+        return None
+
+
+visualstyle.VisualStyle.store_acad_xdata = staticmethod(_store_acad_xdata)
 
 
 def load(path):
     try:
         return ezdxf.readfile(path)
-    except ezdxf.DXFStructureError:
+    except ezdxf.DXFError:  # the program's own files have structures ezdxf 0.18 refuses
         doc, _ = recover.readfile(path)
         return doc
 
@@ -29,6 +45,13 @@ def layouts(doc):
         if layout.name != "Model":
             out[layout.block_record_handle and layout.block_record.dxf.name or layout.name] = layout
     return out
+
+
+def layer_of(e):
+    try:
+        return e.dxf.get("layer")
+    except ezdxf.DXFAttributeError:  # ezdxf 0.18 reads some kinds without their common groups
+        return None
 
 
 def numbers(e):
@@ -104,8 +127,8 @@ def main():
             if x.dxftype() != y.dxftype() or x.dxf.handle != y.dxf.handle:
                 problems.append("%s: entity %s %s != %s %s" % (name, x.dxftype(), x.dxf.handle, y.dxftype(), y.dxf.handle))
                 break
-            if x.dxf.layer != y.dxf.layer:
-                problems.append("%s %s: layer %r != %r" % (x.dxftype(), x.dxf.handle, x.dxf.layer, y.dxf.layer))
+            if layer_of(x) != layer_of(y):
+                problems.append("%s %s: layer %r != %r" % (x.dxftype(), x.dxf.handle, layer_of(x), layer_of(y)))
             na, nb = numbers(x), numbers(y)
             if nb is None:
                 continue
