@@ -37,7 +37,29 @@ void ObjectWriter::dimension() {
     GroupBuffer points;
     const char* subclass = nullptr;
     const char* subclass2 = nullptr;
-    switch (o.type) {
+    const bool arc = o.type >= 500;  // ARC_DIMENSION, numbered by its class
+    switch (arc ? -1 : o.type) {
+        case -1: {
+            const Point3 p10 = r.BD3(), p13 = r.BD3(), p14 = r.BD3(), p15 = r.BD3();
+            const int partial = r.B();
+            const double start = r.BD(), end = r.BD();
+            const int leader = r.B();
+            const Point3 p16 = r.BD3(), p17 = r.BD3();
+            kind = 5;
+            subclass = "AcDbArcDimension";
+            points.point(10, p10.x, p10.y, p10.z);
+            points.text(-1, "");
+            points.point(13, p13.x, p13.y, p13.z);
+            points.point(14, p14.x, p14.y, p14.z);
+            points.point(15, p15.x, p15.y, p15.z);
+            points.integer(70, partial);
+            points.real(40, start);
+            points.real(41, end);
+            points.integer(71, leader);
+            points.point(16, p16.x, p16.y, p16.z);
+            points.point(17, p17.x, p17.y, p17.z);
+            break;
+        }
         case kDimOrdinate: {
             const Point3 p10 = r.BD3(), p13 = r.BD3(), p14 = r.BD3();
             const int flags2 = r.RC();
@@ -114,7 +136,7 @@ void ObjectWriter::dimension() {
     kind |= 32;
     if (!(flags1 & 1))
         kind |= 128;
-    begin("DIMENSION");
+    begin(arc ? "ARC_DIMENSION" : "DIMENSION");
     sub("AcDbDimension");
     if (d.r2010())
         out.integer(280, version);

@@ -23,6 +23,8 @@ void ObjectWriter::entity() {
             return image(name);
         if (name == "MULTILEADER")
             return multileader();
+        if (name == "ARC_DIMENSION")
+            return dimension();
         if (name.empty())
             return;
         return genericEntity(name);

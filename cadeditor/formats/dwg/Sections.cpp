@@ -185,7 +185,7 @@ void Decoder::writeXData(Object& o) {
 
 // The DXF names of blocks: the active layout's paper space is *Paper_Space, the others
 // *Paper_Space0, *Paper_Space1, ... in the block table's order, and anonymous blocks are
-// numbered by their place in the table.
+// numbered as their BLOCK entities are.
 void Decoder::namePaperBlocks() {
     Object control;
     if (!open(m_refs.blockControl, control))
@@ -208,8 +208,13 @@ void Decoder::namePaperBlocks() {
             m_paperBlocks.insert(record);
         } else if (lower.compare(0, 12, "*model_space") != 0 && name.size() == 2 &&
                    name[0] == '*') {
-            // Anonymous blocks (*D, *T, *X, ...) carry their place in the table in DXF.
-            m_names[record] = name + std::to_string(i);
+            // Anonymous blocks (*D, *T, *X, ...) have their number in their BLOCK entity.
+            Object o, block;
+            if (open(record, o) && open(ObjectWriter(*this, o).blockRecord().block, block)) {
+                std::string numbered = text(block);
+                if (numbered.size() > 2 && numbered.compare(0, 2, name) == 0)
+                    m_names[record] = std::move(numbered);
+            }
         }
     }
 }

@@ -5,6 +5,7 @@
 text styles, and the geometry of the entities (within 1e-6 of the drawing's size)."""
 import collections
 import math
+import re
 import sys
 
 import ezdxf
@@ -139,8 +140,12 @@ def main():
         nb = sorted(t.dxf.name for t in getattr(theirs, table))
         if na != nb:
             problems.append("%s %s != %s" % (table, na, nb))
-    na = sorted(blk.name for blk in ours.blocks)
-    nb = sorted(blk.name for blk in theirs.blocks)
+    # Anonymous blocks (*D4, *U12, ...) are numbered anew by every save: compared by kind.
+    def block_name(name):
+        name = re.sub(r"^(\*[A-Za-z])\d+$", r"\1", name)
+        return name.upper() if name.upper() in ("*MODEL_SPACE", "*PAPER_SPACE") else name
+    na = sorted(block_name(blk.name) for blk in ours.blocks)
+    nb = sorted(block_name(blk.name) for blk in theirs.blocks)
     if na != nb:
         problems.append("blocks %s != %s" % (na, nb))
     for line in problems:
