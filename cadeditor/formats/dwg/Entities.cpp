@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "cadeditor/formats/dwg/FitSpline.h"
 #include "cadeditor/formats/dwg/ObjectTypes.h"
 #include "cadeditor/formats/dwg/ObjectWriter.h"
 
@@ -764,8 +765,14 @@ void ObjectWriter::spline() {
         flags |= 2;
     if (rational)
         flags |= 4;
-    if (scenario == 2)
-        flags |= 1024 | 8;
+    if (scenario == 2) {
+        flags |= 1024 | 32 | 8;
+        // The file keeps only the fit points; DXF files hold the curve through them too.
+        if (degree == 3 && fitCubicSpline(fit, startTangent, endTangent, knots, ctrl)) {
+            knotCount = int32_t(knots.size());
+            ctrlCount = int32_t(ctrl.size());
+        }
+    }
     begin("SPLINE");
     sub("AcDbSpline");
     out.integer(70, flags);
