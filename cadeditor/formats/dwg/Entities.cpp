@@ -26,6 +26,8 @@ void ObjectWriter::entity() {
             return multileader();
         if (name == "ARC_DIMENSION")
             return dimension();
+        if (name == "HELIX")
+            return helix();
         if (name.empty())
             return;
         return genericEntity(name);
@@ -711,6 +713,29 @@ void ObjectWriter::ellipse() {
 }
 
 void ObjectWriter::spline() {
+    splineData("SPLINE");
+}
+
+void ObjectWriter::helix() {
+    splineData("HELIX");
+    const int32_t major = r.BL(), maintenance = r.BL();
+    const Point3 base = r.BD3(), start = r.BD3(), axis = r.BD3();
+    const double radius = r.BD(), turns = r.BD(), turnHeight = r.BD();
+    const int handedness = r.B(), constraint = r.RC();
+    sub("AcDbHelix");
+    out.integer(90, major);
+    out.integer(91, maintenance);
+    pt(10, base);
+    pt(11, start);
+    pt(12, axis);
+    out.real(40, radius);
+    out.real(41, turns);
+    out.real(42, turnHeight);
+    out.integer(290, handedness);
+    out.integer(280, constraint);
+}
+
+void ObjectWriter::splineData(std::string_view kind) {
     int scenario = r.BL();
     int splineFlags = 0, knotParam = 0;
     if (d.r2013()) {
@@ -773,7 +798,7 @@ void ObjectWriter::spline() {
             ctrlCount = int32_t(ctrl.size());
         }
     }
-    begin("SPLINE");
+    begin(kind);
     sub("AcDbSpline");
     out.integer(70, flags);
     out.integer(71, degree);
@@ -1360,15 +1385,19 @@ void ObjectWriter::multileader() {
 
 void ObjectWriter::ole2frame() {
     const int version = r.BS();
+    const int mode = d.r2000() ? r.BS() : 0;
     int32_t size = r.BL();
     std::vector<uint8_t> data;
     if (size > 0 && size_t(size) <= r.bitsLeft() / 8) {
         data.resize(size_t(size));
         r.bytes(data.data(), data.size());
     }
+    if (d.r2000())
+        r.RC();
     begin("OLE2FRAME");
     sub("AcDbOle2Frame");
     out.integer(70, version);
+    out.integer(72, mode);
     out.integer(90, int64_t(data.size()));
     for (size_t i = 0; i < data.size(); i += 127)
         out.binary(310, data.data() + i, std::min<size_t>(127, data.size() - i));

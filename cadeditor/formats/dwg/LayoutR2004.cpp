@@ -63,6 +63,7 @@ private:
     bool readPageMap(uint64_t address);
     bool readSectionMap(uint32_t id);
     bool section(const char* name, Bytes& out, bool required);
+    bool optional(const char* name, Bytes& out);
 
     const uint8_t* m_file;
     size_t m_size;
@@ -211,6 +212,16 @@ bool Reader::section(const char* name, Bytes& out, bool required) {
     return true;
 }
 
+// A section the drawing can do without: left empty when it is missing or does not read.
+bool Reader::optional(const char* name, Bytes& out) {
+    const QString reason = *m_reason;
+    if (!section(name, out, false)) {
+        *m_reason = reason;
+        out = {};
+    }
+    return true;
+}
+
 bool Reader::run() {
     m_layout.codePage = m_file[0x13] | (m_file[0x14] << 8);
     const uint32_t security = le32(m_file + 0x18);
@@ -237,8 +248,8 @@ bool Reader::run() {
            section("AcDb:Classes", m_layout.classes, true) &&
            section("AcDb:Handles", m_layout.handles, true) &&
            section("AcDb:AcDbObjects", m_layout.objects, true) &&
-           section("AcDb:Template", m_layout.templ, false) &&
-           section("AcDb:AuxHeader", m_layout.auxHeader, false);
+           optional("AcDb:Template", m_layout.templ) &&
+           optional("AcDb:AuxHeader", m_layout.auxHeader);
 }
 
 }  // namespace

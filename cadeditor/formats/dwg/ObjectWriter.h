@@ -89,6 +89,8 @@ private:
     void viewport();
     void ellipse();
     void spline();
+    void helix();
+    void splineData(std::string_view kind);
     void acis(std::string_view name);
     void ray(std::string_view name);
     void mtext();
@@ -118,6 +120,7 @@ private:
     void scale();
     void sortentsTable();
     void mleaderStyle();
+    void fieldList();
     void genericObject(std::string_view name);
 
     Decoder& d;

@@ -92,6 +92,8 @@ bool ObjectWriter::object() {
         sortentsTable();
     else if (kind == "PLOTSETTINGS")
         plotSettings();
+    else if (kind == "FIELDLIST")
+        fieldList();
 
     else
         genericObject(kind);
@@ -528,6 +530,21 @@ void ObjectWriter::sortentsTable() {
         out.handle(331, H());
         out.handle(5, s);
     }
+}
+
+void ObjectWriter::fieldList() {
+    int32_t count = r.BL();
+    r.B();
+    if (count < 0 || size_t(count) > h.bitsLeft() / 8) {
+        h.fail();
+        count = 0;
+    }
+    common("FIELDLIST");
+    sub("AcDbIdSet");
+    out.integer(90, count);
+    for (int32_t i = 0; i < count; ++i)
+        out.handle(330, H());
+    sub("AcDbFieldList");
 }
 
 void ObjectWriter::mleaderStyle() {
