@@ -55,7 +55,7 @@ bool Decoder::readObjectMap() {
         if (size < 2 || size > left - 2)
             return fail(badSize(kHandles));
         const uint16_t stored = uint16_t(p[size] << 8 | p[size + 1]);
-        if (crc16(p, size, 0xC0C1) != stored)
+        if (crc16(p, size, 0xC0C1) != stored && !m_layout.ignoreChecks)
             return fail(badCrc(kHandles));
         BitReader r(p + 2, size - 2);
         while (r.bitsLeft() >= 16 && !r.overrun()) {
@@ -63,7 +63,8 @@ bool Decoder::readObjectMap() {
             offset += r.MCs();
             if (r.overrun())
                 return fail(damaged(kHandles));
-            // Entries past the end name objects that are not in the file: none to read.
+            // An entry past the end names an object that is not in the file (erased objects
+            // keep their entries): read as absent wherever it is named.
             if (offset < 0 || uint64_t(offset) >= m_layout.objects.size)
                 continue;
             if (m_offsets.emplace(handle, uint32_t(offset)).second)
@@ -76,8 +77,7 @@ bool Decoder::readObjectMap() {
 }
 
 // Every object's size and CRC. The map of a file can keep entries of objects whose bytes
-// were given to others since; such an object is refused where the drawing refers to it, and
-// left out of the OBJECTS section otherwise.
+// were given to others since; open() tells those from damaged objects.
 bool Decoder::checkObjects() {
     const uint8_t* base = m_layout.objects.data;
     const size_t total = m_layout.objects.size;
@@ -91,7 +91,8 @@ bool Decoder::checkObjects() {
         bool good = !r.overrun() && size <= total - at - head && total - at - head - size >= 2;
         if (good) {
             const uint8_t* crc = base + at + head + size;
-            good = crc16(base + at, head + size, 0xC0C1) == uint16_t(crc[0] | crc[1] << 8);
+            good = crc16(base + at, head + size, 0xC0C1) == uint16_t(crc[0] | crc[1] << 8) ||
+                   m_layout.ignoreChecks;
         }
         if (!good)
             m_bad.insert(h);
@@ -104,6 +105,11 @@ bool Decoder::open(uint64_t handle, Object& o) {
     if (found == m_offsets.end() || handle == 0)
         return false;
     if (m_bad.count(handle)) {
+        // The object itself, damaged, fails the file; bytes that are not the object at all
+        // (a stale entry of an erased one) leave it absent.
+        Object probe;
+        if (!openAt(found->second, probe) || probe.handle != handle)
+            return false;
         if (m_reason.isEmpty())
             m_where = QStringLiteral("객체 %1").arg(handle, 0, 16).toUpper();
         return fail(badCrc(kObjects));

@@ -119,8 +119,9 @@ private:
     // Writing.
     void writeObject(uint64_t handle);
     void writeOwnedEntities(const std::vector<uint64_t>& handles, bool paperSpace);
-    void writeEntity(uint64_t handle, bool paperSpace);
+    bool writeEntity(uint64_t handle, bool paperSpace);
     std::vector<uint64_t> blockEntities(uint64_t blockRecord);
+    uint64_t nextInMap(uint64_t handle);
     void writeCommon(Object& o, std::string_view name, int handleCode = 5);
     void writeEntityCommon(Object& o, std::string_view name, bool paperSpaceFlag);
     void writeXData(Object& o);
@@ -134,6 +135,7 @@ private:
 
     std::unordered_map<uint64_t, uint32_t> m_offsets;  // handle -> offset in objects
     std::vector<uint64_t> m_handles;                   // in the map's order
+    std::unordered_map<uint64_t, size_t> m_mapIndex;   // handle -> its place in m_handles
     std::vector<ClassInfo> m_classes;
     std::unordered_map<uint64_t, std::string> m_names;
     std::unordered_set<uint64_t> m_written;

@@ -37,11 +37,12 @@ private:
 }  // namespace
 
 std::unique_ptr<dxf::GroupSource> DwgReader::open(const std::string& bytes, const QString& fileName,
-                                                  QString* error) {
+                                                  QString* error, const Options& options) {
     QString ignored;
     if (!error)
         error = &ignored;
     Layout layout;
+    layout.ignoreChecks = options.ignoreChecks;
     QString reason;
     if (!readLayout(bytes, layout, &reason)) {
         *error = QStringLiteral("'%1' 도면을 열 수 없습니다: %2").arg(fileLabel(fileName), reason);

@@ -24,10 +24,17 @@
 
 namespace cad::dwg {
 
+struct DwgReadOptions {
+    // For the fuzz target and the bad-input tests: decode past checksums that fail, so that
+    // damaged bytes reach the decoders. Never for a member's file.
+    bool ignoreChecks = false;
+};
+
 class DwgReader {
 public:
+    using Options = DwgReadOptions;
     static std::unique_ptr<dxf::GroupSource> open(const std::string& bytes, const QString& fileName,
-                                                  QString* error);
+                                                  QString* error, const Options& options = {});
 };
 
 }  // namespace cad::dwg

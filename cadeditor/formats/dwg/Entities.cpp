@@ -257,21 +257,23 @@ void ObjectWriter::seqendChildren(uint64_t first, uint64_t last, const std::vect
         // R13 to 2000: the children follow each other from the first to the last.
         uint64_t at = first;
         for (size_t guard = 0; at && guard < d.m_offsets.size(); ++guard) {
-            children.push_back(at);
-            if (at == last)
-                break;
             Object c;
             if (!d.open(at, c))
                 break;
-            if (c.noLinks) {
-                at = at + 1;
-            } else {
-                at = c.next;
-            }
+            const bool child = o.type == kInsert || o.type == kMinsert
+                                   ? c.type == kAttrib
+                                   : (c.type >= kVertex2d && c.type <= kVertexPfaceFace);
+            if (!child)
+                break;
+            children.push_back(at);
+            if (at == last)
+                break;
+            at = c.noLinks ? d.nextInMap(at) : c.next;
         }
     }
     if (seqend)
         children.push_back(seqend);
+    seqendHandle = seqend;
 }
 
 void ObjectWriter::insert(bool minsert) {

@@ -81,9 +81,11 @@ bool readLayout(const std::string& file, Layout& layout, QString* reason) {
         return false;
     const bool hiSize = layout.version >= Version::R2010;
     return sentinelSection(layout.header.data, layout.header.size, 0, layout.header.size,
-                           kHeaderStart, "AcDb:Header", hiSize, layout.header, reason) &&
+                           kHeaderStart, "AcDb:Header", hiSize, layout.ignoreChecks, layout.header,
+                           reason) &&
            sentinelSection(layout.classes.data, layout.classes.size, 0, layout.classes.size,
-                           kClassesStart, "AcDb:Classes", hiSize, layout.classes, reason);
+                           kClassesStart, "AcDb:Classes", hiSize, layout.ignoreChecks,
+                           layout.classes, reason);
 }
 
 }  // namespace cad::dwg

@@ -23,6 +23,9 @@ struct Bytes {
 };
 
 struct Layout {
+    // Set by the fuzz target and the bad-input tests only: decode past failed checksums, so
+    // that damaged bytes reach the decoders behind them.
+    bool ignoreChecks = false;
     Version version = Version::R2000;
     std::string versionTag;  // "AC1015"
     int maintenance = 0;
@@ -63,7 +66,7 @@ extern const uint8_t kClassesStart[16];
 // checked, and out set to it from the sentinel on. hiSize: a second size word follows the
 // first (2010 on).
 bool sentinelSection(const uint8_t* buf, size_t bufSize, size_t at, size_t size,
-                     const uint8_t* sentinel, const char* name, bool hiSize, Bytes& out,
-                     QString* reason);
+                     const uint8_t* sentinel, const char* name, bool hiSize, bool ignoreCrc,
+                     Bytes& out, QString* reason);
 
 }  // namespace cad::dwg

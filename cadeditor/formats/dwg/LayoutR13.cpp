@@ -12,6 +12,9 @@ namespace {
 
 const uint8_t kFileSentinel[16] = {0x95, 0xA0, 0x4E, 0x28, 0x99, 0x82, 0x1A, 0xE5,
                                    0x5E, 0x41, 0xE0, 0x5F, 0x9D, 0x3A, 0x4D, 0x00};
+const uint8_t kPreviewStart[16] = {0x1F, 0x25, 0x6D, 0x07, 0xD4, 0x36, 0x28, 0x28,
+                                   0x9D, 0x57, 0xCA, 0x3F, 0x9D, 0x44, 0x10, 0x2B};
+
 }  // namespace
 
 extern const uint8_t kHeaderStart[16] = {0xCF, 0x7B, 0x1F, 0x23, 0xFD, 0xDE, 0x38, 0xA9,
@@ -28,8 +31,8 @@ uint32_t le32(const uint8_t* p) {
 }  // namespace
 
 bool sentinelSection(const uint8_t* file, size_t fileSize, size_t at, size_t size,
-                     const uint8_t* sentinel, const char* name, bool hiSize, Bytes& out,
-                     QString* reason) {
+                     const uint8_t* sentinel, const char* name, bool hiSize, bool ignoreCrc,
+                     Bytes& out, QString* reason) {
     const size_t head = hiSize ? 24 : 20;
     if (at > fileSize || size > fileSize - at || size < head + 2) {
         *reason = badSize(name);
@@ -46,7 +49,7 @@ bool sentinelSection(const uint8_t* file, size_t fileSize, size_t at, size_t siz
         return false;
     }
     const uint16_t stored = uint16_t(p[head + dataSize] | (p[head + 1 + dataSize] << 8));
-    if (crc16(p + 16, head - 16 + dataSize, 0xC0C1) != stored) {
+    if (crc16(p + 16, head - 16 + dataSize, 0xC0C1) != stored && !ignoreCrc) {
         *reason = badCrc(name);
         return false;
     }
@@ -69,7 +72,7 @@ bool readLayoutR13(const std::string& bytes, Layout& layout, QString* reason) {
     static const uint16_t kXor[] = {0, 0, 0, 0xA598, 0x8101, 0x3CC4, 0x8461};
     if (records < std::size(kXor))
         crc ^= kXor[records];
-    if (crc != uint16_t(file[end] | (file[end + 1] << 8))) {
+    if (crc != uint16_t(file[end] | (file[end + 1] << 8)) && !layout.ignoreChecks) {
         *reason = badCrc(kHead);
         return false;
     }
@@ -88,6 +91,16 @@ bool readLayoutR13(const std::string& bytes, Layout& layout, QString* reason) {
     for (int i = 0; i < 2; ++i) {
         if (locators[i].at > size || locators[i].size > size - locators[i].at) {
             *reason = badSize(i ? "AcDb:Classes" : "AcDb:Header");
+            return false;
+        }
+    }
+    // The preview image: a file cut short before its end is refused, as one cut in a section.
+    const uint32_t preview = le32(file + 0x0D);
+    if (preview > 0 && preview < size && size - preview >= 20 &&
+        std::memcmp(file + preview, kPreviewStart, 16) == 0) {
+        const uint64_t end = uint64_t(preview) + 20 + le32(file + preview + 16) + 16;
+        if (end > size) {
+            *reason = badSize("미리보기(preview)");
             return false;
         }
     }

@@ -60,7 +60,7 @@ private:
     // A system page (page map, section map) at address: 20 bytes of header, then its
     // compressed data, checked and decompressed into out.
     bool systemPage(uint64_t address, uint32_t type, const char* name, std::vector<uint8_t>& out);
-    bool readPageMap(uint64_t address);
+    bool readPageMap(uint64_t address, uint32_t mapId);
     bool readSectionMap(uint32_t id);
     bool section(const char* name, Bytes& out, bool required);
     bool optional(const char* name, Bytes& out);
@@ -87,7 +87,7 @@ bool Reader::systemPage(uint64_t address, uint32_t type, const char* name,
     std::memcpy(head, p, 20);
     std::memset(head + 16, 0, 4);
     const uint32_t sum = pageChecksum(pageChecksum(0, head, 20), p + 20, compressed);
-    if (sum != le32(p + 16))
+    if (sum != le32(p + 16) && !m_layout.ignoreChecks)
         return fail(badCrc(name));
     out.assign(decompressed, 0);
     size_t written = 0;
@@ -97,7 +97,7 @@ bool Reader::systemPage(uint64_t address, uint32_t type, const char* name,
     return true;
 }
 
-bool Reader::readPageMap(uint64_t address) {
+bool Reader::readPageMap(uint64_t address, uint32_t mapId) {
     std::vector<uint8_t> map;
     if (!systemPage(address, kPageMapType, kPageMap, map))
         return false;
@@ -109,7 +109,10 @@ bool Reader::readPageMap(uint64_t address) {
         if (number < 0) {
             i += 16;  // a gap: parent, left, right, zero
         } else {
-            // Checked against the file where a section uses the page.
+            // Every page lies in the file (the map's own, the last, may end before its size
+            // does): else the file was cut short.
+            if (uint32_t(number) != mapId && (at > m_size || size > m_size - at))
+                return fail(badSize(kPageMap));
             m_pages[uint32_t(number)] = {at, size};
         }
         at += size;
@@ -191,7 +194,8 @@ bool Reader::section(const char* name, Bytes& out, bool required) {
         const uint32_t dataSum = pageChecksum(0, body, compressed);
         const uint32_t storedHead = le32(head + 24);
         std::memset(head + 24, 0, 4);
-        if (dataSum != le32(head + 28) || pageChecksum(dataSum, head, 32) != storedHead)
+        if ((dataSum != le32(head + 28) || pageChecksum(dataSum, head, 32) != storedHead) &&
+            !m_layout.ignoreChecks)
             return fail(badCrc(name));
         uint8_t* target = data.data() + start;
         const size_t room = data.size() - start;
@@ -237,11 +241,11 @@ bool Reader::run() {
         return fail(damaged(kHead));
     const uint32_t storedCrc = le32(head + 0x68);
     std::memset(head + 0x68, 0, 4);
-    if (crc32(head, 0x6C, 0) != storedCrc)
+    if (crc32(head, 0x6C, 0) != storedCrc && !m_layout.ignoreChecks)
         return fail(badCrc(kHead));
     const uint32_t sectionMapId = le32(head + 0x5C);
     const uint64_t pageMapAddress = le64(head + 0x54) + 0x100;
-    if (!readPageMap(pageMapAddress) || !readSectionMap(sectionMapId))
+    if (!readPageMap(pageMapAddress, le32(head + 0x50)) || !readSectionMap(sectionMapId))
         return false;
     m_layout.storage.reserve(8);
     return section("AcDb:Header", m_layout.header, true) &&

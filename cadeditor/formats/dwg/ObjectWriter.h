@@ -34,6 +34,7 @@ public:
     bool paperSpace = false;
     // Entities that follow this one: a polyline's vertices, an insert's attributes, SEQEND.
     std::vector<uint64_t> children;
+    uint64_t seqendHandle = 0;
 
 private:
     std::string T() { return d.text(o); }

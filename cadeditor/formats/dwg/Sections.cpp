@@ -294,6 +294,9 @@ void Decoder::writeTables() {
         for (const uint64_t entry : entries) {
             if (m_written.count(entry))
                 continue;
+            if (o.type == kBlockControl && r13_14() && entry != m_refs.paperSpace &&
+                m_paperBlocks.count(entry))
+                continue;
             Object e;
             if (!open(entry, e))
                 continue;
@@ -321,30 +324,40 @@ std::vector<uint64_t> Decoder::blockEntities(uint64_t blockRecord) {
     // R13 to 2000 chain the entities: each names the next.
     std::unordered_set<uint64_t> seen;
     uint64_t h = info.first;
-    while (h && seen.insert(h).second && handles.size() < m_offsets.size()) {
-        handles.push_back(h);
-        if (h == info.last)
-            break;
+    while (h && seen.insert(h).second && seen.size() <= m_offsets.size()) {
         Object e;
         if (!open(h, e))
             break;
-        if (e.noLinks) {
-            // Without links the next entity is the next in the map.
-            const auto at = std::find(m_handles.begin(), m_handles.end(), h);
-            uint64_t next = 0;
-            for (auto i = at == m_handles.end() ? at : at + 1; i != m_handles.end(); ++i) {
-                Object n;
-                if (openAt(m_offsets[*i], n) && n.entity) {
-                    next = *i;
-                    break;
-                }
-            }
-            h = next;
-        } else {
-            h = e.next;
-        }
+        // Vertices, attributes and their SEQEND follow their owner in the chain; the owner
+        // writes them.
+        const bool owned = (e.type >= kVertex2d && e.type <= kVertexPfaceFace) ||
+                           e.type == kAttrib || e.type == kSeqend;
+        if (!owned)
+            handles.push_back(h);
+        if (h == info.last)
+            break;
+        h = e.noLinks ? nextInMap(h) : e.next;
     }
     return handles;
+}
+
+// The entity after h in the object map: where an entity has no links, the next one follows
+// it there.
+uint64_t Decoder::nextInMap(uint64_t h) {
+    if (m_mapIndex.empty()) {
+        m_mapIndex.reserve(m_handles.size());
+        for (size_t i = 0; i < m_handles.size(); ++i)
+            m_mapIndex.emplace(m_handles[i], i);
+    }
+    const auto at = m_mapIndex.find(h);
+    if (at == m_mapIndex.end())
+        return 0;
+    for (size_t i = at->second + 1; i < m_handles.size(); ++i) {
+        Object n;
+        if (openAt(m_offsets[m_handles[i]], n) && n.entity)
+            return m_handles[i];
+    }
+    return 0;
 }
 
 void Decoder::writeOwnedEntities(const std::vector<uint64_t>& handles, bool paperSpace) {
@@ -352,19 +365,30 @@ void Decoder::writeOwnedEntities(const std::vector<uint64_t>& handles, bool pape
         writeEntity(h, paperSpace);
 }
 
-void Decoder::writeEntity(uint64_t handle, bool paperSpace) {
+bool Decoder::writeEntity(uint64_t handle, bool paperSpace) {
     if (!m_written.insert(handle).second)
-        return;
+        return false;
     Object o;
     if (!open(handle, o) || !o.entity)
-        return;
+        return false;
     ObjectWriter w(*this, o);
     w.paperSpace = paperSpace;
     w.entity();
     writeXData(o);
     checkDecoded(o);
-    for (const uint64_t child : w.children)
-        writeEntity(child, paperSpace);
+    for (const uint64_t child : w.children) {
+        if (writeEntity(child, paperSpace) || child != w.seqendHandle)
+            continue;
+        // R13 files can leave the SEQEND that closes the list out of the file; the DXF has one.
+        m_out.text(0, "SEQEND");
+        m_out.handle(5, child);
+        m_out.handle(330, handle);
+        m_out.text(100, "AcDbEntity");
+        if (paperSpace)
+            m_out.integer(67, 1);
+        m_out.text(8, o.layer ? nameOf(o.layer) : std::string("0"));
+    }
+    return true;
 }
 
 void Decoder::writeBlocks() {
@@ -383,6 +407,9 @@ void Decoder::writeBlocks() {
     for (const uint64_t record : records) {
         Object o;
         if (!open(record, o) || o.type != kBlockHeader)
+            continue;
+        // R13 and R14 have one paper space; their DXF files leave the others out.
+        if (r13_14() && record != m_refs.paperSpace && m_paperBlocks.count(record))
             continue;
         const BlockRecordInfo info = ObjectWriter(*this, o).blockRecord();
         const bool paper =
@@ -421,7 +448,7 @@ void Decoder::writeEntities() {
 }
 
 // The schemas and records of the data storage: DXF files carry them in a section of their
-// own (ACDSDATA), not as the objects they are in the DWG file.
+// own (ACDSDATA), not as the objects they are in the DWG file. And an R13/R14 file's layouts.
 void Decoder::skipDataStorage() {
     auto entries = [this](uint64_t handle) {
         Object o;
@@ -430,6 +457,12 @@ void Decoder::skipDataStorage() {
         return ObjectWriter(*this, o).dictionaryEntries();
     };
     for (const auto& [name, handle] : entries(m_refs.namedObjects)) {
+        // R13 and R14 have no layouts: their DXF files leave out what later versions keep.
+        if (name == "ACAD_LAYOUT" && r13_14()) {
+            m_written.insert(handle);
+            for (const auto& item : entries(handle))
+                m_written.insert(item.second);
+        }
         if (name != "AcDsDecomposeData")
             continue;
         for (const auto& [storeName, store] : entries(handle)) {

@@ -30,10 +30,38 @@ visualstyle.VisualStyle.store_acad_xdata = staticmethod(_store_acad_xdata)
 
 def load(path):
     try:
-        return ezdxf.readfile(path)
+        doc = ezdxf.readfile(path)
     except ezdxf.DXFError:  # the program's own files have structures ezdxf 0.18 refuses
         doc, _ = recover.readfile(path)
-        return doc
+    # ezdxf reads R13 and R14 files as 2000: the version the file was written as.
+    with open(path, "rb") as f:
+        head = [line.strip() for line in f.read(400).splitlines()]
+    doc.written_as = (head[head.index(b"$ACADVER") + 2].decode()
+                      if b"$ACADVER" in head else doc.dxfversion)
+    return doc
+
+
+# Kinds that R13 and R14 DXF files do not have: the program converts them when it writes
+# such a file (to inserts of blocks it makes from their graphics, to proxies, or not at all),
+# while the DWG of the same drawing keeps them, and so does the reader.
+NEWER_KINDS = {"ACAD_TABLE", "ARC_DIMENSION", "MULTILEADER", "LIGHT"}
+
+
+def converted_on_export(e, other):
+    """True for an entity that stands for one of NEWER_KINDS of the other file (the one of
+    its handle there), or is a proxy."""
+    if e.dxftype() == "ACAD_PROXY_ENTITY":
+        return True
+    twin = other.entitydb.get(e.dxf.handle)
+    return twin is not None and twin.dxftype() in NEWER_KINDS and twin.dxftype() != e.dxftype()
+
+
+def entities(space, doc, other):
+    old = doc.written_as in ("AC1012", "AC1014") or other.written_as in ("AC1012", "AC1014")
+    if not old:
+        return list(space)
+    return [e for e in space
+            if not (e.dxftype() in NEWER_KINDS or converted_on_export(e, other))]
 
 
 def counts(space):
@@ -112,18 +140,20 @@ def size_of(doc):
 
 def main():
     ours, theirs = load(sys.argv[1]), load(sys.argv[2])
-    problems = []
+    problems, notes = [], []
+    old = theirs.written_as in ("AC1012", "AC1014")
     tol = 1e-6 * size_of(theirs)
     a, b = layouts(ours), layouts(theirs)
     if sorted(a) != sorted(b):
         problems.append("layouts %s != %s" % (sorted(a), sorted(b)))
     for name in sorted(set(a) & set(b)):
-        ca, cb = counts(a[name]), counts(b[name])
+        sa, sb = entities(a[name], ours, theirs), entities(b[name], theirs, ours)
+        ca, cb = counts(sa), counts(sb)
         if ca != cb:
             problems.append("%s: counts %s != %s" % (name, dict(sorted(ca.items())), dict(sorted(cb.items()))))
             continue
-        ea = sorted(a[name], key=lambda e: e.dxf.handle)
-        eb = sorted(b[name], key=lambda e: e.dxf.handle)
+        ea = sorted(sa, key=lambda e: int(e.dxf.handle, 16))
+        eb = sorted(sb, key=lambda e: int(e.dxf.handle, 16))
         for x, y in zip(ea, eb):
             if x.dxftype() != y.dxftype() or x.dxf.handle != y.dxf.handle:
                 problems.append("%s: entity %s %s != %s %s" % (name, x.dxftype(), x.dxf.handle, y.dxftype(), y.dxf.handle))
@@ -132,6 +162,10 @@ def main():
                 problems.append("%s %s: layer %r != %r" % (x.dxftype(), x.dxf.handle, layer_of(x), layer_of(y)))
             na, nb = numbers(x), numbers(y)
             if nb is None:
+                continue
+            if old and x.dxftype() == "POLYLINE" and not na:
+                # R13/R14 files can lack a polyline's vertices that their DXF writes anew.
+                notes.append("note: POLYLINE %s has no vertices in the DWG" % x.dxf.handle)
                 continue
             if na is None or len(na) != len(nb) or any(not math.isclose(u, v, abs_tol=tol) for u, v in zip(na, nb)):
                 problems.append("%s %s: geometry %s != %s" % (x.dxftype(), x.dxf.handle, na and na[:8], nb[:8]))
@@ -144,11 +178,14 @@ def main():
     def block_name(name):
         name = re.sub(r"^(\*[A-Za-z])\d+$", r"\1", name)
         return name.upper() if name.upper() in ("*MODEL_SPACE", "*PAPER_SPACE") else name
-    na = sorted(block_name(blk.name) for blk in ours.blocks)
-    nb = sorted(block_name(blk.name) for blk in theirs.blocks)
+    # Blocks the program made on writing an R13/R14 file (see NEWER_KINDS) are not in the DWG.
+    def exported(blk):  # *X: graphics of converted entities; *U: model space renamed
+        return old and block_name(blk.name) in ("*X", "*U")
+    na = sorted(block_name(blk.name) for blk in ours.blocks if not exported(blk))
+    nb = sorted(block_name(blk.name) for blk in theirs.blocks if not exported(blk))
     if na != nb:
         problems.append("blocks %s != %s" % (na, nb))
-    for line in problems:
+    for line in notes + problems:
         print(line)
     return 1 if problems else 0
 

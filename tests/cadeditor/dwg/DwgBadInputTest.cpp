@@ -1,0 +1,147 @@
+// Damaged and refused DWG files: cut short, bytes flipped, newer or older than the reader
+// knows, password-protected, sections failing their checks. Each fails with a sentence that
+// names the file and the reason, or opens; none crashes or hangs.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+
+#include <QFileInfo>
+
+#include "DwgTestFiles.h"
+#include "cadeditor/formats/dwg/DwgReader.h"
+
+namespace {
+
+using cad::dwg::DwgReader;
+using cad::test::dwgFiles;
+using cad::test::readBytes;
+
+// Opens bytes and reads every group; the number of groups, or -1 when it did not open. A
+// refusal must say which file.
+long openAll(const std::string& bytes, const QString& name, bool ignoreChecks, QString* error) {
+    DwgReader::Options options;
+    options.ignoreChecks = ignoreChecks;
+    auto groups = DwgReader::open(bytes, name, error, options);
+    if (!groups) {
+        EXPECT_TRUE(error->startsWith(QStringLiteral("'%1' 도면을 열 수 없습니다: ").arg(name)))
+            << error->toStdString();
+        return -1;
+    }
+    cad::dxf::Group g;
+    long count = 0;
+    while (groups->next(g))
+        ++count;
+    EXPECT_GT(count, 0);
+    EXPECT_TRUE(groups->error().isEmpty());
+    return count;
+}
+
+class DwgBadInput : public testing::TestWithParam<QString> {};
+
+TEST_P(DwgBadInput, CutOrFlippedFailsWithAMessageOrOpens) {
+    const std::string bytes = readBytes(GetParam());
+    ASSERT_FALSE(bytes.empty());
+    const QString name = QFileInfo(GetParam()).fileName();
+    const auto start = std::chrono::steady_clock::now();
+    auto elapsed = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    QString error;
+    const long whole = openAll(bytes, name, false, &error);
+    for (int cut = 1; cut <= 20; ++cut) {
+        const std::string part = bytes.substr(0, bytes.size() * size_t(cut) / 21);
+        // A cut file that opens has lost nothing of what the whole one gives.
+        const long count = openAll(part, name, false, &error);
+        if (count >= 0) {
+            EXPECT_EQ(count, whole) << "cut at " << part.size();
+        }
+        openAll(part, name, true, &error);
+    }
+    std::mt19937 random(34);
+    for (int round = 0; round < 4; ++round) {
+        std::string flipped = bytes;
+        std::uniform_int_distribution<size_t> at(0, flipped.size() - 1);
+        for (int i = 0; i < 1000; ++i)
+            flipped[at(random)] = char(random());
+        openAll(flipped, name, false, &error);
+        openAll(flipped, name, true, &error);
+    }
+    EXPECT_LT(elapsed(), 10.0 * 20) << "damaged copies of " << name.toStdString();
+}
+
+std::string testName(const QString& path) {
+    std::string out;
+    for (const QChar c : QFileInfo(path).path().section('/', -1) + '_' + QFileInfo(path).baseName())
+        out += c.isLetterOrNumber() ? char(c.toLatin1()) : '_';
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawings, DwgBadInput, testing::ValuesIn(dwgFiles()),
+                         [](const auto& info) { return testName(info.param); });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DwgBadInput);
+
+std::string headerOf(const char* tag) {
+    std::string bytes(0x400, '\0');
+    bytes.replace(0, 6, tag);
+    return bytes;
+}
+
+TEST(DwgRefusals, VersionsTheReaderDoesNotKnowAreNamed) {
+    struct Case {
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {headerOf("AC1033"), "DWG 2018(AC1032)보다 새로운 형식(AC1033)이라 읽을 수 없습니다"},
+        {headerOf("AC1009"), "R13(AC1012)보다 오래된 DWG 형식(AC1009)은 읽을 수 없습니다"},
+        {headerOf("AC2.10"), "R13(AC1012)보다 오래된 DWG 형식(AC2.10)은 읽을 수 없습니다"},
+        {headerOf("PK\3\4xx"), "DWG 형식이 아닌 알 수 없는 형식입니다"},
+        {std::string("AC1015"), "파일 머리(file header) 구역의 크기나 위치가 파일과 맞지 않습니다"},
+    };
+    for (const Case& c : cases) {
+        QString error;
+        EXPECT_FALSE(DwgReader::open(c.bytes, QStringLiteral("/tmp/plan.dwg"), &error));
+        EXPECT_TRUE(error.startsWith(QStringLiteral("'plan.dwg' 도면을 열 수 없습니다: ") +
+                                     QString::fromUtf8(c.reason)))
+            << error.toStdString();
+    }
+}
+
+// Changes made to real files, and the reason each gives.
+TEST(DwgRefusals, DamagedSectionsAndPasswordsAreNamed) {
+    const QString folder = cad::test::drawingsFolder();
+    if (folder.isEmpty())
+        GTEST_SKIP() << "../shared/drawings is missing beside the project";
+    struct Case {
+        const char* file;
+        size_t at;  // the byte to change
+        int value;
+        const char* reason;
+    } cases[] = {
+        // The first byte of the header variables (after the sentinel and the size).
+        {"sample_2000.dwg", 0x436B + 20, -1, "AcDb:Header 구역의 CRC가 맞지 않습니다"},
+        {"sample_2000.dwg", 0x4575 + 20, -1, "AcDb:Classes 구역의 CRC가 맞지 않습니다"},
+        {"sample_2000.dwg", 0x54C9 + 4, -1, "AcDb:Handles 구역의 CRC가 맞지 않습니다"},
+        {"sample_2000.dwg", 0x19 + 2, -1, "파일 머리(file header) 구역의 CRC가 맞지 않습니다"},
+        // The security flags of the 2004+ file header: data encrypted with a password.
+        {"sample_2018.dwg", 0x18, 1, "암호로 보호된 도면입니다"},
+        {"sample_2018.dwg", 0x80 + 5, -1, "파일 머리(file header) 구역"},
+        // Inside the first page of the objects (at 34624, after its 32 bytes of header).
+        {"example_2004.dwg", 34624 + 32 + 100, -1, "AcDb:AcDbObjects 구역의 CRC가 맞지 않습니다"},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = readBytes(folder + QLatin1Char('/') + QLatin1String(c.file));
+        ASSERT_GT(bytes.size(), c.at) << c.file;
+        bytes[c.at] = c.value < 0 ? char(~bytes[c.at]) : char(c.value);
+        QString error;
+        EXPECT_FALSE(DwgReader::open(bytes, QLatin1String(c.file), &error)) << c.file;
+        EXPECT_TRUE(error.startsWith(
+            QStringLiteral("'%1' 도면을 열 수 없습니다: ").arg(QLatin1String(c.file))))
+            << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason)))
+            << c.file << " at " << c.at << ": " << error.toStdString();
+    }
+}
+
+}  // namespace

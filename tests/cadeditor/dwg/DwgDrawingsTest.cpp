@@ -1,0 +1,118 @@
+// The DWG reader against the CAD program's own files: each example and sample drawing read
+// by ezdxf from our groups gives what ezdxf reads from the program's DXF of it, and each
+// one-entity drawing gives the program's listing of that entity.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "DwgTestFiles.h"
+#include "GroupDxfText.h"
+#include "cadeditor/formats/dwg/DwgReader.h"
+
+namespace {
+
+using cad::test::drawingsFolder;
+using cad::test::readBytes;
+
+// Runs a checking script on our DXF text of a DWG and the program's file beside it; the
+// script's output (its list of differences) is the failure message.
+void expectSameAsProgram(const QString& dwg, const QString& script, const QString& reference) {
+    const std::string bytes = readBytes(dwg);
+    ASSERT_FALSE(bytes.empty()) << dwg.toStdString();
+    QString error;
+    auto groups = cad::dwg::DwgReader::open(bytes, dwg, &error);
+    // A format the reader refuses as not yet read is shown as skipped, with its sentence.
+    if (!groups && error.contains(QStringLiteral("아직 읽을 수 없습니다")))
+        GTEST_SKIP() << error.toStdString();
+    ASSERT_TRUE(groups) << error.toStdString();
+    QTemporaryDir dir;
+    const QString ours = dir.filePath(QStringLiteral("ours.dxf"));
+    {
+        QFile out(ours);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        const std::string text = cad::test::dxfText(*groups);
+        out.write(text.data(), qint64(text.size()));
+    }
+    QProcess python;
+    python.setProcessChannelMode(QProcess::MergedChannels);
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(CADEDITOR_DWG_TEST_DIR "/") + script, ours, reference});
+    ASSERT_TRUE(python.waitForFinished(120000));
+    const QString report = QString::fromUtf8(python.readAll());
+    EXPECT_EQ(python.exitCode(), 0) << QFileInfo(dwg).fileName().toStdString() << ":\n"
+                                    << report.toStdString();
+}
+
+QStringList drawingPairs() {
+    QStringList names;
+    const QString folder = drawingsFolder();
+    if (folder.isEmpty())
+        return names;
+    for (const QString& name :
+         QDir(folder).entryList({QStringLiteral("example_*.dwg"), QStringLiteral("sample_*.dwg")},
+                                QDir::Files, QDir::Name))
+        if (QFileInfo::exists(folder + QLatin1Char('/') + QFileInfo(name).completeBaseName() +
+                              QStringLiteral(".dxf")))
+            names << name;
+    return names;
+}
+
+QStringList listedEntities() {
+    QStringList names;
+    const QString folder = drawingsFolder();
+    if (folder.isEmpty())
+        return names;
+    for (const QString& version : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QDir dir(folder + QLatin1Char('/') + version);
+        for (const QString& txt : dir.entryList({QStringLiteral("*.txt")}, QDir::Files))
+            if (dir.exists(QFileInfo(txt).completeBaseName() + QStringLiteral(".dwg")))
+                names << version + QLatin1Char('/') + QFileInfo(txt).completeBaseName();
+    }
+    return names;
+}
+
+std::string testName(const QString& name) {
+    std::string out;
+    for (const QChar c : name)
+        out += c.isLetterOrNumber() ? char(c.toLatin1()) : '_';
+    return out;
+}
+
+class DwgAgainstDxf : public testing::TestWithParam<QString> {};
+
+TEST_P(DwgAgainstDxf, EzdxfReadsTheSameDrawing) {
+    const QString dwg = drawingsFolder() + QLatin1Char('/') + GetParam();
+    const QString dxf =
+        drawingsFolder() + QLatin1Char('/') + QFileInfo(GetParam()).completeBaseName() + ".dxf";
+    expectSameAsProgram(dwg, QStringLiteral("ezdxf_compare.py"), dxf);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawings, DwgAgainstDxf, testing::ValuesIn(drawingPairs()),
+                         [](const auto& info) { return testName(info.param); });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DwgAgainstDxf);
+
+class DwgAgainstListing : public testing::TestWithParam<QString> {};
+
+TEST_P(DwgAgainstListing, EntityHasTheListedProperties) {
+    const QString base = drawingsFolder() + QLatin1Char('/') + GetParam();
+    expectSameAsProgram(base + ".dwg", QStringLiteral("listing_check.py"), base + ".txt");
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawings, DwgAgainstListing, testing::ValuesIn(listedEntities()),
+                         [](const auto& info) { return testName(info.param); });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DwgAgainstListing);
+
+TEST(DwgDrawings, FolderIsThere) {
+    if (drawingsFolder().isEmpty())
+        GTEST_SKIP() << "../shared/drawings is missing beside the project: the DWG reader's "
+                        "drawing tests are skipped";
+    EXPECT_FALSE(drawingPairs().isEmpty());
+    EXPECT_FALSE(listedEntities().isEmpty());
+}
+
+}  // namespace
