@@ -1,0 +1,151 @@
+// Fuzz target for the CAD editor's DWG reading: every input is opened twice, once as a member's
+// file would be (every checksum verified) and once past failing checksums, so that damaged
+// bytes reach the decoders behind them; each opened drawing's groups are read to the end.
+// Built with clang's -fsanitize=fuzzer it is a libFuzzer target (fuzz_cad_dwg with
+// ORVELLE_FUZZ); otherwise main() below is a seeded mutation driver:
+//     fuzz_cad_dwg [seconds, default 60] [seed] [DWG files...]
+// Without files it starts from the DWG drawings of ../shared/drawings beside the project.
+// Run either under the sanitizer build; a crash, a sanitizer report or an input that takes
+// more than 10 s is the finding.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <QDirIterator>
+#include <QFile>
+
+#include "cadeditor/formats/dwg/DwgReader.h"
+
+namespace {
+
+void openAndRead(const std::string& bytes, bool ignoreChecks) {
+    QString error;
+    cad::dwg::DwgReader::Options options;
+    options.ignoreChecks = ignoreChecks;
+    auto groups = cad::dwg::DwgReader::open(bytes, QStringLiteral("fuzz.dwg"), &error, options);
+    if (!groups) {
+        if (error.isEmpty())
+            std::abort();  // a failure must say why
+        return;
+    }
+    cad::dxf::Group group;
+    size_t count = 0;
+    while (groups->next(group))
+        count += group.text.size() + 1;
+    if (!count)
+        std::abort();  // an opened drawing has groups
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    openAndRead(bytes, false);
+    openAndRead(bytes, true);
+    return 0;
+}
+
+#ifndef CAD_FUZZ_LIBFUZZER
+
+namespace {
+
+std::string mutate(const std::string& in, std::mt19937& random) {
+    std::string s = in;
+    const int edits = 1 + static_cast<int>(random() % 8);
+    for (int k = 0; k < edits && !s.empty(); ++k) {
+        const size_t at = random() % s.size();
+        switch (random() % 6) {
+            case 0:  // flip a byte
+            case 1:
+                s[at] = static_cast<char>(random() % 256);
+                break;
+            case 2:  // flip one bit: counts and sizes grow or shrink a little
+                s[at] = static_cast<char>(s[at] ^ (1 << (random() % 8)));
+                break;
+            case 3:  // cut the rest
+                if (random() % 4 == 0)
+                    s.resize(at);
+                break;
+            case 4: {  // drop a stretch
+                const size_t length = std::min<size_t>(s.size() - at, random() % 64);
+                s.erase(at, length);
+                break;
+            }
+            default: {  // copy a stretch over another place
+                const size_t other = random() % s.size();
+                const size_t length =
+                    std::min({s.size() - other, s.size() - at, size_t(random() % 32)});
+                s.replace(at, length, s.substr(other, length));
+                break;
+            }
+        }
+    }
+    return s;
+}
+
+std::vector<std::string> seeds(int argc, char** argv) {
+    std::vector<std::string> corpus;
+    QStringList files;
+    for (int i = 3; i < argc; ++i)
+        files << QString::fromLocal8Bit(argv[i]);
+    if (files.isEmpty()) {
+        QDirIterator it(QStringLiteral(CAD_FUZZ_DRAWINGS), {QStringLiteral("*.dwg")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+    }
+    for (const QString& name : files) {
+        QFile file(name);
+        // Large drawings make slow runs; the small ones cover the same decoders.
+        if (file.open(QIODevice::ReadOnly) && file.size() < (1 << 20))
+            corpus.push_back(file.readAll().toStdString());
+    }
+    return corpus;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
+    const unsigned seed = argc > 2 ? static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)) : 1u;
+    const std::vector<std::string> corpus = seeds(argc, argv);
+    if (corpus.empty()) {
+        std::fprintf(stderr, "fuzz_cad_dwg: no DWG files to start from\n");
+        return 2;
+    }
+    // Each input is kept in this file while it runs, so the one that crashes can be replayed.
+    const QByteArray last = qgetenv("FUZZ_CAD_LAST_INPUT");
+    std::mt19937 random(seed);
+    const auto start = std::chrono::steady_clock::now();
+    long runs = 0;
+    double slowest = 0;
+    while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() <
+           seconds) {
+        const std::string input = mutate(corpus[random() % corpus.size()], random);
+        if (!last.isEmpty()) {
+            QFile keep(QString::fromLocal8Bit(last));
+            if (keep.open(QIODevice::WriteOnly))
+                keep.write(input.data(), static_cast<qint64>(input.size()));
+        }
+        const auto before = std::chrono::steady_clock::now();
+        LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(input.data()), input.size());
+        const double took =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+        slowest = std::max(slowest, took);
+        if (took > 10.0) {
+            std::fprintf(stderr, "an input took %.1f s\n", took);
+            return 1;
+        }
+        ++runs;
+    }
+    std::printf("fuzz_cad_dwg: %ld inputs in %.0f s (seed %u), slowest %.3f s, no crash\n", runs,
+                seconds, seed, slowest);
+    std::fflush(stdout);
+    return 0;
+}
+
+#endif
