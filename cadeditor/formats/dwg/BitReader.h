@@ -81,6 +81,8 @@ public:
     }
     // n raw bytes into out (which holds n); false when the stream has fewer.
     bool bytes(uint8_t* out, size_t n) {
+        if (n == 0)
+            return true;
         if ((m_end - m_pos) / 8 < n) {
             std::memset(out, 0, n);
             m_pos = m_end;

@@ -614,7 +614,7 @@ void ObjectWriter::shape() {
     const double scale = r.BD(), rotation = r.BD(), width = r.BD(), oblique = r.BD();
     const double thick = r.BD();
     const int number = r.BS();
-    const Point3 normal = r.BE(d.r2000());
+    const Point3 normal = r.BD3();
     const uint64_t style = H();
     begin("SHAPE");
     sub("AcDbShape");
@@ -664,6 +664,21 @@ void ObjectWriter::viewport() {
     int shadePlot = 0;
     if (d.r2004())
         shadePlot = r.BS();
+    int defaultLights = 0, lightingType = 0;
+    double brightness = 0, contrast = 0;
+    if (d.r2007()) {
+        defaultLights = r.B();
+        lightingType = r.RC();
+        brightness = r.BD();
+        contrast = r.BD();
+        r.BS();  // ambient colour
+        r.BL();
+        const int nameFlags = r.RC();
+        if (nameFlags & 1)
+            T();
+        if (nameFlags & 2)
+            T();
+    }
     out.integer(68, 1);
     out.integer(69, 2);
     pt2(12, viewCenter);
@@ -697,8 +712,13 @@ void ObjectWriter::viewport() {
     out.real(146, elevation);
     if (d.r2004())
         out.integer(170, shadePlot);
-    if (d.r2007())
+    if (d.r2007()) {
         out.integer(61, gridMajor);
+        out.integer(292, defaultLights);
+        out.integer(282, lightingType);
+        out.real(141, brightness);
+        out.real(142, contrast);
+    }
 }
 
 void ObjectWriter::ellipse() {
@@ -900,6 +920,27 @@ void ObjectWriter::mtext() {
             if ((rgb >> 24) == 0xC3)
                 bgColor = rgb & 0xFF;
             bgTransparency = r.BL();
+        }
+    }
+    if (d.r2018() && r.B()) {
+        // 2018: the text's own copy of its frame and columns (the values above hold).
+        r.BS();
+        r.B();
+        r.BL();
+        r.BD3();
+        r.BD3();
+        for (int i = 0; i < 4; ++i)
+            r.BD();
+        const int columnType = r.BS();
+        if (columnType) {
+            const int32_t columns = r.BL();
+            r.BD();
+            r.BD();
+            const int autoHeight = r.B();
+            r.B();
+            if (!autoHeight && columnType == 2)
+                for (int32_t i = 0; i < columns && !r.overrun(); ++i)
+                    r.BD();
         }
     }
     const uint64_t style = H();

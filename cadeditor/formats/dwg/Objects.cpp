@@ -484,14 +484,17 @@ void ObjectWriter::imageDefReactor() {
 }
 
 void ObjectWriter::rasterVariables(std::string_view kind) {
-    const int32_t version = r.BL();
-    const int frame = r.BS();
-    common(kind);
-    sub(kind == "WIPEOUTVARIABLES" ? "AcDbWipeoutVariables" : "AcDbRasterVariables");
     if (kind == "WIPEOUTVARIABLES") {
+        const int frame = r.BS();
+        common(kind);
+        sub("AcDbWipeoutVariables");
         out.integer(70, frame);
         return;
     }
+    const int32_t version = r.BL();
+    const int frame = r.BS();
+    common(kind);
+    sub("AcDbRasterVariables");
     const int quality = r.BS(), units = r.BS();
     out.integer(90, version);
     out.integer(70, frame);
