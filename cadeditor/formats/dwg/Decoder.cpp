@@ -248,9 +248,9 @@ void Decoder::readEntityCommon(Object& o) {
                 o.rgb = rgb & 0xFFFFFF;
             else if ((rgb >> 24) == 0xC3)
                 o.color = rgb & 0xFF;
-            else if ((rgb >> 24) == 0xC1)
-                o.color = 256;
             else if ((rgb >> 24) == 0xC0)
+                o.color = 256;
+            else if ((rgb >> 24) == 0xC1)
                 o.color = 0;
         }
         if (value & 0x4000)

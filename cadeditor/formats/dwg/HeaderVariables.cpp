@@ -1,6 +1,7 @@
 // The header variables: decoded in the order the DWG header stores them, written in the order
 // the DXF header lists them.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -375,9 +376,9 @@ public:
                 skipText();
             if ((rgb >> 24) == 0xC3)
                 index = rgb & 0xFF;
-            else if ((rgb >> 24) == 0xC1)
-                index = 256;
             else if ((rgb >> 24) == 0xC0)
+                index = 256;
+            else if ((rgb >> 24) == 0xC1)
                 index = 0;
         }
         integer(name, index);
@@ -519,8 +520,7 @@ bool Decoder::readHeader() {
     v.bd("$FACETRES");
     v.bd("$CMLSCALE");
     v.bd("$CELTSCALE");
-    if (!r2007())
-        v.text("$MENU");
+    v.text("$MENU");
     v.date("$TDCREATE");
     v.date("$TDUPDATE");
     if (r2004()) {
@@ -533,6 +533,9 @@ bool Decoder::readHeader() {
     v.color("$CECOLOR");
     // The next handle: always in the main stream.
     m_refs.handseed = r.H().value;
+    // The seed is the next free handle: above every handle of the file, whatever it says.
+    for (const uint64_t h : m_handles)
+        m_refs.handseed = std::max(m_refs.handseed, h + 1);
     v.begin("$HANDSEED");
     v.m_vars.handle(5, m_refs.handseed);
     v.named("$CLAYER");
@@ -848,8 +851,9 @@ bool Decoder::readHeader() {
     }
     if (m_layout.templ.size >= 4) {
         BitReader t(m_layout.templ.data, m_layout.templ.size);
-        const uint16_t skip = t.RS();
-        if (skip < m_layout.templ.size) {
+        // A description (UTF-16 from 2007), then the measurement.
+        const size_t skip = size_t(t.RS()) * (r2007() ? 2 : 1);
+        if (skip + 4 <= m_layout.templ.size) {
             t.seek(t.pos() + skip * 8u);
             v.integer("$MEASUREMENT", t.RS());
         }

@@ -169,6 +169,29 @@ def main():
                 continue
             if na is None or len(na) != len(nb) or any(not math.isclose(u, v, abs_tol=tol) for u, v in zip(na, nb)):
                 problems.append("%s %s: geometry %s != %s" % (x.dxftype(), x.dxf.handle, na and na[:8], nb[:8]))
+    # The header variables both files have, but those that the program sets anew when it
+    # writes a file (times, the handle seed, its release, extents it recomputes) and
+    # $CMLSTYLE, whose case the program's DXF writer changes.
+    skip = {"$ACADMAINTVER", "$TDUPDATE", "$TDUUPDATE", "$TDINDWG", "$TDUSRTIMER", "$HANDSEED",
+            "$EXTMIN", "$EXTMAX", "$CMLSTYLE", "$LASTSAVEDBY", "$DWGCODEPAGE", "$ACADVER",
+            "$TDCREATE", "$TDUCREATE", "$XCLIPFRAME", "$VERSIONGUID", "$FINGERPRINTGUID"}
+    if old:
+        skip.add("$ATTDIA")  # the R14 example's DXF was written with the dialog setting changed
+    for name in theirs.header.varnames():
+        if name in skip or name not in ours.header:
+            continue
+        va, vb = ours.header[name], theirs.header[name]
+        if isinstance(vb, (int, float)) and isinstance(va, (int, float)):
+            same = math.isclose(va, vb, rel_tol=1e-9, abs_tol=1e-9)
+        elif isinstance(vb, str):
+            same = va == vb
+        else:
+            try:
+                same = all(math.isclose(x, y, rel_tol=1e-9, abs_tol=1e-9) for x, y in zip(va, vb))
+            except TypeError:
+                same = va == vb
+        if not same:
+            problems.append("header %s: %r != %r" % (name, va, vb))
     for table in ("layers", "styles"):
         na = sorted(t.dxf.name for t in getattr(ours, table))
         nb = sorted(t.dxf.name for t in getattr(theirs, table))
