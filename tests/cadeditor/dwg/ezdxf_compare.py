@@ -158,6 +158,16 @@ def main():
             if x.dxftype() != y.dxftype() or x.dxf.handle != y.dxf.handle:
                 problems.append("%s: entity %s %s != %s %s" % (name, x.dxftype(), x.dxf.handle, y.dxftype(), y.dxf.handle))
                 break
+            for attr, default in (("color", 256), ("true_color", None), ("linetype", "BYLAYER"),
+                                  ("lineweight", -1)):
+                try:
+                    u, v = x.dxf.get(attr, default), y.dxf.get(attr, default)
+                except ezdxf.DXFAttributeError:
+                    continue
+                if isinstance(u, str) and isinstance(v, str):
+                    u, v = u.upper(), v.upper()
+                if u != v:
+                    problems.append("%s %s: %s %r != %r" % (x.dxftype(), x.dxf.handle, attr, u, v))
             if layer_of(x) != layer_of(y):
                 problems.append("%s %s: layer %r != %r" % (x.dxftype(), x.dxf.handle, layer_of(x), layer_of(y)))
             na, nb = numbers(x), numbers(y)
