@@ -1,6 +1,7 @@
 // Entities: their bit fields in the DWG order, their groups in the DXF order.
 
 #include <cmath>
+#include <functional>
 
 #include "cadeditor/formats/dwg/FitSpline.h"
 #include "cadeditor/formats/dwg/ObjectTypes.h"
@@ -1420,10 +1421,221 @@ void ObjectWriter::image(std::string_view kind) {
         out.integer(290, clipMode);
 }
 
+namespace {
+
+// A colour of a multileader: its raw value, as the DXF files write it (the method in the
+// high byte), with the names the value can carry skipped.
+int32_t leaderColor(BitReader& r, bool r2004, const std::function<void()>& skipText) {
+    const int index = r.BS();
+    if (!r2004)  // an index only; the DXF value holds it with the method of an index
+        return int32_t(0xC3000000u | uint32_t(index & 0xFF));
+    const int32_t raw = r.BL();
+    const int flags = r.RC();
+    if (flags & 1)
+        skipText();
+    if (flags & 2)
+        skipText();
+    return raw;
+}
+
+}  // namespace
+
 void ObjectWriter::multileader() {
-    // The leader's context data is not decoded yet; the entity keeps its place and layer.
+    GroupBuffer g;
+    auto color = [&](int code) { g.integer(code, leaderColor(r, d.r2004(), [&] { T(); })); };
+    auto p3 = [&](int code) {
+        const Point3 p = r.BD3();
+        g.point(code, p.x, p.y, p.z);
+    };
+    auto room = [&](int32_t n, size_t bitsEach) {
+        if (n < 0 || size_t(n) * bitsEach > r.bitsLeft()) {
+            r.fail();
+            return 0;
+        }
+        return int(n);
+    };
+    int version = 2;
+    if (d.r2010())
+        version = r.BS();
+    g.text(300, "CONTEXT_DATA{");
+    // The leaders come first in the file and last in the DXF context: kept aside.
+    GroupBuffer leaders;
+    const int roots = room(r.BL(), 8);
+    for (int i = 0; i < roots && !r.overrun(); ++i) {
+        leaders.text(302, "LEADER{");
+        leaders.integer(290, r.B());
+        leaders.integer(291, r.B());
+        Point3 p = r.BD3();
+        leaders.point(10, p.x, p.y, p.z);
+        p = r.BD3();
+        leaders.point(11, p.x, p.y, p.z);
+        const int breaks = room(r.BL(), 12);
+        for (int k = 0; k < breaks && !r.overrun(); ++k) {
+            p = r.BD3();
+            leaders.point(12, p.x, p.y, p.z);
+            p = r.BD3();
+            leaders.point(13, p.x, p.y, p.z);
+        }
+        leaders.integer(90, r.BL());
+        leaders.real(40, r.BD());
+        const int lines = room(r.BL(), 8);
+        for (int l = 0; l < lines && !r.overrun(); ++l) {
+            leaders.text(304, "LEADER_LINE{");
+            const int points = room(r.BL(), 6);
+            for (int k = 0; k < points && !r.overrun(); ++k) {
+                p = r.BD3();
+                leaders.point(10, p.x, p.y, p.z);
+            }
+            const int breakInfo = room(r.BL(), 8);
+            if (breakInfo) {
+                leaders.integer(90, r.BL());
+                const int pairs = room(r.BL(), 12);
+                for (int k = 0; k < pairs && !r.overrun(); ++k) {
+                    p = r.BD3();
+                    leaders.point(11, p.x, p.y, p.z);
+                    p = r.BD3();
+                    leaders.point(12, p.x, p.y, p.z);
+                }
+            }
+            leaders.integer(91, r.BL());
+            if (d.r2010()) {
+                leaders.integer(170, r.BS());
+                leaders.integer(92, leaderColor(r, d.r2004(), [&] { T(); }));
+                leaders.handle(340, H());
+                leaders.integer(171, r.BL());
+                leaders.real(40, r.BD());
+                leaders.handle(341, H());
+                leaders.integer(93, r.BL());
+            }
+            leaders.text(305, "}");
+        }
+        if (d.r2010())
+            leaders.integer(271, r.BS());
+        leaders.text(303, "}");
+    }
+    g.real(40, r.BD());
+    p3(10);
+    g.real(41, r.BD());
+    g.real(140, r.BD());
+    g.real(145, r.BD());
+    g.integer(174, r.BS());
+    g.integer(175, r.BS());
+    g.integer(176, r.BS());
+    g.integer(177, r.BS());
+    const int hasText = r.B();
+    g.integer(290, hasText);
+    if (hasText) {
+        g.text(304, T());
+        p3(11);
+        g.handle(340, H());
+        p3(12);
+        p3(13);
+        g.real(42, r.BD());
+        g.real(43, r.BD());
+        g.real(44, r.BD());
+        g.real(45, r.BD());
+        g.integer(170, r.BS());
+        color(90);
+        g.integer(171, r.BS());
+        g.integer(172, r.BS());
+        color(91);
+        g.real(141, r.BD());
+        g.integer(92, r.BL());
+        g.integer(291, r.B());
+        g.integer(292, r.B());
+        g.integer(173, r.BS());
+        g.integer(293, r.B());
+        g.real(142, r.BD());
+        g.real(143, r.BD());
+        g.integer(294, r.B());
+        const int sizes = room(r.BL(), 2);
+        for (int k = 0; k < sizes && !r.overrun(); ++k)
+            g.real(144, r.BD());
+        g.integer(295, r.B());
+    }
+    {
+        const int hasBlock = r.B();
+        g.integer(296, hasBlock);
+        if (hasBlock) {
+            g.handle(341, H());
+            p3(14);
+            p3(15);
+            p3(16);
+            g.real(46, r.BD());
+            color(93);
+            for (int k = 0; k < 16; ++k)
+                g.real(47, r.BD());
+        }
+    }
+    p3(110);
+    p3(111);
+    p3(112);
+    g.integer(297, r.B());
+    g.append(leaders, 0, leaders.size());
+    if (d.r2010()) {
+        g.integer(272, r.BS());
+        g.integer(273, r.BS());
+    }
+    g.text(301, "}");
+    g.handle(340, H());
+    g.integer(90, r.BL());
+    g.integer(170, r.BS());
+    color(91);
+    g.handle(341, H());
+    g.integer(171, r.BL());
+    g.integer(290, r.B());
+    g.integer(291, r.B());
+    g.real(41, r.BD());
+    g.handle(342, H());
+    g.real(42, r.BD());
+    g.integer(172, r.BS());
+    g.handle(343, H());
+    g.integer(173, r.BS());
+    g.integer(95, r.BS());
+    g.integer(174, r.BS());
+    g.integer(175, r.BS());
+    color(92);
+    g.integer(292, r.B());
+    g.handle(344, H());
+    color(93);
+    p3(10);
+    g.real(43, r.BD());
+    g.integer(176, r.BS());
+    g.integer(293, r.B());
+    if (!d.r2010()) {
+        const int arrows = room(r.BL(), 1);
+        for (int k = 0; k < arrows && !r.overrun(); ++k) {
+            g.integer(94, r.B());
+            g.handle(345, H());
+        }
+    }
+    const int labels = room(r.BL(), 4);
+    for (int k = 0; k < labels && !r.overrun(); ++k) {
+        g.handle(330, H());
+        g.text(302, T());
+        g.integer(177, r.BS());
+        g.real(44, r.BD());
+    }
+    g.integer(294, r.B());
+    g.integer(178, r.BS());
+    g.integer(179, r.BS());
+    g.real(45, r.BD());
+    if (d.r2010()) {
+        g.integer(271, r.BS());
+        g.integer(272, r.BS());
+        g.integer(273, r.BS());
+    }
+    if (d.r2013())
+        g.integer(295, r.B());
     begin("MULTILEADER");
     sub("AcDbMLeader");
+    out.integer(270, version);
+    for (size_t i = 0; i < g.size(); ++i) {
+        // Null handles are left out, as the DXF files leave them.
+        if ((g.codeAt(i) >= 340 && g.codeAt(i) <= 345) && g.textAt(i) == "0")
+            continue;
+        out.append(g, i, i + 1);
+    }
 }
 
 void ObjectWriter::ole2frame() {
