@@ -106,8 +106,10 @@ def numbers(e):
             for v in e.get_points("xyb"):
                 out += list(v)
             return out
-        if t in ("TEXT", "MTEXT", "ATTDEF"):
-            return p(d.insert)
+        if t in ("TEXT", "ATTDEF"):
+            return p(d.insert) + [d.height, d.rotation % 360]
+        if t == "MTEXT":
+            return p(d.insert) + [d.char_height]
         if t == "INSERT":
             return p(d.insert) + [d.xscale, d.yscale, d.zscale, d.rotation % 360]
         if t in ("SOLID", "TRACE", "3DFACE"):
@@ -121,6 +123,20 @@ def numbers(e):
             for v in e.fit_points:
                 out += p(v)
             return out
+        if t == "DIMENSION":
+            return p(d.defpoint) + p(d.text_midpoint) + [d.dimtype & 0x0F]
+        if t == "HATCH":
+            return [int(d.solid_fill), len(e.paths), d.get("pattern_angle", 0.0)]
+        if t == "LEADER":
+            return [c for v in e.vertices for c in p(v)]
+        if t == "MLINE":
+            return [c for v in e.vertices for c in p(v.location)]
+        if t == "VIEWPORT":
+            return p(d.center) + [d.width, d.height]
+        if t in ("IMAGE", "WIPEOUT"):
+            return p(d.insert) + p(d.u_pixel) + p(d.v_pixel)
+        if t == "3DFACE":
+            return p(d.vtx0) + p(d.vtx1) + p(d.vtx2) + p(d.vtx3)
         if t == "POLYLINE":
             out = []
             for v in e.vertices:
@@ -168,6 +184,11 @@ def main():
                     u, v = u.upper(), v.upper()
                 if u != v:
                     problems.append("%s %s: %s %r != %r" % (x.dxftype(), x.dxf.handle, attr, u, v))
+            if x.dxftype() in ("TEXT", "MTEXT", "ATTDEF", "ATTRIB"):
+                ta = x.text if x.dxftype() == "MTEXT" else x.dxf.get("text", "")
+                tb = y.text if y.dxftype() == "MTEXT" else y.dxf.get("text", "")
+                if ta != tb:
+                    problems.append("%s %s: text %r != %r" % (x.dxftype(), x.dxf.handle, ta, tb))
             if layer_of(x) != layer_of(y):
                 problems.append("%s %s: layer %r != %r" % (x.dxftype(), x.dxf.handle, layer_of(x), layer_of(y)))
             na, nb = numbers(x), numbers(y)
