@@ -23,7 +23,8 @@ Decoder::~Decoder() = default;
 bool Decoder::run(QString* reason) {
     const bool ok = readObjectMap() && checkObjects() && readClasses() && readHeader();
     if (ok) {
-        m_out.reserve(m_layout.objects.size / 2, m_layout.objects.size / 2);
+        // About a group per 10 to 40 bytes of objects: room for the usual, growth for more.
+        m_out.reserve(m_layout.objects.size / 16, m_layout.objects.size / 4);
         namePaperBlocks();
         writeClasses();
         writeTables();

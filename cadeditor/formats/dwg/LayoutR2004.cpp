@@ -165,9 +165,10 @@ bool Reader::section(const char* name, Bytes& out, bool required) {
     const SectionInfo& info = found->second;
     if (info.encrypted == 1)
         return fail(QStringLiteral("암호로 보호된 도면입니다"));
-    // Pages decompress to at most maxSize each; the section cannot be larger than they are.
+    // Pages decompress to at most maxSize each; the section cannot be larger than they are,
+    // nor (for memory in proportion to the file) much larger than the file.
     if (info.maxSize > 0x100000 || info.size > uint64_t(info.pages.size()) * info.maxSize ||
-        info.size > 256 * uint64_t(m_size) + (1 << 20))
+        info.size > 64 * uint64_t(m_size) + (4 << 20))
         return fail(badSize(name));
     std::vector<uint8_t> data(info.size + info.maxSize, 0);
     for (const SectionPage& sp : info.pages) {
