@@ -842,13 +842,9 @@ bool Decoder::readHeader() {
     vars.text(1, m_layout.versionTag);
     v.begin("$ACADMAINTVER");
     vars.integer(r2018() ? 90 : 70, m_layout.maintenance);
-    if (!r2007()) {
-        v.begin("$DWGCODEPAGE");
-        vars.text(3, TextDecoder::dxfName(m_layout.codePage));
-    } else {
-        v.begin("$DWGCODEPAGE");
-        vars.text(3, "ANSI_1252");
-    }
+    // The code page of the file header (from 2007 the strings are UTF-16 whatever it says).
+    v.begin("$DWGCODEPAGE");
+    vars.text(3, TextDecoder::dxfName(m_layout.codePage));
     if (m_layout.templ.size >= 4) {
         BitReader t(m_layout.templ.data, m_layout.templ.size);
         // A description (UTF-16 from 2007), then the measurement.
