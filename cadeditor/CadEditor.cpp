@@ -433,7 +433,8 @@ CommandResult CadEditor::load(const QString& fileName) {
     if (isVisible() && !maySave())
         return CommandResult::success(QStringLiteral("cancelled"));
     QString error;
-    std::unique_ptr<Document> loaded = DxfReader::readFile(fileName, &error);
+    QStringList notes;
+    std::unique_ptr<Document> loaded = DxfReader::readFile(fileName, &error, &notes);
     if (!loaded)
         return CommandResult::failure(error);
     m_tools->cancel();
@@ -445,7 +446,12 @@ CommandResult CadEditor::load(const QString& fileName) {
     if (m_reportSelection)
         report(QStringLiteral("OnSelectEntity"), QStringLiteral("Selection"),
                {{QStringLiteral("SelectedCount"), QStringLiteral("0")}});
-    return CommandResult::success();
+    // What was left out of the drawing, at the command line and in the load's report.
+    for (const QString& note : notes)
+        m_chrome->commandLine().appendMessage(note);
+    CommandResult result = CommandResult::success();
+    result.notes = notes;
+    return result;
 }
 
 CommandResult CadEditor::saveDxf(const QString& fileName) {

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "cadeditor/document/Entities.h"
+#include "cadeditor/document/FileRecords.h"
 #include "cadeditor/document/Tables.h"
 
 class QTransform;
@@ -87,6 +88,17 @@ public:
     Box extents() const;  // of the model space
     Box layoutExtents(const Layout& layout) const;
 
+    // What the file held beyond the document's own tables and entities (null for a drawing
+    // made here).
+    FileRecords* records() const { return m_records.get(); }
+    FileRecords& ensureRecords();
+    void setRecords(std::unique_ptr<FileRecords> records) { m_records = std::move(records); }
+
+    // How deep blocks nest in inserts at most (1: blocks without inserts, 2: a block inserting
+    // those, ...);
+    // cyclic says whether a block shows itself through others.
+    int blockNesting(bool* cyclic = nullptr) const;
+
     // Header values that the writer keeps.
     QString codePage =
         QStringLiteral("ANSI_949");  // new drawings: Korean names and texts as they are
@@ -110,6 +122,7 @@ signals:
 
 private:
     void invalidateBlockExtents();
+    Box computeBlockExtents(const Block& block) const;
 
     std::vector<Layer> m_layers;
     QHash<QString, int> m_layerIndex;  // upper-case names
@@ -121,6 +134,7 @@ private:
     QHash<QString, int> m_blockIndex;
     std::vector<Layout> m_layouts;
     EntityList m_modelSpace;
+    std::unique_ptr<FileRecords> m_records;
     uint32_t m_nextId = 1;
     int m_currentLayer = 0;
     mutable Box m_extents;

@@ -50,7 +50,7 @@ std::vector<Piece> loopPieces(const HatchLoop& loop) {
             }
             default: {
                 HatchEntity one;
-                one.loops.push_back({{edge}});
+                one.loops.emplace_back().edges.push_back(edge);
                 for (const QPolygonF& polygon : hatchBoundary(one).toSubpathPolygons())
                     for (int i = 0; i + 1 < polygon.size(); ++i)
                         pieces.push_back(Piece::segment({polygon[i].x(), polygon[i].y()},

@@ -107,8 +107,12 @@ bool PdfExporter::exportFile(const Document& document, const ExportParams& param
         params.title.isEmpty()
             ? QFileInfo(document.property("fileName").toString()).completeBaseName()
             : params.title;
+    // Dated as the drawing it shows, so that one drawing always gives the same file.
+    const QFileInfo drawing(document.property("fileName").toString());
+    const QDateTime created =
+        drawing.exists() ? drawing.lastModified() : QDateTime::currentDateTime();
     if (QFileInfo(partial).size() == 0 ||
-        !setPdfInformation(partial, title, params.author, QStringLiteral("mrcad"))) {
+        !setPdfInformation(partial, title, params.author, QStringLiteral("mrcad"), created)) {
         QFile::remove(partial);
         return fail(QStringLiteral("쓰기에 실패했습니다"));
     }

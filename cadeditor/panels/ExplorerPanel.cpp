@@ -1,5 +1,6 @@
 #include "cadeditor/panels/ExplorerPanel.h"
 
+#include <array>
 #include <map>
 
 #include <QFileInfo>
@@ -48,9 +49,17 @@ void ExplorerPanel::refresh() {
             ++named;
         }
     blocks->setText(0, QStringLiteral("블록 (%1)").arg(named));
-    std::map<QString, int> counts;
+    // Counted by kind first: a drawing may hold millions.
+    std::array<size_t, static_cast<size_t>(EntityType::Other) + 1> byKind{};
     for (const auto& e : m_document.modelSpace())
-        ++counts[QString::fromLatin1(entityTypeName(e->type()))];
+        ++byKind[static_cast<size_t>(e->type())];
+    std::map<QString, size_t> counts;
+    for (size_t kind = 0; kind < byKind.size(); ++kind)
+        if (byKind[kind] > 0) {
+            const QString name =
+                QString::fromLatin1(entityTypeName(static_cast<EntityType>(kind)));
+            counts[name.isEmpty() ? QStringLiteral("기타") : name] += byKind[kind];
+        }
     auto* entities = new QTreeWidgetItem(
         root, {QStringLiteral("개체 (%1)").arg(m_document.modelSpace().size())});
     for (const auto& [type, count] : counts)

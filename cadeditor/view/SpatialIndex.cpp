@@ -20,7 +20,7 @@ using BoostBox = bg::model::box<BoostPoint>;
 using Value = std::pair<BoostBox, Entity*>;
 
 struct SpatialIndex::Tree {
-    bgi::rtree<Value, bgi::quadratic<16>> rtree;
+    bgi::rtree<Value, bgi::quadratic<64>> rtree;
 };
 
 namespace {
@@ -42,7 +42,7 @@ void SpatialIndex::rebuild(const EntityList& entities) {
         if (!e->bounds.isEmpty())
             values.emplace_back(toBoost(e->bounds), e.get());
     // The range constructor packs the tree, much faster than inserting one by one.
-    m_tree->rtree = bgi::rtree<Value, bgi::quadratic<16>>(values.begin(), values.end());
+    m_tree->rtree = bgi::rtree<Value, bgi::quadratic<64>>(values.begin(), values.end());
 }
 
 void SpatialIndex::insert(Entity* entity) {

@@ -162,6 +162,8 @@ QStringList entityLine(const cad::Document& doc, const cad::Entity& e) {
         }
         case EntityType::Polyline: {
             const auto& x = static_cast<const PolylineEntity&>(e);
+            if (!x.lightweight)
+                l[0] = QStringLiteral("POLYLINE");
             l << QString::number(x.closed ? 1 : 0) << QString::number(x.vertices.size());
             for (size_t i = 0; i < x.vertices.size(); ++i)
                 l << num(x.vertices[i].p.x) << num(x.vertices[i].p.y) << num(x.vertices[i].bulge)

@@ -39,7 +39,7 @@ def describe(e, doc):
     elif t == "MTEXT":
         d.update(text=e.text, insert=xy(e.dxf.insert), char_height=e.dxf.char_height,
                  attachment_point=e.dxf.get("attachment_point", 1), width=e.dxf.get("width", 0.0),
-                 rotation=e.dxf.get("rotation", 0.0))
+                 rotation=e.get_rotation())
     elif t == "HATCH":
         paths = []
         for p in e.paths:

@@ -10,37 +10,6 @@
 
 namespace cad::dwg {
 
-namespace {
-
-// The value type of a group code as the DXF reference assigns them (kept here so that this
-// reader does not depend on the DXF layer's own table).
-dxf::ValueType typeOfCode(int code) {
-    using T = dxf::ValueType;
-    if (code == 5 || code == 105 || (code >= 320 && code <= 369) || (code >= 390 && code <= 399) ||
-        (code >= 480 && code <= 481))
-        return T::Handle;
-    if ((code >= 0 && code <= 9) || code == 100 || code == 102 || (code >= 300 && code <= 309) ||
-        (code >= 410 && code <= 419) || (code >= 430 && code <= 439) ||
-        (code >= 470 && code <= 479) || code == 999 || (code >= 1000 && code <= 1009))
-        return code == 1004 ? T::Binary : code == 1005 ? T::Handle : T::String;
-    if ((code >= 10 && code <= 59) || (code >= 110 && code <= 149) ||
-        (code >= 210 && code <= 239) || (code >= 460 && code <= 469) ||
-        (code >= 1010 && code <= 1059))
-        return T::Real;
-    if ((code >= 90 && code <= 99) || (code >= 420 && code <= 429) ||
-        (code >= 440 && code <= 459) || code == 1071)
-        return T::Int32;
-    if (code >= 160 && code <= 169)
-        return T::Int64;
-    if (code >= 290 && code <= 299)
-        return T::Bool;
-    if ((code >= 310 && code <= 319))
-        return T::Binary;
-    return T::Int16;
-}
-
-}  // namespace
-
 bool ObjectWriter::object() {
     std::string_view kind = d.typeName(o.type);
     int type = o.type;
@@ -193,7 +162,7 @@ void ObjectWriter::xrecord() {
         const int code = int16_t(le(p, 2));
         p += 2;
         const size_t left = size_t(end - p);
-        const dxf::ValueType type = typeOfCode(code);
+        const dxf::ValueType type = dxf::valueTypeOf(code);
         if (code >= 10 && code < 20) {
             if (left < 24)
                 break;
@@ -236,6 +205,12 @@ void ObjectWriter::xrecord() {
                 p += 8;
                 break;
             case dxf::ValueType::Int16:
+                if (code >= 280 && code <= 289) {  // 8-bit integers: one byte in the DWG
+                    if (left < 1)
+                        return;
+                    out.integer(code, *p++);
+                    break;
+                }
                 if (left < 2)
                     return;
                 out.integer(code, int16_t(le(p, 2)));
