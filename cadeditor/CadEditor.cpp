@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
@@ -13,6 +15,7 @@
 #include "cadeditor/envelope/Envelope.h"
 #include "cadeditor/formats/DxfReader.h"
 #include "cadeditor/formats/DxfWriter.h"
+#include "cadeditor/formats/FileSniffer.h"
 #include "cadeditor/output/PdfExporter.h"
 #include "cadeditor/output/PrintService.h"
 #include "cadeditor/panels/CommandLinePanel.h"
@@ -28,7 +31,31 @@ namespace cad {
 
 namespace {
 
+const QString kOpenFilter = QStringLiteral("도면 (*.dwg *.dxf);;모든 파일 (*)");
 const QString kDxfFilter = QStringLiteral("DXF 도면 (*.dxf *.DXF);;모든 파일 (*)");
+
+bool hasDxfSuffix(const QString& path) {
+    return QFileInfo(path).suffix().compare(QLatin1String("dxf"), Qt::CaseInsensitive) == 0;
+}
+
+// A DWG by its name or by its first bytes: such a file is never written over.
+bool isDwgFile(const QString& path) {
+    if (QFileInfo(path).suffix().compare(QLatin1String("dwg"), Qt::CaseInsensitive) == 0)
+        return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(6);
+    return sniffFileKind(head.constData(), size_t(head.size())) == FileKind::Dwg;
+}
+
+// The name a drawing that does not come from a DXF file is offered to be saved under.
+QString dxfNameFor(const QString& path) {
+    if (path.isEmpty() || (hasDxfSuffix(path) && !isDwgFile(path)))
+        return path;
+    const QFileInfo info(path);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".dxf"));
+}
 
 QString onOff(bool on) {
     return on ? QStringLiteral("on") : QStringLiteral("off");
@@ -106,11 +133,11 @@ CadEditor::CadEditor(QWidget* parent)
             QStringLiteral("그림 (*.png *.jpg *.jpeg *.bmp *.gif *.tif *.tiff);;모든 파일 (*)"));
     };
     m_chooseFile = [this](bool save) {
-        return save
-                   ? QFileDialog::getSaveFileName(this, QStringLiteral("다른 이름으로 저장"),
-                                                  m_fileName, kDxfFilter)
-                   : QFileDialog::getOpenFileName(this, QStringLiteral("도면 열기"),
-                                                  QFileInfo(m_fileName).absolutePath(), kDxfFilter);
+        return save ? QFileDialog::getSaveFileName(this, QStringLiteral("다른 이름으로 저장"),
+                                                   dxfNameFor(m_fileName), kDxfFilter)
+                    : QFileDialog::getOpenFileName(this, QStringLiteral("도면 열기"),
+                                                   QFileInfo(m_fileName).absolutePath(),
+                                                   kOpenFilter);
     };
     m_askToSave = [this](const QString& text) {
         return QMessageBox::question(this, QStringLiteral("미르캐드"), text,
@@ -455,6 +482,11 @@ CommandResult CadEditor::load(const QString& fileName) {
 }
 
 CommandResult CadEditor::saveDxf(const QString& fileName) {
+    if (isDwgFile(fileName))
+        return CommandResult::failure(
+            QStringLiteral("'%1' 도면을 저장할 수 없습니다: DWG 파일에는 저장하지 않습니다. "
+                           "DXF 파일 이름을 주십시오")
+                .arg(QFileInfo(fileName).fileName()));
     QString error;
     if (!DxfWriter::writeFile(*m_document, fileName, &error))
         return CommandResult::failure(error);
@@ -484,8 +516,8 @@ CommandResult CadEditor::save(const QString& fileName, const ExportParams* param
     }
     if (!fileName.isEmpty())
         return saveDxf(fileName);
-    if (m_fileName.isEmpty() ||
-        QFileInfo(m_fileName).suffix().compare(QLatin1String("dxf"), Qt::CaseInsensitive) != 0)
+    // A drawing opened from DWG (or from no DXF file) is saved as DXF under a name asked for.
+    if (m_fileName.isEmpty() || !hasDxfSuffix(m_fileName) || isDwgFile(m_fileName))
         return m_commands->run(CommandRegistry::parse(QStringLiteral("SaveAs")));
     return saveDxf(m_fileName);
 }

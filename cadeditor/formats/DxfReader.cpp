@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include "cadeditor/formats/FileSniffer.h"
+#include "cadeditor/formats/dwg/DwgReader.h"
 #include "cadeditor/formats/dxf/AsciiGroupSource.h"
 #include "cadeditor/formats/dxf/BinaryGroupSource.h"
 #include "cadeditor/formats/dxf/DrawingReader.h"
@@ -74,12 +75,14 @@ std::unique_ptr<Document> readData(std::string_view bytes, const QString& fileNa
         case FileKind::Empty:
             *error = failure(fileName, QStringLiteral("빈 파일입니다"));
             return nullptr;
-        case FileKind::Dwg:
-            *error = failure(
-                fileName,
-                QStringLiteral("DWG 형식(%1)의 도면은 열 수 없습니다. DXF로 저장해서 여십시오")
-                    .arg(QString::fromLatin1(bytes.data(), 6)));
-            return nullptr;
+        case FileKind::Dwg: {
+            // The DWG reader checks and decodes the whole file first; its groups then make
+            // the drawing as a DXF file's would.
+            std::unique_ptr<dxf::GroupSource> groups = dwg::DwgReader::open(bytes, fileName, error);
+            if (!groups)
+                return nullptr;
+            return DxfReader::readSource(*groups, fileName, error, notes, options);
+        }
         case FileKind::BinaryDxf:
             break;
         case FileKind::Unknown:

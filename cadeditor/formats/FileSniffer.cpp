@@ -11,12 +11,11 @@ FileKind sniffFileKind(const char* data, size_t size) {
     static const char binary[] = "AutoCAD Binary DXF";
     if (size >= sizeof binary - 1 && std::memcmp(data, binary, sizeof binary - 1) == 0)
         return FileKind::BinaryDxf;
-    // DWG starts with its version, "AC1012" .. "AC1032".
-    if (size >= 6 && std::memcmp(data, "AC", 2) == 0 &&
-        std::isdigit(static_cast<unsigned char>(data[2])) &&
-        std::isdigit(static_cast<unsigned char>(data[3])) &&
-        std::isdigit(static_cast<unsigned char>(data[4])) &&
-        std::isdigit(static_cast<unsigned char>(data[5])))
+    // DWG starts with its version: "AC1012" .. "AC1032", and "AC1.40" or "AC2.10" in the
+    // oldest files (which the DWG reader refuses by name).
+    auto digit = [data](size_t i) { return std::isdigit(static_cast<unsigned char>(data[i])); };
+    if (size >= 6 && std::memcmp(data, "AC", 2) == 0 && digit(2) &&
+        ((digit(3) && digit(4) && digit(5)) || (data[3] == '.' && digit(4) && digit(5))))
         return FileKind::Dwg;
     // An ASCII DXF starts with a group code line: blanks and digits (0 or 999), possibly after
     // a UTF-8 byte-order mark.

@@ -106,8 +106,10 @@ TEST_F(ConvertTool, EachInputHasItsExitCodeAndItsLineOnStandardError) {
          QStringLiteral("mrcad-convert: 'missing.dxf' 도면을 열 수 없습니다: 파일이 없습니다\n")},
         {{QStringLiteral("old.dwg"), QStringLiteral("old.pdf")},
          1,
-         QStringLiteral("mrcad-convert: 'old.dwg' 도면을 열 수 없습니다: DWG 형식(AC1018)의 도면은 "
-                        "열 수 없습니다. DXF로 저장해서 여십시오\n")},
+         QStringLiteral(
+             "mrcad-convert: 'old.dwg' 도면을 열 수 없습니다: DWG 파일 머리(file header) "
+             "구역의 크기나 위치가 파일과 맞지 않습니다 (파일이 잘렸거나 "
+             "손상되었습니다)\n")},
         {{QStringLiteral("cut.dxf"), QStringLiteral("kept.pdf")},
          1,
          QStringLiteral("mrcad-convert: 'cut.dxf' 도면을 열 수 없습니다: %1번째 줄에서 파일이 "
@@ -195,7 +197,37 @@ TEST_F(ConvertTool, PairsAndFoldersConvertEveryDrawingThatCanBeAndNameTheOthers)
     const Outcome none = convert({empty, pdfs}, folder);
     EXPECT_EQ(none.exitCode, 1);
     EXPECT_EQ(none.errors,
-              QStringLiteral("mrcad-convert: '%1' 폴더에 DXF 도면이 없습니다\n").arg(empty));
+              QStringLiteral("mrcad-convert: '%1' 폴더에 DWG나 DXF 도면이 없습니다\n").arg(empty));
+}
+
+// DWG drawings convert as DXF drawings do, alone and in folders, where a drawing kept both
+// ways gives two PDFs rather than one over the other.
+TEST_F(ConvertTool, DwgDrawingsConvertAndAFolderKeepsBothPdfsOfADrawingKeptTwoWays) {
+    const QString shared = QStringLiteral(ORVELLE_SOURCE_DIR "/../shared/drawings/autocad");
+    if (!QFile::exists(shared + QStringLiteral("/sample_2018.dwg")))
+        GTEST_SKIP() << "../shared/drawings is missing beside the project";
+    const QString drawings = path(QStringLiteral("both"));
+    QDir().mkpath(drawings);
+    ASSERT_TRUE(QFile::copy(shared + QStringLiteral("/sample_2018.dwg"),
+                            drawings + QStringLiteral("/sample.dwg")));
+    ASSERT_TRUE(QFile::copy(shared + QStringLiteral("/sample_2018.dxf"),
+                            drawings + QStringLiteral("/sample.dxf")));
+    ASSERT_TRUE(QFile::copy(shared + QStringLiteral("/sample_2000.dwg"),
+                            drawings + QStringLiteral("/OTHER.DWG")));
+
+    const Outcome single = convert(
+        {drawings + QStringLiteral("/sample.dwg"), path(QStringLiteral("single.pdf"))}, folder);
+    EXPECT_EQ(single.exitCode, 0) << single.errors.toStdString();
+    EXPECT_FALSE(pdfText(path(QStringLiteral("single.pdf"))).isEmpty());
+
+    const QString pdfs = path(QStringLiteral("both-pdfs"));
+    const Outcome both = convert({drawings, pdfs}, folder);
+    EXPECT_EQ(both.exitCode, 0) << both.errors.toStdString();
+    EXPECT_EQ(QDir(pdfs).entryList(QDir::Files),
+              QStringList({QStringLiteral("OTHER.pdf"), QStringLiteral("sample.dwg.pdf"),
+                           QStringLiteral("sample.pdf")}));
+    EXPECT_EQ(pdfText(pdfs + QStringLiteral("/sample.dwg.pdf")),
+              pdfText(pdfs + QStringLiteral("/sample.pdf")));
 }
 
 TEST_F(ConvertTool, TwentyConversionsAtOnceEachWriteTheirOwnCorrectFile) {

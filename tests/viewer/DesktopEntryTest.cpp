@@ -5,7 +5,7 @@
 #include "tests/common/TestEnvironment.h"
 
 // File managers open drawings with the viewer through its desktop entry.
-TEST(DesktopEntry, IsValidAndOpensOneDxfDrawingPerStart) {
+TEST(DesktopEntry, IsValidAndOpensOneDwgOrDxfDrawingPerStart) {
     QProcess validate;
     validate.setProcessChannelMode(QProcess::MergedChannels);
     validate.start(QStringLiteral("desktop-file-validate"), {QStringLiteral(MRCAD_DESKTOP_ENTRY)});
@@ -15,6 +15,7 @@ TEST(DesktopEntry, IsValidAndOpensOneDxfDrawingPerStart) {
 
     const QString entry = QString::fromUtf8(testenv::readFile(QStringLiteral(MRCAD_DESKTOP_ENTRY)));
     EXPECT_TRUE(entry.contains(QStringLiteral("\nMimeType=image/vnd.dxf;")));
+    EXPECT_TRUE(entry.contains(QStringLiteral(";image/vnd.dwg;\n")));
     // One file per start: with %F two chosen drawings would be taken for a conversion.
     EXPECT_TRUE(entry.contains(QStringLiteral("\nExec=mrcad %f\n")));
 }

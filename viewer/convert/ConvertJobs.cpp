@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 namespace {
 
@@ -17,18 +18,30 @@ void PlanFolder(const QString& drawings, const QString& pdfs, ConvertPlan& plan)
                              .arg(pdfs);
         return;
     }
-    const QFileInfoList found = QDir(drawings).entryInfoList(
-        {QStringLiteral("*.dxf")}, QDir::Files | QDir::Readable | QDir::Hidden, QDir::Name);
+    const QFileInfoList found =
+        QDir(drawings).entryInfoList({QStringLiteral("*.dxf"), QStringLiteral("*.dwg")},
+                                     QDir::Files | QDir::Readable | QDir::Hidden, QDir::Name);
     if (found.isEmpty()) {
-        plan.failures << QStringLiteral("'%1' 폴더에 DXF 도면이 없습니다").arg(drawings);
+        plan.failures << QStringLiteral("'%1' 폴더에 DWG나 DXF 도면이 없습니다").arg(drawings);
         return;
     }
     if (!QDir().mkpath(pdfs)) {
         plan.failures << QStringLiteral("'%1' 폴더를 만들 수 없습니다").arg(pdfs);
         return;
     }
+    // A drawing kept both as plan.dwg and plan.dxf: the DXF's PDF is plan.pdf, as before, and
+    // the DWG's plan.dwg.pdf, so that neither replaces the other.
+    QSet<QString> dxfNames;
     for (const QFileInfo& drawing : found)
-        plan.jobs.push_back({drawing.filePath(), PdfIn(pdfs, drawing.fileName())});
+        if (drawing.suffix().compare(QLatin1String("dxf"), Qt::CaseInsensitive) == 0)
+            dxfNames.insert(drawing.completeBaseName().toLower());
+    for (const QFileInfo& drawing : found) {
+        const bool dwg = drawing.suffix().compare(QLatin1String("dwg"), Qt::CaseInsensitive) == 0;
+        const QString pdf = dwg && dxfNames.contains(drawing.completeBaseName().toLower())
+                                ? QDir(pdfs).filePath(drawing.fileName() + QStringLiteral(".pdf"))
+                                : PdfIn(pdfs, drawing.fileName());
+        plan.jobs.push_back({drawing.filePath(), pdf});
+    }
 }
 
 }  // namespace
@@ -79,14 +92,15 @@ QString ConvertUsage() {
     return QStringLiteral(R"(Usage: mrcad-convert DRAWING PDF [DRAWING PDF ...]
        mrcad-convert FOLDER PDF-FOLDER
 
-Converts DXF drawings to PDF files as "mrcad DRAWING PDF" does, without a window and without
-a display: pages of 1024 x 1024 points, the model space and then every layout, the author
-"mrcad".
+Converts DWG and DXF drawings to PDF files as "mrcad DRAWING PDF" does, without a window and
+without a display: pages of 1024 x 1024 points, the model space and then every layout, the
+author "mrcad". DWG files from R13 to 2018 are read.
 
   DRAWING PDF         the drawing into that PDF file; when PDF is a folder, into it, named
                       after the drawing with .pdf
-  FOLDER PDF-FOLDER   every .dxf file of FOLDER (not of its subfolders) into PDF-FOLDER,
-                      which is made when missing
+  FOLDER PDF-FOLDER   every .dwg and .dxf file of FOLDER (not of its subfolders) into
+                      PDF-FOLDER, which is made when missing; a drawing there as both
+                      NAME.dwg and NAME.dxf gives NAME.pdf and NAME.dwg.pdf
   --help              this text
   --version           the version of the suite, as the programs' files carry it
   --                  everything after it is a path, also when it begins with "-"

@@ -20,8 +20,8 @@ struct ConvertPlan {
 };
 
 // "--help", "--version" and "--" (after which nothing is an option) are the only options.
-// Folders of PDFs are made when missing; the drawings of a folder are its *.dxf files (any
-// case, not those of its subfolders), in the order of their names.
+// Folders of PDFs are made when missing; the drawings of a folder are its *.dwg and *.dxf
+// files (any case, not those of its subfolders), in the order of their names.
 ConvertPlan PlanConversions(const QStringList& arguments);
 
 QString ConvertUsage();

@@ -36,7 +36,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<dxf::GroupSource> DwgReader::open(const std::string& bytes, const QString& fileName,
+std::unique_ptr<dxf::GroupSource> DwgReader::open(std::string_view bytes, const QString& fileName,
                                                   QString* error, const Options& options) {
     QString ignored;
     if (!error)

@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <QString>
 
@@ -33,7 +34,7 @@ struct DwgReadOptions {
 class DwgReader {
 public:
     using Options = DwgReadOptions;
-    static std::unique_ptr<dxf::GroupSource> open(const std::string& bytes, const QString& fileName,
+    static std::unique_ptr<dxf::GroupSource> open(std::string_view bytes, const QString& fileName,
                                                   QString* error, const Options& options = {});
 };
 

@@ -34,12 +34,12 @@ constexpr Known kVersions[] = {
 
 }  // namespace
 
-bool readLayout(const std::string& file, Layout& layout, QString* reason) {
+bool readLayout(std::string_view file, Layout& layout, QString* reason) {
     if (file.size() < 0x100) {
-        *reason = badSize("파일 머리(file header)");
+        *reason = badSize("DWG 파일 머리(file header)");
         return false;
     }
-    const std::string tag = file.substr(0, 6);
+    const std::string tag(file.substr(0, 6));
     const Known* known = nullptr;
     for (const Known& k : kVersions)
         if (tag == k.tag)

@@ -38,12 +38,12 @@ struct Layout {
 
 // Fills layout from the file's bytes (which must outlive it); on failure *reason says why,
 // naming the section that failed.
-bool readLayout(const std::string& file, Layout& layout, QString* reason);
+bool readLayout(std::string_view file, Layout& layout, QString* reason);
 
 // The three readers behind readLayout(), one per family of the format.
-bool readLayoutR13(const std::string& file, Layout& layout, QString* reason);
-bool readLayoutR2004(const std::string& file, Layout& layout, QString* reason);
-bool readLayoutR2007(const std::string& file, Layout& layout, QString* reason);
+bool readLayoutR13(std::string_view file, Layout& layout, QString* reason);
+bool readLayoutR2004(std::string_view file, Layout& layout, QString* reason);
+bool readLayoutR2007(std::string_view file, Layout& layout, QString* reason);
 
 // The sentences of a section that failed its checks.
 QString badCrc(const char* section);

@@ -57,10 +57,10 @@ bool sentinelSection(const uint8_t* file, size_t fileSize, size_t at, size_t siz
     return true;
 }
 
-bool readLayoutR13(const std::string& bytes, Layout& layout, QString* reason) {
+bool readLayoutR13(std::string_view bytes, Layout& layout, QString* reason) {
     const auto* file = reinterpret_cast<const uint8_t*>(bytes.data());
     const size_t size = bytes.size();
-    const char* kHead = "파일 머리(file header)";
+    const char* kHead = "DWG 파일 머리(file header)";
     layout.codePage = file[0x13] | (file[0x14] << 8);
     const uint32_t records = le32(file + 0x15);
     if (records < 3 || records > 16 || 0x19 + records * 9 + 2 + 16 > size) {

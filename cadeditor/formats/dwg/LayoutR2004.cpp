@@ -15,7 +15,7 @@ namespace {
 constexpr uint32_t kPageMapType = 0x41630E3B;
 constexpr uint32_t kSectionMapType = 0x4163003B;
 constexpr uint32_t kDataPageType = 0x4163043B;
-const char* kHead = "파일 머리(file header)";
+const char* kHead = "DWG 파일 머리(file header)";
 const char* kPageMap = "페이지 맵(page map)";
 const char* kSectionMap = "구역 맵(section map)";
 
@@ -44,7 +44,7 @@ struct SectionInfo {
 
 class Reader {
 public:
-    Reader(const std::string& bytes, Layout& layout, QString* reason)
+    Reader(std::string_view bytes, Layout& layout, QString* reason)
         : m_file(reinterpret_cast<const uint8_t*>(bytes.data())),
           m_size(bytes.size()),
           m_layout(layout),
@@ -259,7 +259,7 @@ bool Reader::run() {
 
 }  // namespace
 
-bool readLayoutR2004(const std::string& bytes, Layout& layout, QString* reason) {
+bool readLayoutR2004(std::string_view bytes, Layout& layout, QString* reason) {
     return Reader(bytes, layout, reason).run();
 }
 

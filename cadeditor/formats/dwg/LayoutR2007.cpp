@@ -5,7 +5,7 @@
 
 namespace cad::dwg {
 
-bool readLayoutR2007(const std::string&, Layout&, QString* reason) {
+bool readLayoutR2007(std::string_view, Layout&, QString* reason) {
     *reason = QStringLiteral("DWG 2007(AC1021) 형식은 아직 읽을 수 없습니다");
     return false;
 }

@@ -97,7 +97,8 @@ TEST(DwgRefusals, VersionsTheReaderDoesNotKnowAreNamed) {
         {headerOf("AC1009"), "R13(AC1012)보다 오래된 DWG 형식(AC1009)은 읽을 수 없습니다"},
         {headerOf("AC2.10"), "R13(AC1012)보다 오래된 DWG 형식(AC2.10)은 읽을 수 없습니다"},
         {headerOf("PK\3\4xx"), "DWG 형식이 아닌 알 수 없는 형식입니다"},
-        {std::string("AC1015"), "파일 머리(file header) 구역의 크기나 위치가 파일과 맞지 않습니다"},
+        {std::string("AC1015"),
+         "DWG 파일 머리(file header) 구역의 크기나 위치가 파일과 맞지 않습니다"},
     };
     for (const Case& c : cases) {
         QString error;
