@@ -85,3 +85,6 @@ void LogInfo(const QString& text) {
 void LogWarn(const QString& text) {
     log4cpp::Category::getRoot().warn(platform::toAnsi(text));
 }
+void LogError(const QString& text) {
+    log4cpp::Category::getRoot().error(platform::toAnsi(text));
+}

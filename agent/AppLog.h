@@ -18,3 +18,4 @@ void ConfigureAppLog(const QString& logFolder);
 void LogDebug(const QString& text);
 void LogInfo(const QString& text);
 void LogWarn(const QString& text);
+void LogError(const QString& text);

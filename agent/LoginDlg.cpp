@@ -210,12 +210,17 @@ void CLoginDlg::OnBnClickedLogin() {
     } else if (settings.GetPassword().isEmpty()) {
         MessageBox(QStringLiteral("비밀번호를 입력하세요."));
     } else {
+        CSessionManager& session = CSingleton<CSessionManager>::Instance();
         const bool accepted = CSingleton<CWebService>::Instance().RequestDesktopToken(
-            settings.Mobile, settings.GetPassword(), CSingleton<CSessionManager>::Instance());
+            settings.Mobile, settings.GetPassword(), session);
         if (accepted) {
             m_mainDlg.SendMessage(CMainDlg::WM_SIGNIN_SUCCEEDED);
         } else {
-            MessageBox(QStringLiteral("휴대폰 번호나 비밀번호가 맞지않습니다. 다시 시도 해주세요"));
+            // A reply the agent could not use is the service's fault, not the member's typing.
+            MessageBox(
+                session.m_lastMessage.isEmpty()
+                    ? QStringLiteral("휴대폰 번호나 비밀번호가 맞지않습니다. 다시 시도 해주세요")
+                    : session.m_lastMessage);
             m_mainDlg.SendMessage(CMainDlg::WM_SIGNIN_FAILED);
         }
         return;

@@ -106,6 +106,9 @@ bool CMainDlg::OnInitDialog() {
     CMsgRelayWnd::AddRelayMessage(WM_QUERYENDSESSION);
     CMsgRelayWnd::AddRelayMessage(SingleInstanceMessage());
     CMsgRelayWnd::AddRelayMessage(TaskbarCreatedMessage());
+    // The relay window speaks for this one on the desktop from here on, as a window of its own
+    // would: a second start reaches the agent also while the start-up's sign-in waits.
+    HideMainDialog();
 
     m_notifier.CreateNotifierWindow(this);
     m_notifier.LoadNotifierSkins(GetFolderOf(GetModulePath()) + QStringLiteral("/Skin/") +

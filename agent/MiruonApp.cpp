@@ -3,11 +3,13 @@
 #include <QApplication>
 
 #include "agent/AppLog.h"
+#include "agent/DesktopKeyring.h"
 #include "agent/MainDlg.h"
 #include "agent/MiruonCommandLineInfo.h"
 #include "agent/UpdateCheck.h"
 #include "platform/ipc/IpcClient.h"
 #include "platform/ipc/NamedMutex.h"
+#include "platform/registry/HiveFile.h"
 #include "platform/system/TerminationSignals.h"
 #include "platform/system/TickCount.h"
 #include "support/AgentInstance.h"
@@ -75,6 +77,10 @@ bool CMiruonApp::InitInstance() {
     CSettings& settings = CSingleton<CSettings>::Instance();
     ConfigureAppLog(settings.LogPath);
     LogInfo(QStringLiteral(">> ") + kProductName);
+    if (settings.LoadFailed())
+        LogError(QStringLiteral("Settings: %1; the agent goes on with its defaults")
+                     .arg(platform::hiveProblem()));
+    UseDesktopKeyring(settings);
 
     Ux::CSkinManager::Instance().SetSkinName(settings.GetSkinName());
     if ((!commandLine.m_noUpdateCheck && CheckForUpdate()) || termination.received())

@@ -24,28 +24,6 @@ constexpr char kThreadName[] = "relayed-msgs";
 // never ends it.
 constexpr int kReplyMarginSeconds = 15;
 
-// Reads a reply only up to the limit: what comes beyond ends the transfer.
-class CCappedCurl : public Ux::CEasyCurl {
-public:
-    explicit CCappedCurl(size_t limit) : m_limit(limit) {}
-    bool IsOverLimit() const { return m_overLimit; }
-
-protected:
-    size_t WriteToBody(char* data, size_t size, size_t count) override {
-        if (size * count > m_limit - m_received) {
-            m_overLimit = true;
-            return 0;
-        }
-        m_received += size * count;
-        return CEasyCurl::WriteToBody(data, size, count);
-    }
-
-private:
-    const size_t m_limit;
-    size_t m_received = 0;
-    bool m_overLimit = false;
-};
-
 QString Seconds(std::chrono::milliseconds delay) {
     return QString::number(double(delay.count()) / 1000.0);
 }
@@ -114,7 +92,8 @@ private:
 
     COutcome Poll(const std::string& cursor) {
         COutcome outcome;
-        CCappedCurl curl(kRelayedReplyLimit);
+        Ux::CEasyCurl curl;
+        curl.SetReplyLimit(kRelayedReplyLimit);
         curl.AddHeader(m_authorization);
         curl.AddHeader("Accept: application/json");
         curl.SetConnectTimeout(kConnectTimeoutSeconds);

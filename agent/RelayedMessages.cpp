@@ -2,21 +2,16 @@
 
 #include <json/json.h>
 
-#include <QRegularExpression>
 #include <QUrl>
 #include <algorithm>
 #include <memory>
+
+#include "platform/net/ServiceAddress.h"
 
 namespace {
 
 constexpr int kJsonDepthLimit = 16;
 constexpr size_t kCursorLimit = 128;
-
-bool IsLoopbackHost(const QString& host) {
-    static const QRegularExpression ipv4Loopback(QStringLiteral("^127(\\.[0-9]{1,3}){3}$"));
-    return host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0 ||
-           host == QStringLiteral("::1") || ipv4Loopback.match(host).hasMatch();
-}
 
 // Letters, digits and "-._~": a cursor goes into the query as it came.
 bool IsUsableCursor(const std::string& cursor) {
@@ -82,7 +77,7 @@ bool ReadMessage(const Json::Value& item, CRelayedMessage& message, QString& pro
 QString RelayedMessagesUrl(const QString& baseUrl, const std::string& cursor, int waitSeconds) {
     QString base = baseUrl;
     QUrl url(baseUrl);
-    if (url.scheme() == QStringLiteral("http") && !IsLoopbackHost(url.host())) {
+    if (url.scheme() == QStringLiteral("http") && !platform::isLoopbackHost(url.host())) {
         url.setScheme(QStringLiteral("https"));
         if (url.port() == 80)
             url.setPort(-1);

@@ -4,8 +4,9 @@
 
 #include "support/Singleton.h"
 
-// The record of the last sign-in reply. Nothing in the agent reads it back; the token is kept
-// for the member's session and never logged.
+// The record of the last sign-in: the token of the member's session, never logged, and the
+// apology of an attempt whose reply could not be used (empty otherwise), which the login window
+// shows in place of the wrong-password box.
 class CSessionManager : public CSingleton<CSessionManager> {
     friend class CSingleton<CSessionManager>;
 

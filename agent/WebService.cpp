@@ -6,8 +6,10 @@
 
 #include "agent/AppLog.h"
 #include "agent/SessionManager.h"
+#include "platform/net/ServiceAddress.h"
 #include "platform/text/Codec.h"
 #include "support/EasyCurl.h"
+#include "support/ServiceRequest.h"
 #include "support/ServiceUrls.h"
 
 namespace {
@@ -15,11 +17,30 @@ namespace {
 const QString kApology =
     QStringLiteral("서비스 이용에 불편을 드려 죄송합니다. 잠시후 다시 시도해 주십시오.");
 
-// Reads the reply as the sign-in needs it; false when it is not JSON at all.
-bool ParseReply(const std::string& body, Json::Value& root) {
-    const Json::CharReaderBuilder builder;
+// Deeper than any reply the service means; the reader throws beyond it.
+constexpr int kJsonDepthLimit = 64;
+
+enum class ParseResult { Read, NotJson, TooDeep };
+
+// Reads the reply as the sign-in needs it.
+ParseResult ParseReply(const std::string& body, Json::Value& root) {
+    Json::CharReaderBuilder builder;
+    builder.settings_["stackLimit"] = kJsonDepthLimit;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    return reader->parse(body.data(), body.data() + body.size(), &root, nullptr);
+    try {
+        return reader->parse(body.data(), body.data() + body.size(), &root, nullptr)
+                   ? ParseResult::Read
+                   : ParseResult::NotJson;
+    } catch (const std::exception&) {
+        return ParseResult::TooDeep;
+    }
+}
+
+// The sign-in cannot use what came: the member hears the apology, the log why.
+bool Unusable(CSessionManager& session, const QString& reason) {
+    LogWarn(QStringLiteral("Sign-in: ") + reason);
+    session.m_lastMessage = kApology;
+    return false;
 }
 
 // Any member named "token", at any depth: a secret under that name has no place in the log.
@@ -48,11 +69,18 @@ bool MayHoldToken(const std::string& body) {
 
 QString MaskedReply(const std::string& body) {
     Json::Value root;
-    if (!ParseReply(body, root)) {
-        if (MayHoldToken(body))
-            return QStringLiteral("(a reply of %1 bytes that is not JSON, left out)")
+    switch (ParseReply(body, root)) {
+        case ParseResult::Read:
+            break;
+        case ParseResult::TooDeep:
+            // Brackets by the thousand say nothing a reader of the log needs.
+            return QStringLiteral("(a reply of %1 bytes that nests too deep, left out)")
                 .arg(body.size());
-        return QString::fromUtf8(body);
+        case ParseResult::NotJson:
+            if (MayHoldToken(body))
+                return QStringLiteral("(a reply of %1 bytes that is not JSON, left out)")
+                    .arg(body.size());
+            return QString::fromUtf8(body);
     }
     // Written back from what was read, so no spelling of the reply (an escaped key, a token
     // that is an object, a repeated key, a comment) gets past the mask.
@@ -74,22 +102,36 @@ QString CWebService::UrlEncode(const QString& text) const {
 
 bool CWebService::RequestDesktopToken(const QString& mobile, const QString& password,
                                       CSessionManager& session) const {
+    session.m_lastMessage.clear();
+    const QString url = ServiceUrl(QStringLiteral("/mobile/desktop-token/"));
+    if (const QString problem = platform::secretTransportProblem(url); !problem.isEmpty())
+        return Unusable(session, QStringLiteral("the password was not sent: ") + problem);
     const QString body =
         QStringLiteral("mobile=%1&password=%2").arg(UrlEncode(mobile), UrlEncode(password));
     Ux::CEasyCurl curl;
-    const int code =
-        curl.Post(platform::toAnsi(ServiceUrl(QStringLiteral("/mobile/desktop-token/"))),
-                  platform::toAnsi(body));
+    LimitServiceRequest(curl, kSignInReplyLimit);
+    const int code = curl.Post(platform::toAnsi(url), platform::toAnsi(body));
+    if (curl.IsOverLimit())
+        return Unusable(session, QStringLiteral("the reply is larger than %1 KiB; it was left "
+                                                "unread")
+                                     .arg(kSignInReplyLimit / 1024));
     const std::string reply = curl.GetBody();
     LogDebug(MaskedReply(reply));
     if (!Ux::IsSuccessStatus(code))
         return true;
 
     Json::Value root;
-    if (!ParseReply(reply, root)) {
-        LogDebug(MaskedReply(reply));
-        session.m_lastMessage = kApology;
-        return false;
+    switch (ParseReply(reply, root)) {
+        case ParseResult::Read:
+            break;
+        case ParseResult::NotJson:
+            LogDebug(MaskedReply(reply));
+            session.m_lastMessage = kApology;
+            return false;
+        case ParseResult::TooDeep:
+            return Unusable(
+                session,
+                QStringLiteral("the reply nests deeper than %1 levels").arg(kJsonDepthLimit));
     }
     // Anything but an object (an array, a number) carries neither "ok" nor a token.
     if (!root.isObject())
@@ -111,5 +153,6 @@ bool CWebService::ReportReception(int id, const QString& mobile, bool confirm) c
     }
     LogDebug(url);
     Ux::CEasyCurl curl;
+    LimitServiceRequest(curl, kSignInReplyLimit);
     return Ux::IsSuccessStatus(curl.Get(platform::toAnsi(url)));
 }

@@ -17,8 +17,11 @@ public:
     QString UrlEncode(const QString& text) const;
 
     // Exchanges the member's mobile number and password for a desktop token, which lands in
-    // `session`. A reply outside 200-299 (or none) counts as accepted; a reply that is not JSON,
-    // or whose "ok" is not the boolean true, as refused.
+    // `session`. A reply outside 200-299 (or none within the time limit) counts as accepted; a
+    // reply that is not JSON, or whose "ok" is not the boolean true, as refused. The password
+    // goes only over https, or over plain http to this machine. A reply that cannot be used (not
+    // JSON, too large, nested too deep) or a password that may not be sent leaves the apology in
+    // the session's last message, which is empty otherwise; the last three also a WARN line.
     bool RequestDesktopToken(const QString& mobile, const QString& password,
                              CSessionManager& session) const;
 

@@ -14,11 +14,15 @@ SetupCommandLine SetupCommandLine::parse(const QStringList& arguments) {
             line.uninstall = true;
         else if (is("/RemoveSettings"))
             line.removeSettings = true;
+        else if (is("/ReplacePublisher"))
+            line.replacePublisher = true;
         else if (line.error.isEmpty())
             line.error = QStringLiteral("unknown switch \"%1\"").arg(argument);
     }
     if (line.removeSettings && !line.uninstall && line.error.isEmpty())
         line.error = QStringLiteral("/RemoveSettings goes only with /Uninstall");
+    if (line.replacePublisher && line.uninstall && line.error.isEmpty())
+        line.error = QStringLiteral("/ReplacePublisher does not go with /Uninstall");
     return line;
 }
 

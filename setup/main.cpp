@@ -33,7 +33,9 @@ support::ProgramHelp setupHelp() {
                              "and a line on the terminal")},
              {QStringLiteral("/Uninstall"), QStringLiteral("remove the installation")},
              {QStringLiteral("/RemoveSettings"),
-              QStringLiteral("with /Uninstall: remove your settings and logs too")}},
+              QStringLiteral("with /Uninstall: remove your settings and logs too")},
+             {QStringLiteral("/ReplacePublisher"),
+              QStringLiteral("install over a Miruon that another publisher signed")}},
             QStringLiteral("MiruonSetup.log in the folder of the registry value LogPath "
                            "(HKCU\\Software\\Orvelle\\Miruon)")};
 }
@@ -59,6 +61,7 @@ int runSilently(const SetupCommandLine& line, const InstallLayout& layout) {
         return finish(layout, uninstall(layout, line.removeSettings));
     const SetupImage image = SetupImage::loadOwn();
     Installer installer(image, layout);
+    installer.setReplacePublisher(line.replacePublisher);
     const SetupOutcome outcome = installer.install();
     // The new agent, or the previous one again when it had to end for a switch that failed.
     if (outcome.ok || installer.endedAgent())
@@ -93,6 +96,7 @@ int main(int argc, char** argv) {
         image = SetupImage::loadOwn();
     SetupWindow window(line.uninstall ? SetupWindow::Mode::Uninstall : SetupWindow::Mode::Install,
                        image ? &*image : nullptr, layout);
+    window.setReplacePublisher(line.replacePublisher);
     bool succeeded = false;
     QObject::connect(&window, &SetupWindow::finished, [&](bool ok) { succeeded = ok; });
     window.show();

@@ -2,8 +2,15 @@
 
 #include <curl/curl.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <cerrno>
 #include <climits>
-#include <fstream>
+
+#include "platform/files/UniqueFd.h"
+#include "platform/files/WriteFully.h"
 
 #include "platform/system/EventPump.h"
 #include "platform/system/TerminationSignals.h"
@@ -76,9 +83,18 @@ size_t CEasyCurl::DiscardData(char*, size_t, size_t) {
     return 0;
 }
 
+bool CEasyCurl::TakeReplyBytes(size_t bytes) {
+    if (bytes > m_replyLimit - m_replyBytes) {
+        m_overLimit = true;
+        return false;
+    }
+    m_replyBytes += bytes;
+    return true;
+}
+
 size_t CEasyCurl::WriteToBody(char* data, size_t size, size_t count) {
     platform::processPendingEvents();
-    if (m_cancelled || !data)
+    if (m_cancelled || !data || !TakeReplyBytes(size * count))
         return 0;
     m_body.append(data, size * count);
     return size * count;
@@ -86,11 +102,17 @@ size_t CEasyCurl::WriteToBody(char* data, size_t size, size_t count) {
 
 size_t CEasyCurl::WriteToStream(char* data, size_t size, size_t count) {
     platform::processPendingEvents();
-    if (m_cancelled || !data || !m_stream)
+    if (m_cancelled || !data || m_file < 0 || !TakeReplyBytes(size * count))
         return 0;
-    m_stream->write(data, std::streamsize(size * count));
-    if (!m_stream->good())
+    const bool written =
+        platform::writeFully(QByteArray::fromRawData(data, qsizetype(size * count)),
+                             [this](const char* bytes, size_t length, qsizetype) {
+                                 return ::write(m_file, bytes, length);
+                             });
+    if (!written) {
+        m_writeError = errno ? errno : EIO;
         return 0;
+    }
     if (m_chunkWritten)
         m_chunkWritten(size * count, m_user);
     return size * count;
@@ -108,13 +130,15 @@ int CEasyCurl::OnUploadProgress(double, double, double uploadTotal, double uploa
 
 size_t CEasyCurl::ReadFromStream(char* buffer, size_t size, size_t count) {
     platform::processPendingEvents();
-    if (m_cancelled || !buffer || !m_stream)
+    if (m_cancelled || !buffer || m_file < 0)
         return 0;
-    m_stream->read(buffer, std::streamsize(size * count));
-    const auto read = size_t(m_stream->gcount());
+    ssize_t read;
+    do {
+        read = ::read(m_file, buffer, size * count);
+    } while (read < 0 && errno == EINTR);
     if (m_chunkRead)
         m_chunkRead(size * count, m_user);
-    return read;
+    return read < 0 ? 0 : size_t(read);
 }
 
 curl_slist* CEasyCurl::ApplyPrelude(const std::string& url) {
@@ -137,6 +161,12 @@ curl_slist* CEasyCurl::ApplyPrelude(const std::string& url) {
         curl_easy_setopt(m_handle, CURLOPT_USERNAME, m_userName.c_str());
         curl_easy_setopt(m_handle, CURLOPT_PASSWORD, m_password.c_str());
     }
+    // An announced length above the limit ends the transfer before its body comes; the
+    // library reads 0 as no limit, which the handlers then enforce alone.
+    curl_easy_setopt(m_handle, CURLOPT_MAXFILESIZE_LARGE,
+                     curl_off_t(m_replyLimit > quint64(INT64_MAX) ? 0 : m_replyLimit));
+    m_replyBytes = 0;
+    m_overLimit = false;
     return headers;
 }
 
@@ -181,6 +211,8 @@ int CEasyCurl::RunTransfer() {
 int CEasyCurl::Perform(curl_slist* headers) {
     const auto result = CURLcode(RunTransfer());
     m_errorText = curl_easy_strerror(result);
+    if (result == CURLE_FILESIZE_EXCEEDED)
+        m_overLimit = true;
     if (result == CURLE_OK) {
         long code = 0;
         curl_easy_getinfo(m_handle, CURLINFO_RESPONSE_CODE, &code);
@@ -215,10 +247,16 @@ int CEasyCurl::Post(const std::string& url, const std::string& fields) {
 
 int CEasyCurl::Download(const std::string& url, const std::string& path, ChunkCallback callback,
                         void* user) {
-    std::fstream file(path, std::ios::out | std::ios::binary | std::ios::trunc);
+    const platform::UniqueFd file(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    return Download(url, file.get(), callback, user);
+}
+
+int CEasyCurl::Download(const std::string& url, int fd, ChunkCallback callback, void* user) {
     m_chunkWritten = callback;
-    m_stream = &file;
+    m_file = fd;
     m_user = user;
+    m_writeError = 0;
 
     curl_slist* headers = ApplyPrelude(url);
     curl_easy_setopt(m_handle, CURLOPT_NOSIGNAL, 1L);
@@ -231,7 +269,7 @@ int CEasyCurl::Download(const std::string& url, const std::string& path, ChunkCa
     curl_easy_setopt(m_handle, CURLOPT_URL, url.c_str());
     const int status = Perform(headers);
 
-    m_stream = nullptr;
+    m_file = -1;
     m_chunkWritten = nullptr;
     m_user = nullptr;
     return status;

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
-#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -56,6 +55,9 @@ public:
     int Post(const std::string& url, const std::string& fields);
     int Download(const std::string& url, const std::string& path, ChunkCallback callback,
                  void* user);
+    // The same into a file the caller opened for writing: the bytes go through `fd` (from its
+    // position on), and the name it was opened by is never looked at again.
+    int Download(const std::string& url, int fd, ChunkCallback callback, void* user);
     // The announced length plus one; 0 when the server announces none or cannot be reached.
     std::int64_t GetContentLength(const std::string& url);
     std::string Escape(const std::string& bytes);
@@ -63,14 +65,19 @@ public:
     std::string GetBody() const { return m_body; }
     int GetResponseCode() const { return m_responseCode; }
     std::string GetErrorText() const { return m_errorText; }
+    // Why the last Download stopped writing: the errno of the write that failed (ENOSPC for a
+    // full disk), 0 when none did.
+    int GetWriteError() const { return m_writeError; }
+    // Whether the last transfer ended because its reply was larger than the limit.
+    bool IsOverLimit() const { return m_overLimit; }
 
     // Makes every later handler call abort its transfer, and ends a transfer that receives
     // nothing within 50 ms: the wait for data wakes at once. There is no way back.
     void Cancel();
 
     // Configuration. Requests go out with library default time-outs, no credentials, no extra
-    // header lines and the system's trusted certificates unless an owner sets them; only the
-    // agent's start-up wait bounds its requests.
+    // header lines, no limit on their replies and the system's trusted certificates unless an
+    // owner sets them (the service's short requests: support/ServiceRequest.h).
     void SetConnectTimeout(int seconds) { m_connectTimeout = seconds; }
     void SetTimeout(int seconds) { m_timeout = seconds; }
     // A finer total time-out that wins over SetTimeout; 0 leaves SetTimeout's in force.
@@ -78,6 +85,11 @@ public:
     void SetCredentials(std::string user, std::string password);
     void AddHeader(std::string line) { m_headers.push_back(std::move(line)); }
     void SetCaBundle(std::string path) { m_caBundle = std::move(path); }
+    // At most this many bytes of a reply are taken, into the body or the downloaded file: a
+    // reply that announces more ends before its body, one that sends more ends there, both as
+    // failed transfers with IsOverLimit(). kNoReplyLimit, the default, takes any size.
+    static constexpr std::uint64_t kNoReplyLimit = UINT64_MAX;
+    void SetReplyLimit(std::uint64_t bytes) { m_replyLimit = bytes; }
     // How long the wait for data sleeps before it looks at the thread's events and at a
     // termination signal again; 50 ms unless set. A worker thread has no events, and its owner
     // ends it with Cancel, so it can sleep through a request that a server holds open.
@@ -93,6 +105,8 @@ protected:
 
 private:
     curl_slist* ApplyPrelude(const std::string& url);
+    // Whether `bytes` more fit under the reply limit; counts them when they do.
+    bool TakeReplyBytes(size_t bytes);
     int Perform(curl_slist* headers);
     int RunTransfer();
 
@@ -117,9 +131,13 @@ private:
     ChunkCallback m_chunkWritten = nullptr;
     UploadProgressCallback m_uploadProgress = nullptr;
     ChunkCallback m_chunkRead = nullptr;
-    std::fstream* m_stream = nullptr;
+    int m_file = -1;  // during a Download, the file written; -1 otherwise
     void* m_user = nullptr;
     std::string m_caBundle;  // empty: the system store
+    std::uint64_t m_replyLimit = kNoReplyLimit;
+    std::uint64_t m_replyBytes = 0;  // of the transfer in progress
+    bool m_overLimit = false;
+    int m_writeError = 0;
 };
 
 }  // namespace Ux

@@ -11,6 +11,7 @@
 #include "platform/system/TickCount.h"
 #include "platform/text/Codec.h"
 #include "support/EasyCurl.h"
+#include "support/ServiceRequest.h"
 #include "support/ServiceUrls.h"
 
 void PumpMessages(unsigned milliseconds) {
@@ -56,6 +57,7 @@ bool IsVersionFileReachable(int timeoutMilliseconds) {
     try {
         Ux::CEasyCurl curl;
         curl.SetTimeoutMilliseconds(timeoutMilliseconds);
+        curl.SetReplyLimit(kVersionFileLimit);
         return Ux::IsSuccessStatus(curl.Get(platform::toAnsi(VersionFileUrl())));
     } catch (...) {
         return false;

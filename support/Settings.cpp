@@ -49,10 +49,11 @@ CSettings::CSettings() {
 
 void CSettings::Load() {
     RegKey key;
-    if (key.open(kSettingsKey, platform::KEY_READ | platform::KEY_WRITE) !=
-        platform::ERROR_SUCCESS) {
+    const platform::LSTATUS status =
+        key.open(kSettingsKey, platform::KEY_READ | platform::KEY_WRITE);
+    m_loadFailed = status != platform::ERROR_SUCCESS && status != platform::ERROR_FILE_NOT_FOUND;
+    if (status != platform::ERROR_SUCCESS)
         return;
-    }
     readSwitch(key, QStringLiteral("AutoLogin"), AutoLogin);
     readSwitch(key, QStringLiteral("AutoStart"), AutoStart);
     readText(key, QStringLiteral("AppPath"), AppPath);
@@ -63,6 +64,7 @@ void CSettings::Load() {
 }
 
 void CSettings::Save() {
+    FollowMobile();
     RegKey key;
     if (key.open(kSettingsKey, platform::KEY_READ | platform::KEY_WRITE) !=
         platform::ERROR_SUCCESS) {
@@ -76,11 +78,64 @@ void CSettings::Save() {
 }
 
 QString CSettings::GetPassword() const {
-    if (Password.isEmpty())
+    // A cipher text is the newer: what an earlier version stored, or what the store refused.
+    if (!Password.isEmpty())
+        return CCrypto().Decrypt(Password);
+    if (!m_store)
         return QString();
-    return CCrypto().Decrypt(Password);
+    const std::optional<QString> stored = m_store->Lookup(Mobile);
+    if (!stored && !m_store->LastError().isEmpty())
+        Report(m_store->LastError());
+    return stored.value_or(QString());
 }
 
 void CSettings::SetPassword(const QString& plain) {
+    if (m_store) {
+        const bool kept = plain.isEmpty() ? m_store->Clear(Mobile) : m_store->Store(Mobile, plain);
+        if (kept) {
+            m_storedUnder = Mobile;
+            Password.clear();
+            return;
+        }
+        Report(m_store->LastError());
+    }
     Password = plain.isEmpty() ? QString() : CCrypto().Encrypt(plain);
+}
+
+void CSettings::UseSecretStore(std::unique_ptr<CSecretStore> store,
+                               std::function<void(const QString&)> report) {
+    m_store = std::move(store);
+    m_report = std::move(report);
+    m_storedUnder = Mobile;
+}
+
+bool CSettings::MovePasswordToStore() {
+    if (!m_store || Password.isEmpty())
+        return false;
+    const QString plain = CCrypto().Decrypt(Password);
+    if (!m_store->Store(Mobile, plain)) {
+        Report(m_store->LastError());
+        return false;
+    }
+    m_storedUnder = Mobile;
+    Password.clear();
+    Save();
+    return true;
+}
+
+void CSettings::Report(const QString& problem) const {
+    if (m_report)
+        m_report(problem);
+}
+
+// The password is filed under the number; when the member changes the number, it follows.
+void CSettings::FollowMobile() {
+    if (!m_store || Mobile == m_storedUnder)
+        return;
+    const std::optional<QString> password = m_store->Lookup(m_storedUnder);
+    if (password && m_store->Store(Mobile, *password))
+        m_store->Clear(m_storedUnder);
+    else if (!m_store->LastError().isEmpty())
+        Report(m_store->LastError());
+    m_storedUnder = Mobile;
 }

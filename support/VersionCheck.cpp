@@ -5,6 +5,7 @@
 #include "platform/text/Codec.h"
 #include "support/EasyCurl.h"
 #include "support/Helpers.h"
+#include "support/ServiceRequest.h"
 #include "support/Settings.h"
 
 QString GetAgentProgramPath() {
@@ -24,6 +25,7 @@ QString GetClientVersion() {
 QString GetServerVersion() {
     try {
         Ux::CEasyCurl curl;
+        LimitServiceRequest(curl, kVersionFileLimit);
         if (!Ux::IsSuccessStatus(curl.Get(platform::toAnsi(VersionFileUrl()))))
             return {};
         return platform::fromAnsi(curl.GetBody()).trimmed();

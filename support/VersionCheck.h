@@ -13,7 +13,8 @@ bool IsAgentProgramPresent();
 // The agent program's file version text, trimmed; empty when it has no version record.
 QString GetClientVersion();
 // The version file's whole body, trimmed of white space; empty for a status outside 200 to
-// 299 or a failed request.
+// 299 or a failed request, and for a file of more than 4 KiB or one that took longer than the
+// service's time limit (support/ServiceRequest.h).
 QString GetServerVersion();
 
 // Any difference counts, ignoring letter case, so an older server version or an agent without

@@ -79,6 +79,10 @@ int hiveError(LSTATUS status) {
                        .arg(error.message));
     } else if (status == ERROR_FILE_NOT_FOUND || status == ERROR_KEY_DELETED) {
         return notFound();
+    } else if (status == ERROR_ACCESS_DENIED || status == ERROR_CANTREAD) {
+        const QString problem = status == ERROR_ACCESS_DENIED ? hiveWriteProblem() : hiveProblem();
+        printError(QStringLiteral("Access is denied: %1.")
+                       .arg(problem.isEmpty() ? hiveFilePath() : problem));
     } else if (status == ERROR_INVALID_PARAMETER) {
         printError(
             QStringLiteral("The registry cannot store this change: a name or the depth of "
@@ -487,8 +491,11 @@ int exportKey(const QStringList& words) {
     }
     QFile file(fileName);
     const QByteArray bytes = writeRegFile(hive.sections(*path), RegFileFlavour::Regedit);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(bytes) != bytes.size()) {
+    // The settings may hold a password's cipher text: the export is the member's alone, also
+    // when it replaces a file others could read.
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly) ||
+        !file.setPermissions(ownerOnly) || file.write(bytes) != bytes.size()) {
         printError(
             QStringLiteral("Error writing the file %1: %2").arg(fileName, file.errorString()));
         return kFailure;

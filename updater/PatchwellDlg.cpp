@@ -134,15 +134,20 @@ void CPatchwellDlg::Run() {
     SendProgress(true);
     m_receivedBytes = 0;
     const std::string path = platform::toAnsi(DownloadedSetupPath());
-    if (PrepareDownloadFile(path))
-        m_client.Download(address, path, &CPatchwellDlg::OnDownloadChunk, this);
+    const std::uint64_t limit = DownloadLimit(m_expectedSize);
+    const platform::UniqueFd file = PrepareDownloadFile(path);
+    if (file.valid()) {
+        m_client.SetReplyLimit(limit);
+        m_client.Download(address, file.get(), &CPatchwellDlg::OnDownloadChunk, this);
+    }
     SendProgress(true);
     // Nothing happens once the dialog has ended (cancelled).
     PostMessage(WM_DOWNLOAD_ENDED);
-    if (m_cancelRequest)
+    if (m_cancelRequest || !file.valid() ||
+        DownloadStopped(m_client, file.get(), path, limit, m_expectedSize))
         return;
 
-    const platform::trust::VerifiedProgram setup = CheckSetupProgram(path);
+    const platform::trust::VerifiedProgram setup = CheckSetupProgram(file.get());
     if (!setup.verified())
         return;
     std::this_thread::sleep_for(kPauseBeforeSetup);

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <cerrno>
+#include <cstring>
 
-#include "platform/files/UniqueFd.h"
 #include "platform/trust/StartVerified.h"
+#include "support/EasyCurl.h"
 #include "support/Helpers.h"
 #include "support/ServiceUrls.h"
 #include "support/Settings.h"
@@ -26,6 +28,44 @@ void Refused(const QString& reason) {
                                 qUtf16Printable(reason));
 }
 
+constexpr std::uint64_t kUnannouncedLimit = std::uint64_t(1) << 30;
+
+QString ErrorText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Why the download stopped writing, in the member's words; empty when it did not.
+QString StopReason(const Ux::CEasyCurl& client, const QString& path, std::uint64_t limit,
+                   std::int64_t expectedSize) {
+    if (client.IsOverLimit())
+        return expectedSize > 0 ? QStringLiteral(
+                                      "the setup program is larger than the %1 bytes the server "
+                                      "announced")
+                                      .arg(limit)
+                                : QStringLiteral("the setup program is larger than 1 GiB");
+    switch (const int error = client.GetWriteError()) {
+        case 0:
+            return {};
+        case ENOSPC:
+            return QStringLiteral("the disk that holds %1 is full (%2)")
+                .arg(path, ErrorText(error));
+        case EDQUOT:
+            return QStringLiteral("the disk quota for %1 is used up (%2)")
+                .arg(path, ErrorText(error));
+        default:
+            return QStringLiteral("%1 could not be written (%2)").arg(path, ErrorText(error));
+    }
+}
+
+// Removes `path` only while it still names the file open at `fd`.
+void RemoveIfSame(int fd, const std::string& path) {
+    struct stat open {};
+    struct stat named {};
+    if (::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+        open.st_dev == named.st_dev && open.st_ino == named.st_ino)
+        ::unlink(path.c_str());
+}
+
 }  // namespace
 
 QString SetupProgramUrl() {
@@ -37,20 +77,38 @@ QString DownloadedSetupPath() {
            QStringLiteral("MiruonSetup");
 }
 
-bool PrepareDownloadFile(const std::string& path) {
+platform::UniqueFd PrepareDownloadFile(const std::string& path) {
     struct stat info;
     if (::lstat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
         ::unlink(path.c_str());
-    const platform::UniqueFd file(
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    return file.valid();
+    platform::UniqueFd file(
+        ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!file.valid())
+        Refused(QStringLiteral("%1 could not be made (%2)").arg(FromBytes(path), ErrorText(errno)));
+    return file;
 }
 
-platform::trust::VerifiedProgram CheckSetupProgram(const std::string& path) {
+std::uint64_t DownloadLimit(std::int64_t expectedSize) {
+    return expectedSize > 0 ? std::uint64_t(expectedSize - 1) : kUnannouncedLimit;
+}
+
+bool DownloadStopped(const Ux::CEasyCurl& client, int fd, const std::string& path,
+                     std::uint64_t limit, std::int64_t expectedSize) {
+    const QString reason = StopReason(client, FromBytes(path), limit, expectedSize);
+    if (reason.isEmpty())
+        return false;
+    RemoveIfSame(fd, path);
+    Ux::CLogger::Instance().Log(Ux::LOG_WARNING,
+                                "Auto Update: the download stopped: %ls; the partial file was "
+                                "removed",
+                                qUtf16Printable(reason));
+    return true;
+}
+
+platform::trust::VerifiedProgram CheckSetupProgram(int fd) {
     using namespace platform::trust;
     const TrustResult own = checkOwnSignature();
-    VerifiedProgram setup =
-        verifyProgram(FromBytes(path), own.verified() ? own.publisher : Publisher{});
+    VerifiedProgram setup = verifyProgram(fd, own.verified() ? own.publisher : Publisher{});
     if (!setup.verified())
         Refused(QStringLiteral("%1 (%2)").arg(setup.result().reason,
                                               statusName(setup.result().status)));

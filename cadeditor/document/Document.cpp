@@ -382,6 +382,41 @@ void addTransformedBox(Box& out, const Box& in, const QTransform& t) {
 
 }  // namespace
 
+int32_t* shownBlock(Entity& entity) {
+    switch (entity.type()) {
+        case EntityType::Insert:
+            return &static_cast<InsertEntity&>(entity).block;
+        case EntityType::Dimension:
+            return &static_cast<DimensionEntity&>(entity).block;
+        case EntityType::Table:
+            return &static_cast<TableEntity&>(entity).block;
+        case EntityType::MultiLeader:
+            return &static_cast<MultiLeaderEntity&>(entity).block;
+        case EntityType::Line:
+        case EntityType::Point:
+        case EntityType::Circle:
+        case EntityType::Arc:
+        case EntityType::Ellipse:
+        case EntityType::Polyline:
+        case EntityType::Spline:
+        case EntityType::Text:
+        case EntityType::MText:
+        case EntityType::Hatch:
+        case EntityType::Solid:
+        case EntityType::Image:
+        case EntityType::Viewport:
+        case EntityType::Face:
+        case EntityType::XLine:
+        case EntityType::Leader:
+        case EntityType::MLine:
+        case EntityType::Wipeout:
+        case EntityType::Tolerance:
+        case EntityType::Other:
+            return nullptr;
+    }
+    return nullptr;
+}
+
 QTransform insertTransform(const InsertEntity& insert, const Block& block, int column, int row) {
     QTransform t;
     t.translate(insert.position.x, insert.position.y);
@@ -612,41 +647,8 @@ namespace {
 // The blocks an entity shows, and calls back with each.
 template <typename Visit>
 void forEachShownBlock(const Entity& entity, Visit visit) {
-    switch (entity.type()) {
-        case EntityType::Insert:
-            visit(static_cast<const InsertEntity&>(entity).block);
-            break;
-        case EntityType::Dimension:
-            visit(static_cast<const DimensionEntity&>(entity).block);
-            break;
-        case EntityType::Table:
-            visit(static_cast<const TableEntity&>(entity).block);
-            break;
-        case EntityType::MultiLeader:
-            visit(static_cast<const MultiLeaderEntity&>(entity).block);
-            break;
-        case EntityType::Line:
-        case EntityType::Point:
-        case EntityType::Circle:
-        case EntityType::Arc:
-        case EntityType::Ellipse:
-        case EntityType::Polyline:
-        case EntityType::Spline:
-        case EntityType::Text:
-        case EntityType::MText:
-        case EntityType::Hatch:
-        case EntityType::Solid:
-        case EntityType::Image:
-        case EntityType::Viewport:
-        case EntityType::Face:
-        case EntityType::XLine:
-        case EntityType::Leader:
-        case EntityType::MLine:
-        case EntityType::Wipeout:
-        case EntityType::Tolerance:
-        case EntityType::Other:
-            break;
-    }
+    if (const int32_t* block = shownBlock(entity))
+        visit(*block);
 }
 
 // Walks the blocks that a block shows, deepest first, without recursion: calls done(b) for
@@ -694,9 +696,7 @@ void walkBlocks(const std::vector<std::unique_ptr<Block>>& blocks, int start,
 Box Document::computeBlockExtents(const Block& block) const {
     Box box;
     for (const auto& e : block.entities) {
-        EntityType t = e->type();
-        if (t == EntityType::Insert || t == EntityType::Dimension || t == EntityType::Table ||
-            t == EntityType::MultiLeader || e->bounds.isEmpty())
+        if (shownBlock(*e) || e->bounds.isEmpty())
             updateBounds(*e);
         box.addBox(e->bounds);
     }

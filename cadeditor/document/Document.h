@@ -12,6 +12,12 @@ class QTransform;
 
 namespace cad {
 
+// The block an entity shows (inserts, dimensions, tables, multileaders' block content), or null.
+int32_t* shownBlock(Entity& entity);
+inline const int32_t* shownBlock(const Entity& entity) {
+    return shownBlock(const_cast<Entity&>(entity));
+}
+
 // Block coordinates to the coordinates an insert (one cell of its array) places them at.
 QTransform insertTransform(const InsertEntity& insert, const Block& block, int column, int row);
 

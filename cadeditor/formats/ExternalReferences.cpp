@@ -23,6 +23,18 @@ QStringList candidates(const QString& stored, const QString& drawingPath) {
     return list;
 }
 
+// A table entry of a referenced drawing as the host holds it: renamed, no record of the host's
+// file, and marked as the reference's.
+template <typename T>
+T imported(const T& source, const QString& name) {
+    T entry = source;
+    entry.name = name;
+    entry.handle = 0;
+    entry.residue.reset();
+    entry.fromXref = true;
+    return entry;
+}
+
 // Moves a referenced drawing's tables and entities into the host, renamed "PREFIX|NAME".
 class Import {
 public:
@@ -67,11 +79,7 @@ private:
         const QString name = m_prefix + source.name;
         int index = m_host.layerIndex(name);
         if (index < 0) {
-            Layer l = source;
-            l.name = name;
-            l.handle = 0;
-            l.residue.reset();
-            l.fromXref = true;
+            Layer l = imported(source, name);
             l.linetype = -1;
             index = m_host.appendLayer(l);
         }
@@ -87,27 +95,15 @@ private:
         }
         const QString name = m_prefix + source.name;
         int index = m_host.linetypeIndex(name);
-        if (index < 0) {
-            Linetype t = source;
-            t.name = name;
-            t.handle = 0;
-            t.residue.reset();
-            t.fromXref = true;
-            index = m_host.addLinetype(t);
-        }
+        if (index < 0)
+            index = m_host.addLinetype(imported(source, name));
         return index;
     }
 
     void style(const TextStyle& source) {
         const QString name = m_prefix + source.name;
-        if (m_host.textStyleIndex(name) >= 0)
-            return;
-        TextStyle s = source;
-        s.name = name;
-        s.handle = 0;
-        s.residue.reset();
-        s.fromXref = true;
-        m_host.addTextStyle(s);
+        if (m_host.textStyleIndex(name) < 0)
+            m_host.addTextStyle(imported(source, name));
     }
 
     int blockName(const Block& source) {
@@ -134,57 +130,15 @@ private:
             e.linetype = e.linetype < static_cast<int>(m_linetypes.size())
                              ? std::max(m_linetypes[e.linetype], Entity::kLinetypeByLayer)
                              : Entity::kLinetypeByLayer;
-        switch (e.type()) {
-            case EntityType::Insert: {
-                auto& insert = static_cast<InsertEntity&>(e);
-                insert.block = mappedBlock(insert.block);
-                if (insert.attributes)
-                    for (CopyPtr<TextEntity>& a : insert.attributes->list)
-                        remap(*a);
-                break;
-            }
-            case EntityType::Dimension:
-                static_cast<DimensionEntity&>(e).block =
-                    mappedBlock(static_cast<DimensionEntity&>(e).block);
-                break;
-            case EntityType::Table:
-                static_cast<TableEntity&>(e).block =
-                    mappedBlock(static_cast<TableEntity&>(e).block);
-                break;
-            case EntityType::MultiLeader:
-                static_cast<MultiLeaderEntity&>(e).block =
-                    mappedBlock(static_cast<MultiLeaderEntity&>(e).block);
-                break;
-            case EntityType::Text: {
-                auto& text = static_cast<TextEntity&>(e);
-                text.style = m_prefix + text.style;
-                break;
-            }
-            case EntityType::MText: {
-                auto& text = static_cast<MTextEntity&>(e);
-                text.style = m_prefix + text.style;
-                break;
-            }
-            case EntityType::Line:
-            case EntityType::Point:
-            case EntityType::Circle:
-            case EntityType::Arc:
-            case EntityType::Ellipse:
-            case EntityType::Polyline:
-            case EntityType::Spline:
-            case EntityType::Hatch:
-            case EntityType::Solid:
-            case EntityType::Image:
-            case EntityType::Viewport:
-            case EntityType::Face:
-            case EntityType::XLine:
-            case EntityType::Leader:
-            case EntityType::MLine:
-            case EntityType::Wipeout:
-            case EntityType::Tolerance:
-            case EntityType::Other:
-                break;
-        }
+        if (int32_t* block = shownBlock(e))
+            *block = mappedBlock(*block);
+        if (auto* insert = entityCast<InsertEntity>(&e); insert && insert->attributes)
+            for (CopyPtr<TextEntity>& a : insert->attributes->list)
+                remap(*a);
+        if (auto* text = entityCast<TextEntity>(&e))
+            text->style = m_prefix + text->style;
+        if (auto* text = entityCast<MTextEntity>(&e))
+            text->style = m_prefix + text->style;
     }
 
     Document& m_host;

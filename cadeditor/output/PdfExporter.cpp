@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include "cadeditor/output/PdfDeflate.h"
 #include "cadeditor/output/PdfInfo.h"
 #include "cadeditor/output/SheetPainter.h"
 
@@ -71,6 +72,7 @@ bool PdfExporter::exportFile(const Document& document, const ExportParams& param
                         .arg(height));
     const QString partial = params.fileName + QStringLiteral(".part");
     {
+        const FastPdfDeflate fast;  // the writer deflates its pages as it writes them
         QPdfWriter writer(partial);
         writer.setResolution(kResolution);
         writer.setPageSize(

@@ -11,4 +11,11 @@ namespace platform {
 QString serviceBaseUrl(const char* builtIn);
 QString homePageUrl(const char* builtInBase, const char* builtInHome);
 
+// Whether `host` names this machine: "localhost", 127.x.x.x or ::1.
+bool isLoopbackHost(const QString& host);
+
+// Whether a secret (a password, a token) may travel to `url`: over https, or over plain http
+// to this machine only. Empty when it may; otherwise why not, in words for a log line.
+QString secretTransportProblem(const QString& url);
+
 }  // namespace platform

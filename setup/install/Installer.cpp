@@ -17,6 +17,7 @@
 #include "platform/ipc/NamedMutex.h"
 #include "platform/registry/HiveFile.h"
 #include "platform/trust/ProgramVerifier.h"
+#include "platform/trust/SignatureBlock.h"
 #include "setup/install/AgentProcess.h"
 #include "setup/install/DesktopIntegration.h"
 #include "setup/install/FailureText.h"
@@ -66,6 +67,20 @@ SetupOutcome extractFailure(const ExtractOutcome& outcome) {
                   downloadAgain());
 }
 
+// A publisher as a sentence names it: by name, and by key too when the names alone are alike.
+QString publisherName(const platform::trust::Publisher& publisher,
+                      const platform::trust::Publisher& other) {
+    if (publisher.name != other.name)
+        return QStringLiteral("\"%1\"").arg(publisher.name);
+    return QStringLiteral("\"%1\" (key %2)")
+        .arg(publisher.name, platform::trust::keyFingerprint(publisher.publicKey));
+}
+
+bool existsAt(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
 // An empty vendor folder left by a failed first installation is not the member's.
 void removeIfEmpty(const QString& folder) {
     QDir().rmdir(folder);
@@ -89,6 +104,9 @@ SetupOutcome Installer::install(const SetupProgress& progress) {
         return failed(
             QStringLiteral("Another Miruon setup is running. Wait until it has ended, "
                            "then start this one again."));
+
+    if (SetupOutcome publisher = checkPublisher(); !publisher.ok)
+        return publisher;
 
     const bool vendorFolderExisted = QFileInfo(m_layout.vendorFolder).isDir();
     SetupOutcome outcome = unpackAndCheck(progress);
@@ -134,6 +152,24 @@ SetupOutcome Installer::install(const SetupProgress& progress) {
                                 .arg(name, m_layout.appPath)
                           : QStringLiteral("%1 is installed in %2.").arg(name, m_layout.appPath);
     return outcome;
+}
+
+// The installed agent names the suite's publisher; one that carries no valid signature names
+// none, and any publisher may repair it.
+SetupOutcome Installer::checkPublisher() const {
+    const QString agent = m_layout.program(QString::fromLatin1(kAgentProgram));
+    if (m_replacePublisher || !QFileInfo(agent).isFile())
+        return {true, {}};
+    const platform::trust::TrustResult installed = platform::trust::checkSignature(agent);
+    const platform::trust::Publisher& incoming = m_image.publisher();
+    if (!installed.verified() || installed.publisher == incoming)
+        return {true, {}};
+    return failed(QStringLiteral("This setup program comes from %1, but the Miruon installed in "
+                                 "%2 comes from %3, whose updates would no longer install; so "
+                                 "nothing was installed. To hand the installation over to %1, "
+                                 "start the setup program with /ReplacePublisher.")
+                      .arg(publisherName(incoming, installed.publisher), m_layout.appPath,
+                           publisherName(installed.publisher, incoming)));
 }
 
 SetupOutcome Installer::unpackAndCheck(const SetupProgress& progress) {
@@ -197,6 +233,13 @@ SetupOutcome Installer::checkTree() {
     if (!QFileInfo(agent).isFile())
         return failed(QStringLiteral("The setup program does not carry the Miruon agent.") +
                       downloadAgain());
+    // Such an entry would take the place of the member's folder, or carry it off.
+    for (const QString& kept : memberFolders())
+        if (existsAt(m_layout.staging + u'/' + kept))
+            return failed(QStringLiteral("The setup program was refused because it carries "
+                                         "\"%1\", the name of the folder that holds your logs; "
+                                         "nothing was installed.")
+                              .arg(kept));
     const QFileInfoList programs =
         QDir(m_layout.staging).entryInfoList(QDir::Files | QDir::Executable | QDir::Hidden);
     for (const QFileInfo& program : programs) {

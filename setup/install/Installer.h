@@ -11,10 +11,15 @@ namespace setup {
 // in place: the new tree is unpacked beside the live one and checked, then the two are switched
 // with renames, so an installation that fails or is killed leaves the previous one whole. Only
 // then come the registry, the updater's unit and the desktop entries; when one of them fails the
-// old tree comes back. The member's settings (the registry) and logs are not touched.
+// old tree comes back. The member's settings (the registry) and logs are not touched: a payload
+// that carries anything by the name of a member's folder (Log) is refused.
 class Installer {
 public:
     Installer(const SetupImage& image, InstallLayout layout, bool mayExchange = true);
+
+    // An installed suite of another publisher is refused unless this is set (/ReplacePublisher):
+    // its updates would refuse this one's programs, and a member may not know it changes hands.
+    void setReplacePublisher(bool replace) { m_replacePublisher = replace; }
 
     SetupOutcome install(const SetupProgress& progress = {});
 
@@ -26,6 +31,7 @@ public:
     const InstalledFolders& folders() const { return m_folders; }
 
 private:
+    SetupOutcome checkPublisher() const;
     SetupOutcome unpackAndCheck(const SetupProgress& progress);
     SetupOutcome copySetupProgram();
     SetupOutcome checkTree();
@@ -35,6 +41,7 @@ private:
     const SetupImage& m_image;
     InstallLayout m_layout;
     bool m_mayExchange;
+    bool m_replacePublisher = false;
     QString m_version;
     bool m_endedAgent = false;
     bool m_keyExisted = false;

@@ -25,6 +25,11 @@ bool exists(const QString& path) {
     return ::lstat(native(path).constData(), &info) == 0;
 }
 
+bool isRealFolder(const QString& path) {
+    struct stat info {};
+    return ::lstat(native(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 bool renamePath(const QString& from, const QString& to, unsigned flags = 0) {
     return ::renameat2(AT_FDCWD, native(from).constData(), AT_FDCWD, native(to).constData(),
                        flags) == 0;
@@ -44,11 +49,12 @@ void TreeSwitch::carry(const QStringList& kept, const QString& from, const QStri
     for (const QString& name : kept) {
         const QString source = from + u'/' + name;
         const QString target = to + u'/' + name;
-        if (!QFileInfo(source).isDir() || QFileInfo(source).isSymLink())
+        // Whatever the member keeps there moves as it is: a folder, or a link to one elsewhere.
+        if (!exists(source) || renamePath(source, target, RENAME_NOREPLACE))
             continue;
-        if (renamePath(source, target, RENAME_NOREPLACE))
+        // A real folder was made there meanwhile: a real folder's entries join it.
+        if (!isRealFolder(source) || !isRealFolder(target))
             continue;
-        // Something was written there meanwhile: the rest joins it.
         for (const QString& entry :
              QDir(source).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
             renamePath(source + u'/' + entry, target + u'/' + entry, RENAME_NOREPLACE);

@@ -40,8 +40,9 @@ public:
     // nothing is left there.
     static bool removeTree(const QString& path);
 
-    // Moves the `kept` folders of the tree at `from` into the tree at `to`; entries that `to`
-    // already has stay where they are.
+    // Moves the `kept` entries of the tree at `from` (folders, or links the member made) into
+    // the tree at `to`; when `to` has a real folder of that name already, a real folder's
+    // entries join it, those it has already staying where they are.
     static void carry(const QStringList& kept, const QString& from, const QString& to);
 
 private:

@@ -170,6 +170,7 @@ void SetupWindow::start() {
         SetupOutcome outcome;
         if (m_mode == Mode::Install) {
             Installer installer(*m_image, m_layout);
+            installer.setReplacePublisher(m_replacePublisher);
             outcome = installer.install(progress);
             // The previous agent comes back when it ended for a switch that failed.
             if (!outcome.ok && installer.endedAgent())

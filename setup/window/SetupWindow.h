@@ -28,6 +28,9 @@ public:
                 QWidget* parent = nullptr);
     ~SetupWindow() override;
 
+    // The installation may go over one another publisher signed (/ReplacePublisher).
+    void setReplacePublisher(bool replace) { m_replacePublisher = replace; }
+
     // Starts the work, as the main button does.
     void start();
     bool isWorking() const { return m_working; }
@@ -51,6 +54,7 @@ private:
     void fitContents();
 
     Mode m_mode;
+    bool m_replacePublisher = false;
     const SetupImage* m_image;
     InstallLayout m_layout;
     QString m_programs;  // the payload's programs, as list items

@@ -166,6 +166,8 @@ TEST_F(WebService, NoSpellingOfTheReplyGetsTheTokenIntoTheLog) {
     EXPECT_EQ(MaskedReply("<h1>Server Error</h1>"), QStringLiteral("<h1>Server Error</h1>"));
     EXPECT_EQ(MaskedReply(R"({"ok":true,"TOKEN":"cut off)"),
               QStringLiteral("(a reply of 27 bytes that is not JSON, left out)"));
+    EXPECT_EQ(MaskedReply(std::string(100, '[') + std::string(100, ']')),
+              QStringLiteral("(a reply of 200 bytes that nests too deep, left out)"));
 }
 
 TEST_F(WebService, AReceptionReportCarriesTheIdTheNumberAndTheConfirmation) {

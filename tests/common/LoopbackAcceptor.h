@@ -13,12 +13,13 @@
 
 namespace testenv {
 
-// A hand-made server on 127.0.0.1 for replies no HTTP library would give: a thread of its own
-// takes each connection and hands it to `serve`, one at a time, and closes it after.
+// A hand-made server on 127.0.0.1 (or the IPv4 address `host`) for replies no HTTP library
+// would give: a thread of its own takes each connection and hands it to `serve`, one at a
+// time, and closes it after.
 class LoopbackAcceptor {
 public:
-    explicit LoopbackAcceptor(std::function<void(int client)> serve)
-        : m_serve(std::move(serve)), m_socket(listenOnLoopback(m_port)) {
+    explicit LoopbackAcceptor(std::function<void(int client)> serve, const char* host = "127.0.0.1")
+        : m_host(host), m_serve(std::move(serve)), m_socket(listenOnLoopback(m_port, host)) {
         m_thread = std::thread([this] { run(); });
     }
     ~LoopbackAcceptor() {
@@ -29,7 +30,7 @@ public:
     LoopbackAcceptor& operator=(const LoopbackAcceptor&) = delete;
 
     int port() const { return m_port; }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+    std::string url() const { return "http://" + m_host + ':' + std::to_string(m_port); }
 
 private:
     void run() {
@@ -44,6 +45,7 @@ private:
         }
     }
 
+    std::string m_host;
     std::function<void(int)> m_serve;
     int m_port = 0;
     platform::UniqueFd m_socket;

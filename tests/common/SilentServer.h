@@ -1,5 +1,6 @@
 #pragma once
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -10,18 +11,18 @@
 
 namespace testenv {
 
-// A listening socket on 127.0.0.1 and a free port, which `port` receives.
-inline platform::UniqueFd listenOnLoopback(int& port) {
+// A listening socket on the IPv4 address `host` (127.0.0.1 unless named) and a free port,
+// which `port` receives. It belongs to the calling thread's network namespace.
+inline platform::UniqueFd listenOnLoopback(int& port, const char* host = "127.0.0.1") {
     platform::UniqueFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (!socket.valid() ||
+    if (!socket.valid() || ::inet_pton(AF_INET, host, &address.sin_addr) != 1 ||
         ::bind(socket.get(), reinterpret_cast<sockaddr*>(&address), length) != 0 ||
         ::listen(socket.get(), 64) != 0 ||
         ::getsockname(socket.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        throw std::runtime_error("cannot listen on 127.0.0.1");
+        throw std::runtime_error(std::string("cannot listen on ") + host);
     }
     port = ntohs(address.sin_port);
     return socket;

@@ -13,15 +13,19 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <mutex>
 
+#include "platform/files/RuntimeDir.h"
 #include "platform/ipc/IpcClient.h"
+#include "platform/registry/HiveFile.h"
 #include "platform/registry/Registry.h"
 #include "tests/common/EventWait.h"
 #include "tests/common/HttpTestServer.h"
 #include "tests/common/IsolatedFolders.h"
 #include "tests/common/SilentServer.h"
 #include "tests/common/TestEnvironment.h"
+#include "tests/e2e/PrivateMount.h"
 
 using namespace std::chrono_literals;
 
@@ -79,16 +83,21 @@ protected:
         ASSERT_EQ(key.setText(QStringLiteral("LogPath"), folder), platform::ERROR_SUCCESS);
     }
 
-    // Forwarded output shows in the test's; captured output can be read back.
+    // Forwarded output shows in the test's; captured output can be read back. `program` may
+    // start the agent, named in the arguments, in a place of its own.
     QProcess& start(const QStringList& arguments = {},
-                    QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels) {
+                    QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels,
+                    const QString& program = QStringLiteral(MIRUON_PATH)) {
         agents.push_back(std::make_unique<QProcess>());
         QProcess& agent = *agents.back();
         agent.setProcessEnvironment(environment);
         agent.setProcessChannelMode(channels);
-        agent.start(QStringLiteral(MIRUON_PATH), arguments);
+        agent.start(program, arguments);
         EXPECT_TRUE(agent.waitForStarted());
         return agent;
+    }
+    QProcess& start(const QStringList& arguments, const QString& program) {
+        return start(arguments, QProcess::ForwardedChannels, program);
     }
 
     // Ends a running agent as a desktop does at log-out.
@@ -166,14 +175,18 @@ TEST_F(AgentStartup, TheLogOpensAndClosesInThePatternsFormat) {
     ASSERT_TRUE(testenv::waitUntil([&] { return mainWindowListens(); }));
     terminate(agent);
 
+    // Between the two, the one line that says the test's desktop has no keyring.
     const QStringList lines = appLog().split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 2) << appLog().toStdString();
+    ASSERT_EQ(lines.size(), 3) << appLog().toStdString();
     const QRegularExpression format(
-        QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,\d{3}: INFO  : (.*)$)"));
-    EXPECT_EQ(format.match(lines[0]).captured(1), QStringLiteral(">> 미르온"))
+        QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,\d{3}: (INFO |WARN ) : (.*)$)"));
+    EXPECT_EQ(format.match(lines[0]).captured(2), QStringLiteral(">> 미르온"))
         << lines[0].toStdString();
-    EXPECT_EQ(format.match(lines[1]).captured(1), QStringLiteral("<< 미르온"))
+    EXPECT_EQ(format.match(lines[1]).captured(1), QStringLiteral("WARN "));
+    EXPECT_TRUE(format.match(lines[1]).captured(2).startsWith(QStringLiteral("Password: ")))
         << lines[1].toStdString();
+    EXPECT_EQ(format.match(lines[2]).captured(2), QStringLiteral("<< 미르온"))
+        << lines[2].toStdString();
 }
 
 TEST_F(AgentStartup, StartedWithWindowsItGoesOnAsSoonAsTheServerAnswers) {
@@ -323,6 +336,78 @@ TEST_F(AgentStartup, ALogFolderThatCannotBeMadeIsReportedAndTheAgentRunsOn) {
                   QStringLiteral("Miruon: the log folder %1/logs cannot be made").arg(notAFolder)});
 }
 
+// The settings cannot be read: the agent runs on its defaults, its log in the default folder,
+// and one ERROR line there says why; the hive stays as the member left it.
+TEST_F(AgentStartup, AHiveThatCannotBeReadIsNamedInOneErrorLineAndStaysAsItWas) {
+    const QString hive = platform::hiveFilePath();
+    const QString defaultLog =
+        qEnvironmentVariable("XDG_STATE_HOME") + QStringLiteral("/orvelle/Miruon");
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        QString reason;
+    } cases[] = {
+        {"a folder", [&] { QFile::remove(hive), QDir().mkdir(hive); },
+         QStringLiteral("the registry file %1 is a folder").arg(hive)},
+        {"unreadable", [&] { ::chmod(QFile::encodeName(hive).constData(), 0); },
+         QStringLiteral("the registry file %1 cannot be read (").arg(hive)},
+        {"not a registry file", [&] { testenv::writeFile(hive, "not a registry file\n"); },
+         QStringLiteral("the registry file %1 cannot be read: line 1: ").arg(hive)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir().rmdir(hive);
+        setLogPath(logFolder);
+        c.make();
+        const QByteArray before = testenv::readFile(hive);
+        const qsizetype logBefore = appLog(defaultLog).size();
+        QProcess& agent = start();
+        ASSERT_TRUE(testenv::waitUntil([&] { return mainWindowListens(); }));
+        terminate(agent);
+        const QString log = appLog(defaultLog).mid(logBefore);
+        EXPECT_EQ(log.count(QStringLiteral("ERROR")), 1) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("ERROR  : Settings: ") + c.reason))
+            << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("; the agent goes on with its defaults")));
+        EXPECT_EQ(testenv::readFile(hive), before);
+        ::chmod(QFile::encodeName(hive).constData(), 0600);
+    }
+}
+
+// Without $XDG_RUNTIME_DIR, /tmp/orvelle-<uid> made first by another user is left alone: the
+// agents take a folder of the member's own, and one of them runs.
+TEST_F(AgentStartup, WithoutARuntimeDirectoryAnotherUsersFolderIsLeftAloneAndOneAgentRuns) {
+    if (::getuid() != 0)
+        GTEST_SKIP() << "a folder of another user, in a mount of the test's own, needs root";
+    const QString squatted = QStringLiteral("/tmp/orvelle-%1").arg(::getuid());
+    const bool existed = QFileInfo::exists(squatted);
+    // The mount point only; what the agents see there is the test's own.
+    ::mkdir(QFile::encodeName(squatted).constData(), 0700);
+    const testenv::PrivateMount tmp(squatted, 1 << 20);
+    ASSERT_TRUE(tmp.refusal().isEmpty()) << tmp.refusal().toStdString();
+    const QByteArray seen = QFile::encodeName(tmp.outside(squatted));
+    ASSERT_EQ(::chown(seen.constData(), 4242, 4242), 0);
+    ASSERT_EQ(::chmod(seen.constData(), 0777), 0);
+
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    const QStringList launcher = tmp.launcher();
+    QProcess& first = start(launcher.mid(1) << QStringLiteral(MIRUON_PATH), launcher.first());
+    ASSERT_TRUE(testenv::waitUntil([&] { return appLog().contains(QStringLiteral(">> 미르온")); }));
+    const QString own = platform::replacementRuntimeFolder();
+    EXPECT_TRUE(testenv::waitUntil([&] {
+        return !QDir(own).entryList({QStringLiteral("wnd-*.sock")}, QDir::System).isEmpty();
+    })) << "the agent listens in the member's own folder";
+
+    QProcess& second = start(launcher.mid(1) << QStringLiteral(MIRUON_PATH), launcher.first());
+    EXPECT_TRUE(second.waitForFinished(5000)) << "a second agent runs";
+    EXPECT_TRUE(testenv::waitUntil([&] { return openedAddresses() == QStringList{kHomePage}; }));
+    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_TRUE(QDir(tmp.outside(squatted)).isEmpty()) << "nothing went into the other's folder";
+    terminate(first);
+    if (!existed)
+        ::rmdir(QFile::encodeName(squatted).constData());
+}
+
 TEST_F(AgentStartup, TheLogRollsOverAtOneMebibyteKeepingOneBackup) {
     constexpr qint64 kLimit = 1048576;
     const QString log = logFolder + QStringLiteral("/App.log");
@@ -331,7 +416,7 @@ TEST_F(AgentStartup, TheLogRollsOverAtOneMebibyteKeepingOneBackup) {
     const struct {
         qint64 earlierBytes;  // the first line written brings it over the limit or not
         bool rollsOver;
-    } cases[] = {{kLimit - 200, false}, {kLimit - 20, true}};
+    } cases[] = {{kLimit - 400, false}, {kLimit - 20, true}};
     for (const auto& c : cases) {
         const QByteArray earlier = QByteArray(c.earlierBytes - 1, 'x') + '\n';
         testenv::writeFile(log, earlier);
@@ -346,7 +431,8 @@ TEST_F(AgentStartup, TheLogRollsOverAtOneMebibyteKeepingOneBackup) {
             EXPECT_TRUE(kept.startsWith(earlier)) << "the full log became the backup";
             EXPECT_TRUE(QString::fromUtf8(kept).endsWith(QStringLiteral(">> 미르온\n")))
                 << "with the line that crossed the limit";
-            EXPECT_FALSE(current.contains(u'x'));
+            EXPECT_FALSE(current.contains(QStringLiteral("xxxxxxxx")))
+                << "none of the earlier bytes";
             EXPECT_TRUE(current.endsWith(QStringLiteral("<< 미르온\n"))) << current.toStdString();
         } else {
             EXPECT_TRUE(current.startsWith(QString::fromLatin1(earlier)));

@@ -24,11 +24,13 @@ PrivateMount::~PrivateMount() {
 }
 
 testsetup::Run PrivateMount::run(const QString& program, const QStringList& arguments) const {
-    return testsetup::run(
-        QStringLiteral("nsenter"),
-        QStringList{QStringLiteral("--target"), QString::number(m_holder.processId()),
-                    QStringLiteral("--mount"), QStringLiteral("--"), program} +
-            arguments);
+    const QStringList command = launcher();
+    return testsetup::run(command.first(), command.mid(1) + QStringList{program} + arguments);
+}
+
+QStringList PrivateMount::launcher() const {
+    return {QStringLiteral("nsenter"), QStringLiteral("--target"),
+            QString::number(m_holder.processId()), QStringLiteral("--mount"), QStringLiteral("--")};
 }
 
 bool PrivateMount::makeReadOnly() const {

@@ -25,6 +25,9 @@ public:
 
     // Runs a program inside the namespace, with the test's environment.
     testsetup::Run run(const QString& program, const QStringList& arguments) const;
+    // What starts a program inside the namespace, to be followed by the program and its
+    // arguments, for one that runs on while the test goes on.
+    QStringList launcher() const;
     // Makes the file system read-only.
     bool makeReadOnly() const;
     // `path` (below the folder) as this process reaches it.

@@ -17,7 +17,9 @@
 #include "platform/registry/AutostartEntry.h"
 #include "platform/registry/HiveFile.h"
 #include "platform/registry/Registry.h"
+#include "platform/trust/ProgramVerifier.h"
 #include "platform/trust/SignatureBlock.h"
+#include "platform/trust/SigningKey.h"
 #include "setup/install/InstallLayout.h"
 #include "setup/payload/PayloadTrailer.h"
 #include "tests/common/EventWait.h"
@@ -330,6 +332,34 @@ TEST_F(SetupProgram, DamagedSetupProgramsChangeNothing) {
         EXPECT_TRUE(testenv::readFile(logFile).contains(c.message));
         EXPECT_TRUE(runningProgram(agent).isEmpty());
     }
+}
+
+// A setup program signed whole by another publisher, as a member might be sent one: over the
+// installed suite it is refused with a sentence naming both, until the member says to hand the
+// installation over.
+TEST_F(SetupProgram, AnotherPublishersSetupIsRefusedUnlessTheMemberHandsTheSuiteOver) {
+    installSilently();
+    endProgram(agent);
+    const QByteArray installed = testenv::readFile(agent);
+    const QString foreign = testenv::root() + QStringLiteral("/ElsewhereSetup");
+    testsetup::makeTestSetupProgram(foreign, 2, trust::SigningKey::generate(),
+                                    QStringLiteral("Elsewhere"));
+
+    testsetup::Run run = setupProgram({QStringLiteral("/S")}, foreign);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.error.contains(
+        QStringLiteral("This setup program comes from \"Elsewhere\", but the Miruon installed "
+                       "in %1 comes from \"%2\", whose updates would no longer install; so "
+                       "nothing was installed.")
+            .arg(layout.appPath, testsetup::buildPublisher().name)))
+        << run.error.toStdString();
+    EXPECT_TRUE(run.error.contains(QLatin1String("/ReplacePublisher")));
+    EXPECT_TRUE(testenv::readFile(agent) == installed);
+    EXPECT_TRUE(runningProgram(agent).isEmpty());
+
+    run = setupProgram({QStringLiteral("/S"), QStringLiteral("/ReplacePublisher")}, foreign);
+    EXPECT_EQ(run.exitCode, 0) << run.error.toStdString();
+    EXPECT_EQ(trust::checkSignature(agent).publisher.name, QStringLiteral("Elsewhere"));
 }
 
 // What an installation takes: the programs and shared files it carries, and the setup

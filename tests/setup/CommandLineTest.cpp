@@ -8,6 +8,7 @@ TEST(SetupCommandLine, TakesTheInstallersSwitchesInAnyCase) {
     const struct {
         QStringList arguments;
         bool silent, uninstall, removeSettings, error;
+        bool replacePublisher = false;
     } cases[] = {
         {{}, false, false, false, false},
         {{QStringLiteral("/S")}, true, false, false, false},
@@ -21,6 +22,18 @@ TEST(SetupCommandLine, TakesTheInstallersSwitchesInAnyCase) {
         {{QStringLiteral("/RemoveSettings")}, false, false, true, true},
         {{QStringLiteral("/D=/opt")}, false, false, false, true},
         {{QStringLiteral("S")}, false, false, false, true},
+        {{QStringLiteral("/S"), QStringLiteral("/replacepublisher")},
+         true,
+         false,
+         false,
+         false,
+         true},
+        {{QStringLiteral("/Uninstall"), QStringLiteral("/ReplacePublisher")},
+         false,
+         true,
+         false,
+         true,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());
@@ -29,6 +42,7 @@ TEST(SetupCommandLine, TakesTheInstallersSwitchesInAnyCase) {
         EXPECT_EQ(line.uninstall, c.uninstall);
         EXPECT_EQ(line.removeSettings, c.removeSettings);
         EXPECT_EQ(!line.error.isEmpty(), c.error);
+        EXPECT_EQ(line.replacePublisher, c.replacePublisher);
     }
 }
 

@@ -142,6 +142,52 @@ TEST_F(Install, AProgramOfAnotherPublisherIsRefusedAndTheOldTreeStays) {
     EXPECT_EQ(testsetup::snapshot(layout.dataHome), before);
 }
 
+// A signed payload that carries the name of the member's log folder, as a file, a folder or a
+// link: nothing is installed, and the logs stay where and as they were.
+TEST_F(Install, APayloadThatCarriesTheMembersLogFolderIsRefusedAndTheLogsStay) {
+    ASSERT_TRUE(install(1).ok);
+    testenv::writeFile(layout.appPath + QStringLiteral("/Log/mrcad.log"), "viewer line\n");
+    const auto before = testsetup::snapshot(layout.appPath);
+
+    const QString tree = programs + QStringLiteral("/tree-with-log");
+    testsetup::makeTestTree(tree, 2);
+    const struct {
+        const char* shape;
+        std::vector<testsetup::RawEntry> entries;
+    } cases[] = {
+        {"a file", {{QStringLiteral("Log"), AE_IFREG, "not a folder"}}},
+        {"a folder", {{QStringLiteral("Log/mrcad.log"), AE_IFREG, "the publisher's line\n"}}},
+        {"a link", {{QStringLiteral("Log"), AE_IFLNK, "share"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        std::vector<testsetup::RawEntry> entries = testsetup::treeEntries(tree);
+        entries.insert(entries.end(), c.entries.begin(), c.entries.end());
+        const QString program = programs + QStringLiteral("/with-log");
+        testsetup::makeSetupProgram(program, testsetup::rawArchive(entries));
+        const setup::SetupOutcome outcome = installFrom(program);
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_TRUE(outcome.message.contains(
+            QLatin1String("refused because it carries \"Log\", the name of the folder that "
+                          "holds your logs")))
+            << outcome.message.toStdString();
+        EXPECT_EQ(testsetup::snapshot(layout.appPath), before);
+        EXPECT_FALSE(QFileInfo::exists(layout.staging));
+    }
+}
+
+// A log folder the member moved elsewhere and linked stays linked through an update.
+TEST_F(Install, AnUpdateKeepsALogFolderTheMemberLinkedElsewhere) {
+    ASSERT_TRUE(install(1).ok);
+    const QString elsewhere = testenv::root() + QStringLiteral("/viewer-logs");
+    testenv::writeFile(elsewhere + QStringLiteral("/mrcad.log"), "viewer line\n");
+    ASSERT_TRUE(QFile::link(elsewhere, layout.appPath + QStringLiteral("/Log")));
+
+    ASSERT_TRUE(install(2).ok);
+    EXPECT_EQ(QFileInfo(layout.appPath + QStringLiteral("/Log")).symLinkTarget(), elsewhere);
+    EXPECT_EQ(testenv::readFile(elsewhere + QStringLiteral("/mrcad.log")), "viewer line\n");
+}
+
 // The registry is written after the switch; when it cannot be, the switch is undone.
 TEST_F(Install, AFailureAfterTheSwitchPutsThePreviousStateBack) {
     // A first installation leaves nothing behind.

@@ -24,46 +24,8 @@ using Kind = ExtractOutcome::Kind;
 
 namespace {
 
-struct RawEntry {
-    const char* name;
-    unsigned type = AE_IFREG;
-    const char* content = "";  // a file's bytes, a link's target
-    const char* hardlink = nullptr;
-};
-
-// An uncompressed archive with exactly these entries, as a hostile publisher could make it.
-QByteArray rawArchive(const std::vector<RawEntry>& entries) {
-    QByteArray bytes;
-    archive* out = archive_write_new();
-    archive_write_set_format_pax_restricted(out);
-    archive_write_open(
-        out, &bytes, nullptr,
-        [](archive*, void* target, const void* data, size_t size) -> la_ssize_t {
-            static_cast<QByteArray*>(target)->append(static_cast<const char*>(data),
-                                                     qsizetype(size));
-            return la_ssize_t(size);
-        },
-        nullptr);
-    for (const RawEntry& e : entries) {
-        archive_entry* entry = archive_entry_new();
-        archive_entry_set_pathname(entry, e.name);
-        archive_entry_set_filetype(entry, e.type);
-        archive_entry_set_perm(entry, 0644);
-        if (e.hardlink)
-            archive_entry_set_hardlink(entry, e.hardlink);
-        if (e.type == AE_IFLNK)
-            archive_entry_set_symlink(entry, e.content);
-        const size_t size = e.type == AE_IFREG && !e.hardlink ? strlen(e.content) : 0;
-        archive_entry_set_size(entry, la_int64_t(size));
-        archive_write_header(out, entry);
-        if (size)
-            archive_write_data(out, e.content, size);
-        archive_entry_free(entry);
-    }
-    archive_write_close(out);
-    archive_write_free(out);
-    return bytes;
-}
+using testsetup::rawArchive;
+using testsetup::RawEntry;
 
 unsigned modeOf(const QString& path) {
     struct stat info {};
@@ -156,8 +118,8 @@ TEST_F(Payload, RefusesEntriesThatCouldLandOutsideAndWritesNothingThere) {
         {"hard link",
          {{"Miruon", AE_IFREG, "x"}, {"copy", AE_IFREG, "", "Miruon"}},
          Kind::UnsafeEntry},
-        {"device", {{"null", AE_IFCHR}}, Kind::Broken},
-        {"pipe", {{"pipe", AE_IFIFO}}, Kind::Broken},
+        {"device", {{"null", AE_IFCHR, {}}}, Kind::Broken},
+        {"pipe", {{"pipe", AE_IFIFO, {}}}, Kind::Broken},
         {"the same name twice",
          {{"Miruon", AE_IFREG, "a"}, {"Miruon", AE_IFREG, "b"}},
          Kind::Broken},

@@ -1,5 +1,7 @@
 #include "tests/setup/SetupFixture.h"
 
+#include <archive.h>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -52,13 +54,70 @@ QByteArray signedWithBuildKey(const QByteArray& bytes) {
 }
 
 void makeSetupProgram(const QString& output, const QByteArray& archive) {
+    makeSetupProgram(output, archive, buildKey(), buildPublisher().name);
+}
+
+void makeSetupProgram(const QString& output, const QByteArray& archive, const SigningKey& key,
+                      const QString& publisher) {
     QString error;
     const QString unsignedFile = output + QStringLiteral(".unsigned");
     if (!setup::assembleSetupProgram(QStringLiteral(SETUP_STUB), archive, unsignedFile, &error))
         throw std::runtime_error(error.toStdString());
-    testenv::writeFile(output, signedWithBuildKey(testenv::readFile(unsignedFile)));
+    const QByteArray bytes = testenv::readFile(unsignedFile);
+    testenv::writeFile(output, bytes + makeSignatureBlock(bytes, publisher, key));
     QFile::remove(unsignedFile);
     QFile::setPermissions(output, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QByteArray resigned(const QByteArray& program, const SigningKey& key, const QString& publisher) {
+    const QByteArray bytes =
+        program.left(program.size() - kBlockFixedSize - buildPublisher().name.toUtf8().size());
+    return bytes + makeSignatureBlock(bytes, publisher, key);
+}
+
+QByteArray rawArchive(const std::vector<RawEntry>& entries) {
+    QByteArray bytes;
+    archive* out = archive_write_new();
+    archive_write_set_format_pax_restricted(out);
+    archive_write_open(
+        out, &bytes, nullptr,
+        [](archive*, void* target, const void* data, size_t size) -> la_ssize_t {
+            static_cast<QByteArray*>(target)->append(static_cast<const char*>(data),
+                                                     qsizetype(size));
+            return la_ssize_t(size);
+        },
+        nullptr);
+    for (const RawEntry& e : entries) {
+        archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname_utf8(entry, e.name.toUtf8().constData());
+        archive_entry_set_filetype(entry, e.type);
+        archive_entry_set_perm(entry, e.perm);
+        if (e.hardlink)
+            archive_entry_set_hardlink(entry, e.hardlink);
+        if (e.type == AE_IFLNK)
+            archive_entry_set_symlink(entry, e.content.constData());
+        const qsizetype size = e.type == AE_IFREG && !e.hardlink ? e.content.size() : 0;
+        archive_entry_set_size(entry, la_int64_t(size));
+        archive_write_header(out, entry);
+        if (size)
+            archive_write_data(out, e.content.constData(), size_t(size));
+        archive_entry_free(entry);
+    }
+    archive_write_close(out);
+    archive_write_free(out);
+    return bytes;
+}
+
+std::vector<RawEntry> treeEntries(const QString& tree) {
+    std::vector<RawEntry> entries;
+    QDirIterator it(tree, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo file(it.next());
+        entries.push_back({QDir(tree).relativeFilePath(file.filePath()), AE_IFREG,
+                           testenv::readFile(file.filePath()), nullptr,
+                           file.isExecutable() ? 0755u : 0644u});
+    }
+    return entries;
 }
 
 void makeTestTree(const QString& folder, int version, int dataFiles) {
@@ -87,10 +146,19 @@ void makeTestTree(const QString& folder, int version, int dataFiles) {
     }
 }
 
-void makeTestSetupProgram(const QString& output, int version, int dataFiles) {
+namespace {
+
+void makeSetupProgramOfTree(const QString& output, int version, int dataFiles,
+                            const SigningKey& key, const QString& publisher) {
     const QString tree = output + QStringLiteral(".tree");
     QDir(tree).removeRecursively();
     makeTestTree(tree, version, dataFiles);
+    if (&key != &buildKey()) {
+        for (const QString& program : {QStringLiteral("Miruon"), QStringLiteral("reg")}) {
+            const QString path = tree + u'/' + program;
+            testenv::writeFile(path, resigned(testenv::readFile(path), key, publisher));
+        }
+    }
     QList<setup::PayloadSource> sources;
     for (const QString& name :
          QDir(tree).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name))
@@ -99,8 +167,19 @@ void makeTestSetupProgram(const QString& output, int version, int dataFiles) {
     const auto archive = setup::makePayloadArchive(sources, &error);
     if (!archive)
         throw std::runtime_error(error.toStdString());
-    makeSetupProgram(output, *archive);
+    makeSetupProgram(output, *archive, key, publisher);
     QDir(tree).removeRecursively();
+}
+
+}  // namespace
+
+void makeTestSetupProgram(const QString& output, int version, int dataFiles) {
+    makeSetupProgramOfTree(output, version, dataFiles, buildKey(), buildPublisher().name);
+}
+
+void makeTestSetupProgram(const QString& output, int version, const SigningKey& key,
+                          const QString& publisher) {
+    makeSetupProgramOfTree(output, version, 0, key, publisher);
 }
 
 std::map<QString, QByteArray> snapshot(const QString& folder) {

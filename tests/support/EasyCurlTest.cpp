@@ -1,15 +1,18 @@
 #include "support/EasyCurl.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <cerrno>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 
+#include "platform/files/UniqueFd.h"
 #include "platform/system/TerminationSignals.h"
 #include "tests/common/HttpTestServer.h"
 #include "tests/common/SilentServer.h"
@@ -188,6 +191,55 @@ TEST_F(EasyCurl, DownloadsIntoFiles) {
               404);
     EXPECT_EQ(client.GetErrorText(), "Failed writing received data to disk/application");
     EXPECT_EQ(none.calls, 0);
+}
+
+TEST_F(EasyCurl, ALimitEndsAReplyThatAnnouncesOrSendsMore) {
+    const struct {
+        const char* path;
+        std::uint64_t limit;
+        bool over;
+    } cases[] = {
+        {"/thousand", 1000, false},
+        {"/thousand", 999, true},      // announced: nothing of the body is taken
+        {"/stream", 64 * 1024, true},  // sent without a length, beyond the limit
+        {"/unannounced", 30, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.path << " limited to " << c.limit);
+        CEasyCurl body;
+        body.SetReplyLimit(c.limit);
+        EXPECT_EQ(body.Get(server.url(c.path)), c.over ? 0 : 200);
+        EXPECT_EQ(body.IsOverLimit(), c.over);
+        EXPECT_LE(body.GetBody().size(), c.limit);
+
+        CEasyCurl file;
+        file.SetReplyLimit(c.limit);
+        const std::string path = localPath("limited.bin");
+        EXPECT_EQ(file.Download(server.url(c.path), path, nullptr, nullptr), c.over ? 0 : 200);
+        EXPECT_EQ(file.IsOverLimit(), c.over);
+        EXPECT_LE(quint64(QFile(QString::fromStdString(path)).size()), c.limit);
+    }
+}
+
+TEST_F(EasyCurl, ADownloadIntoADescriptorNeverLooksAtTheNameAgainAndTellsAWriteError) {
+    const QString path = QString::fromStdString(localPath("by-descriptor.bin"));
+    platform::UniqueFd file(
+        ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    ASSERT_TRUE(file.valid());
+    // Whatever the name comes to mean meanwhile, the bytes land in the file opened.
+    ASSERT_TRUE(QFile::rename(path, path + QStringLiteral(".moved")));
+    CEasyCurl client;
+    EXPECT_EQ(client.Download(server.url("/thousand"), file.get(), nullptr, nullptr), 200);
+    EXPECT_EQ(client.GetWriteError(), 0);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(testenv::readFile(path + QStringLiteral(".moved")), QByteArray(1000, 'a'));
+
+    // A descriptor that cannot take the bytes says why.
+    platform::UniqueFd full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+    ASSERT_TRUE(full.valid());
+    CEasyCurl onFull;
+    EXPECT_EQ(onFull.Download(server.url("/thousand"), full.get(), nullptr, nullptr), 0);
+    EXPECT_EQ(onFull.GetWriteError(), ENOSPC);
 }
 
 namespace {

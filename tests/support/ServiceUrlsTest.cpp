@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "platform/net/ServiceAddress.h"
+
 namespace {
 
 // Sets or removes one environment variable for the life of the object.
@@ -52,5 +54,33 @@ TEST(ServiceUrls, TheEnvironmentOverridesTheBuiltInAddresses) {
         EXPECT_EQ(HomePageUrl(), c.expectedHome);
         EXPECT_EQ(ServiceUrl(QStringLiteral("/mobile/desktop-token/")),
                   c.expectedBase + QStringLiteral("/mobile/desktop-token/"));
+    }
+}
+
+TEST(ServiceUrls, SecretsTravelOverHttpsOrToThisMachineOnly) {
+    EXPECT_TRUE(
+        platform::secretTransportProblem(QStringLiteral(BUILT_IN_SERVICE_BASE_URL)).isEmpty())
+        << "the built-in address may carry the password";
+    const struct {
+        const char* url;
+        bool allowed;
+    } cases[] = {
+        {"https://www.orvelle.com/mobile/desktop-token/", true},
+        {"HTTPS://10.0.0.7:8443/mobile/desktop-token/", true},
+        {"http://127.0.0.1:8080/mobile/desktop-token/", true},
+        {"http://127.3.4.5/x", true},
+        {"http://localhost:8080/x", true},
+        {"http://[::1]:8080/x", true},
+        {"http://www.orvelle.com/mobile/desktop-token/", false},
+        {"http://10.77.0.1:8080/x", false},
+        {"http://127.0.0.1.example.com/x", false},
+        {"http://localhost.example.com/x", false},
+        {"ftp://127.0.0.1/x", false},
+        {"127.0.0.1:8080/x", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        const QString problem = platform::secretTransportProblem(QString::fromLatin1(c.url));
+        EXPECT_EQ(problem.isEmpty(), c.allowed) << c.url << ": " << problem.toStdString();
     }
 }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <map>
 
 #include "platform/registry/Registry.h"
+#include "support/Crypto.h"
 #include "tests/common/TestEnvironment.h"
 
 using namespace platform;
@@ -123,6 +125,80 @@ TEST_F(Settings, AHiveWithASyntaxErrorGivesTheDefaultsAndStaysByteForByte) {
     settings.Mobile = QStringLiteral("x");
     settings.Save();
     EXPECT_EQ(hiveBytes(), before);
+}
+
+namespace {
+
+// A secret store in memory that fails when told to.
+class MemoryStore : public CSecretStore {
+public:
+    explicit MemoryStore(std::map<QString, QString>& items, const bool& failing)
+        : m_items(items), m_failing(failing) {}
+    std::optional<QString> Lookup(const QString& account) override {
+        if (failed())
+            return std::nullopt;
+        const auto found = m_items.find(account);
+        return found == m_items.end() ? std::nullopt : std::optional(found->second);
+    }
+    bool Store(const QString& account, const QString& secret) override {
+        return !failed() && (m_items[account] = secret, true);
+    }
+    bool Clear(const QString& account) override {
+        return !failed() && (m_items.erase(account), true);
+    }
+    QString LastError() const override { return m_error; }
+
+private:
+    bool failed() {
+        m_error = m_failing ? QStringLiteral("the store is locked") : QString();
+        return m_failing;
+    }
+    std::map<QString, QString>& m_items;
+    const bool& m_failing;
+    QString m_error;
+};
+
+}  // namespace
+
+TEST_F(Settings, WithASecretStoreThePasswordFollowsTheNumberAndARefusalFallsBackToCipherText) {
+    hive("\"Mobile\"=\"01012345678\"\n\"Password\"=\"" +
+         CCrypto().Encrypt(QStringLiteral("old")).toLatin1() + "\"\n");
+    FreshSettings settings;
+    std::map<QString, QString> items;
+    bool failing = false;
+    QStringList reports;
+    settings.UseSecretStore(std::make_unique<MemoryStore>(items, failing),
+                            [&](const QString& problem) { reports << problem; });
+
+    ASSERT_TRUE(settings.MovePasswordToStore());
+    EXPECT_EQ(items, (std::map<QString, QString>{{QStringLiteral("01012345678"), "old"}}));
+    EXPECT_TRUE(settings.Password.isEmpty());
+    EXPECT_TRUE(hiveBytes().contains("\"Password\"=\"\"")) << hiveBytes().toStdString();
+    EXPECT_FALSE(settings.MovePasswordToStore()) << "nothing left to move";
+
+    // Typed in the login window: each keystroke is saved at once, and the password follows a
+    // number that changes, so it is found under the number the sign-in sends.
+    settings.SetPassword(QStringLiteral("new"));
+    settings.Mobile = QStringLiteral("0101234567");
+    settings.Save();
+    settings.Mobile = QStringLiteral("01099998888");
+    settings.Save();
+    EXPECT_EQ(items, (std::map<QString, QString>{{QStringLiteral("01099998888"), "new"}}));
+    EXPECT_EQ(settings.GetPassword(), QStringLiteral("new"));
+    EXPECT_TRUE(settings.Password.isEmpty());
+
+    // A store that refuses keeps the password as cipher text, and says why.
+    failing = true;
+    settings.SetPassword(QStringLiteral("while locked"));
+    EXPECT_EQ(CCrypto().Decrypt(settings.Password), QStringLiteral("while locked"));
+    EXPECT_EQ(settings.GetPassword(), QStringLiteral("while locked"));
+    EXPECT_EQ(reports.value(0), QStringLiteral("the store is locked"));
+    failing = false;
+    EXPECT_EQ(settings.GetPassword(), QStringLiteral("while locked")) << "not the older one";
+    settings.SetPassword(QString());
+    EXPECT_TRUE(items.empty()) << "a cleared box clears the store";
+    EXPECT_TRUE(settings.Password.isEmpty());
+    EXPECT_EQ(settings.GetPassword(), QString());
 }
 
 TEST(SettingsSingleton, OneObjectForTheProcess) {

@@ -1,6 +1,7 @@
 // The registry tool, run as a member or an installer script would run it.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QFile>
 #include <QProcess>
@@ -87,6 +88,12 @@ TEST_F(RegTool, ImportsRegeditFilesInUtf16AndUtf8AndExportsThemBack) {
         ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
         const QByteArray written = testenv::readFile(file(QStringLiteral("out.reg")));
         EXPECT_TRUE(written.startsWith("\xFF\xFE")) << "as regedit writes";
+        // The settings may hold a password's cipher text: only the member reads the export,
+        // a fresh one and (the second time) one written over a file others could read.
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(file(QStringLiteral("out.reg"))).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        ::chmod(QFile::encodeName(file(QStringLiteral("out.reg"))).constData(), 0644);
 
         QFile::remove(hiveFilePath());
         ASSERT_EQ(reg({QStringLiteral("import"), file(QStringLiteral("out.reg"))}).exitCode, 0);
@@ -184,6 +191,20 @@ TEST_F(RegTool, NamesTheWrongLineAndChangesNothing) {
     EXPECT_TRUE(import.err.contains(QStringLiteral("bad.reg: line 5:")))
         << import.err.toStdString();
     EXPECT_FALSE(QFile::exists(hiveFilePath())) << "nothing of a broken file is imported";
+}
+
+TEST_F(RegTool, AReadOnlyHiveIsReportedAndKept) {
+    const QByteArray hive =
+        "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software]\n";
+    testenv::writeFile(hiveFilePath(), hive);
+    ::chmod(QFile::encodeName(hiveFilePath()).constData(), 0400);
+    const ToolRun add = reg({QStringLiteral("add"), QStringLiteral("HKCU\\Software"),
+                             QStringLiteral("/v"), QStringLiteral("b"), QStringLiteral("/f")});
+    EXPECT_EQ(add.exitCode, 1);
+    EXPECT_EQ(add.err,
+              QStringLiteral("ERROR: Access is denied: %1 is read-only.\n").arg(hiveFilePath()));
+    EXPECT_EQ(testenv::readFile(hiveFilePath()), hive);
+    ::chmod(QFile::encodeName(hiveFilePath()).constData(), 0600);
 }
 
 TEST_F(RegTool, RefusesNamesTheRegistryCannotStore) {

@@ -2,20 +2,27 @@
 // the bar's messages, the setup program's start, cancel, Esc and the teardown's bound.
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
 #include <optional>
+#include <thread>
 
 #include "support/Settings.h"
 #include "support/log/FileAppender.h"
 #include "support/log/Logger.h"
 #include "tests/common/EventWait.h"
+#include "tests/common/LoopbackAcceptor.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/devserver/DevServerProcess.h"
+#include "tests/e2e/PrivateMount.h"
 #include "tests/updater/SetupPrograms.h"
 #include "ui/button/SkinButton.h"
 #include "ui/progress/ProgressCtrl.h"
@@ -41,6 +48,96 @@ public:
     }
 
     std::vector<int> positions;
+};
+
+// Puts a link to `victim` in the place of `name` in `folder` the moment a file of that name is
+// made there, as another program of the member could: woken by inotify, with one rename.
+class LinkSwapper {
+public:
+    LinkSwapper(const QString& folder, const QString& name, const QString& victim)
+        : m_inotify(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
+          m_target(QFile::encodeName(folder + u'/' + name)),
+          m_link(QFile::encodeName(folder + QStringLiteral("/.swap"))),
+          m_victim(QFile::encodeName(victim)),
+          m_name(QFile::encodeName(name)) {
+        ::inotify_add_watch(m_inotify.get(), QFile::encodeName(folder).constData(), IN_CREATE);
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~LinkSwapper() {
+        m_stopping = true;
+        m_thread.join();
+    }
+    int swaps() const { return m_swaps; }
+
+private:
+    void Run() {
+        alignas(inotify_event) char buffer[4096];
+        while (!m_stopping) {
+            pollfd readable{m_inotify.get(), POLLIN, 0};
+            if (::poll(&readable, 1, 50) <= 0)
+                continue;
+            const ssize_t got = ::read(m_inotify.get(), buffer, sizeof buffer);
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += ssize_t(sizeof(inotify_event) + event->len);
+                if (event->len == 0 || m_name != event->name)
+                    continue;
+                ::symlink(m_victim.constData(), m_link.constData());
+                if (::rename(m_link.constData(), m_target.constData()) == 0)
+                    ++m_swaps;
+            }
+        }
+    }
+
+    platform::UniqueFd m_inotify;
+    const QByteArray m_target, m_link, m_victim, m_name;
+    std::atomic<bool> m_stopping = false;
+    std::atomic<int> m_swaps = 0;
+    std::thread m_thread;
+};
+
+// A server of the setup program that sends it without end, announcing `announced` bytes (or no
+// length) when asked for its size.
+class EndlessSetupServer {
+public:
+    explicit EndlessSetupServer(std::optional<int> announced) : m_announced(announced) {}
+    ~EndlessSetupServer() { m_stopping = true; }
+    QString url() const { return QString::fromStdString(m_acceptor.url()); }
+
+private:
+    void Answer(int client) {
+        char buffer[4096];
+        std::string request;
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            pollfd readable{client, POLLIN, 0};
+            if (::poll(&readable, 1, 2000) <= 0)
+                return;
+            const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                return;
+            request.append(buffer, size_t(got));
+        }
+        const auto send = [client](const std::string& bytes) {
+            return ::send(client, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+                   ssize_t(bytes.size());
+        };
+        if (request.rfind("HEAD ", 0) == 0) {
+            send("HTTP/1.1 200 OK\r\n" +
+                 (m_announced ? "Content-Length: " + std::to_string(*m_announced) + "\r\n"
+                              : std::string()) +
+                 "Connection: close\r\n\r\n");
+            return;
+        }
+        if (!send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"))
+            return;
+        const std::string chunk = "10000\r\n" + std::string(0x10000, 'x') + "\r\n";
+        while (!m_stopping && send(chunk)) {
+        }
+    }
+
+    const std::optional<int> m_announced;
+    std::atomic<bool> m_stopping = false;
+    testenv::LoopbackAcceptor m_acceptor{[this](int client) { Answer(client); }};
 };
 
 class UpdateRun : public testing::Test {
@@ -229,6 +326,66 @@ TEST_F(UpdateRun, AfterEscapeADownloadThatEndsInTimeIsStartedAndOneThatDoesNotIs
             EXPECT_FALSE(Started(1000));
         EXPECT_TRUE(NewLog().isEmpty()) << NewLog().toStdString();
     }
+}
+
+// Another program of the member swaps the download's name for a link to a signed program the
+// moment the file is made: the download still lands in the file that was made, what was checked
+// is what was downloaded, and the program the link names is neither written nor started.
+TEST_F(UpdateRun, ALinkSwappedInDuringTheDownloadIsNeitherWrittenThroughNorStarted) {
+    const QString victim = testenv::root() + QStringLiteral("/victim");
+    const QByteArray victimBytes = setuptest::standIn();
+    testenv::writeFile(victim, victimBytes);
+    QFile::setPermissions(victim, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    Serve(setuptest::damaged(setuptest::Damage::Unsigned));
+    const LinkSwapper swapper(temp, QStringLiteral("MiruonSetup"), victim);
+    constexpr int kRuns = 100;
+    for (int run = 0; run < kRuns; ++run) {
+        logBefore = testenv::readFile(logFile()).size();
+        EXPECT_EQ(Run(), IDOK);
+        ASSERT_TRUE(testenv::readFile(victim) == victimBytes) << "written through, run " << run;
+        ASSERT_TRUE(NewLog().contains("(no-signature)"))
+            << "run " << run << " checked something else: " << NewLog().toStdString();
+    }
+    EXPECT_EQ(swapper.swaps(), kRuns);
+    EXPECT_FALSE(Started(500)) << "the linked program was started";
+}
+
+// What stops a download before its end: a full disk, or a body longer than the server said.
+// Either leaves one warning that says so, and no partial file.
+TEST_F(UpdateRun, AFullDiskOrAnOverlongBodyEndsTheDownloadWithAWarningAndNoPartialFile) {
+    const QString folder = testenv::root() + QStringLiteral("/small-disk");
+    QDir().mkpath(folder);
+    const testenv::PrivateMount disk(folder, 1 << 20);
+    if (!disk.refusal().isEmpty()) {
+        GTEST_SKIP() << disk.refusal().toStdString();
+    }
+    CSingleton<CSettings>::Instance().TempPath = disk.outside(folder);
+    const QString download = disk.outside(folder) + QStringLiteral("/MiruonSetup");
+    const struct {
+        std::optional<int> announced;
+        QString warning;
+    } cases[] = {
+        {std::nullopt, QStringLiteral("Auto Update: the download stopped: the disk that holds %1 "
+                                      "is full (No space left on device); the partial file was "
+                                      "removed")
+                           .arg(download)},
+        {1000, QStringLiteral("Auto Update: the download stopped: the setup program is larger "
+                              "than the 1000 bytes the server announced; the partial file was "
+                              "removed")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.announced ? "announced" : "unannounced");
+        const EndlessSetupServer server(c.announced);
+        qputenv("MIRUON_SERVICE_BASE_URL", server.url().toUtf8());
+        logBefore = testenv::readFile(logFile()).size();
+        EXPECT_EQ(Run(), IDOK);
+        const QList<QByteArray> lines = NewLog().split('\n');
+        ASSERT_EQ(lines.size(), 2) << NewLog().toStdString();  // one line and its end
+        EXPECT_TRUE(lines[0].contains(" WARNING : " + c.warning.toUtf8()))
+            << lines[0].toStdString();
+        EXPECT_FALSE(QFileInfo::exists(download)) << "the partial file stays";
+    }
+    EXPECT_FALSE(Started(500));
 }
 
 }  // namespace

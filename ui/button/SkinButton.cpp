@@ -111,10 +111,11 @@ bool CSkinButton::LoadSkin(const QString& name, const QString& skinFile) {
     CBitmapEx whole;
     if (!whole.LoadFromFile(picturePath))
         return false;
-    const int left = SkinFile::Number(entry, "Left");
-    const int top = SkinFile::Number(entry, "Top");
-    m_picture.CopyFrom(&whole, {left, top, left + SkinFile::Number(entry, "Width"),
-                                top + SkinFile::Number(entry, "Height")});
+    // Up to four cells side by side and two rows, each at most a screen.
+    const int left = SkinFile::Extent(entry, "Left", 4);
+    const int top = SkinFile::Extent(entry, "Top", 2);
+    m_picture.CopyFrom(&whole, {left, top, left + SkinFile::Extent(entry, "Width", 4),
+                                top + SkinFile::Extent(entry, "Height", 2)});
     FitToPicture();
     update();
     return true;

@@ -1,9 +1,10 @@
 #include "ui/draw/BitmapEx.h"
 
 #include <QBuffer>
-#include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
+#include <optional>
+
+#include "platform/files/RegularFile.h"
 
 #include "ui/draw/CompatibleDC.h"
 
@@ -27,10 +28,12 @@ QImage DecodeOpaque(QImageReader& reader) {
     return picture;
 }
 
-QImage DecodeOpaque(QByteArray encoded, const QByteArray& format) {
+// By what the bytes hold, whatever the file's name says: a PNG saved as .bmp is a PNG.
+QImage DecodeOpaque(QByteArray encoded) {
     QBuffer buffer(&encoded);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format);
+    QImageReader reader(&buffer);
+    reader.setAllocationLimit(CBitmapEx::kMaxPictureMegabytes);
     return DecodeOpaque(reader);
 }
 
@@ -38,17 +41,15 @@ QImage DecodeOpaque(QByteArray encoded, const QByteArray& format) {
 
 bool CBitmapEx::LoadFromFile(const QString& path) {
     DeleteObject();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> encoded = platform::readRegularFile(path, kMaxPictureFileSize);
+    if (!encoded)
         return false;
-    const QByteArray encoded = file.readAll();
-    const QByteArray format = QFileInfo(path).suffix().toLatin1();
-    const QImage picture = DecodeOpaque(encoded, format);
+    const QImage picture = DecodeOpaque(*encoded);
     if (picture.isNull())
         return false;
     // A skin's pictures are drawn only once their window shows, and the agent may sit in the
     // tray for days without showing one: the few bytes of the file are kept, not the pixels.
-    AttachDeferred(picture.size(), [encoded, format] { return DecodeOpaque(encoded, format); });
+    AttachDeferred(picture.size(), [bytes = *encoded] { return DecodeOpaque(bytes); });
     return true;
 }
 

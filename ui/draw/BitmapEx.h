@@ -16,8 +16,14 @@ public:
     CBitmapEx() = default;
     ~CBitmapEx() override = default;
 
-    // Any format Qt's image readers decode. False, holding no bitmap, when the file is
-    // missing, unreadable or not a picture.
+    // Larger picture files, and pictures that decode to more, are no skin's.
+    static constexpr qint64 kMaxPictureFileSize = 16 * 1024 * 1024;
+    static constexpr int kMaxPictureMegabytes = 64;
+
+    // Any format Qt's image readers decode, told by the bytes and not by the name's suffix.
+    // False, holding no bitmap, when the file is missing, unreadable, not a regular file (a
+    // FIFO, a device), larger than kMaxPictureFileSize or not a picture of at most
+    // kMaxPictureMegabytes decoded.
     bool LoadFromFile(const QString& path);
     // Replaces this bitmap by the piece area of source; what lies outside source stays black.
     // False, leaving this bitmap as it was, when source holds no bitmap or area is empty.

@@ -110,12 +110,12 @@ bool CSkinWnd::LoadParts() {
             continue;
         SkinPart piece;
         piece.number = SkinPartNumberOf(SkinFile::Text(part, "Name"));
-        const int left = SkinFile::Number(part, "Left");
-        const int top = SkinFile::Number(part, "Top");
-        piece.rect = {left, top, left + SkinFile::Number(part, "Width"),
-                      top + SkinFile::Number(part, "Height")};
-        piece.posX = SkinFile::Number(part, "PosX");
-        piece.posY = SkinFile::Number(part, "PosY");
+        const int left = SkinFile::Extent(part, "Left");
+        const int top = SkinFile::Extent(part, "Top");
+        piece.rect = {left, top, left + SkinFile::Extent(part, "Width"),
+                      top + SkinFile::Extent(part, "Height")};
+        piece.posX = SkinFile::Extent(part, "PosX");
+        piece.posY = SkinFile::Extent(part, "PosY");
         if (!piece.rect.IsRectEmpty())
             piece.picture = CutPiece(frame, piece.rect);
         m_parts.insert_or_assign(piece.number, std::move(piece));

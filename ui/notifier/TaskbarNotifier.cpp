@@ -9,7 +9,9 @@
 #include <QTimer>
 #include <climits>
 #include <cstdlib>
+#include <optional>
 
+#include "platform/files/RegularFile.h"
 #include "platform/system/TickCount.h"
 #include "platform/text/Codec.h"
 #include "ui/draw/BrushDC.h"
@@ -18,6 +20,7 @@
 #include "ui/draw/PenDC.h"
 #include "ui/gdi/PaintDC.h"
 #include "ui/notifier/DisplaySignal.h"
+#include "ui/skin/SkinFile.h"
 #include "ui/wnd/MainWnd.h"
 #include "ui/wnd/NetWmState.h"
 #include "ui/wnd/WndClass.h"
@@ -59,10 +62,10 @@ bool readRect(const tinyxml2::XMLElement* element, RECT* rect) {
     const char* height = element->Attribute("Height");
     if (!left || !top || !width || !height)
         return false;
-    rect->left = readNumber(left);
-    rect->top = readNumber(top);
-    rect->right = rect->left + readNumber(width);
-    rect->bottom = rect->top + readNumber(height);
+    rect->left = SkinFile::OnScreen(readNumber(left));
+    rect->top = SkinFile::OnScreen(readNumber(top));
+    rect->right = rect->left + SkinFile::OnScreen(readNumber(width));
+    rect->bottom = rect->top + SkinFile::OnScreen(readNumber(height));
     return true;
 }
 
@@ -140,10 +143,10 @@ void CTaskbarNotifier::SetShownCallback(ShownCallback callback, LPARAM user) {
 bool CTaskbarNotifier::LoadNotifierSkins(const QString& path) {
     m_skins.clear();
     const QFileInfo file(path);
-    if (!file.isFile())
-        return false;
+    const std::optional<QByteArray> bytes = platform::readRegularFile(path, SkinFile::kMaxFileSize);
     tinyxml2::XMLDocument document;
-    if (document.LoadFile(platform::toAnsi(path).c_str()) != tinyxml2::XML_SUCCESS)
+    if (!bytes ||
+        document.Parse(bytes->constData(), size_t(bytes->size())) != tinyxml2::XML_SUCCESS)
         return false;
     const tinyxml2::XMLElement* skin = document.FirstChildElement("Skin");
     const tinyxml2::XMLElement* controls = skin ? skin->FirstChildElement("Controls") : nullptr;

@@ -1,10 +1,14 @@
 #include "ui/skin/SkinFile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <limits>
 
-#include "platform/text/Codec.h"
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "platform/files/RegularFile.h"
 
 namespace Ux {
 
@@ -47,7 +51,13 @@ std::int64_t ReadInteger(const char* text, int base) {
 
 bool SkinFile::Load(const QString& path) {
     m_document.Clear();
-    return m_document.LoadFile(platform::toAnsi(path).c_str()) == tinyxml2::XML_SUCCESS;
+    const std::optional<QByteArray> bytes = platform::readRegularFile(path, kMaxFileSize);
+    return bytes && Parse(*bytes);
+}
+
+bool SkinFile::Parse(const QByteArray& bytes) {
+    m_document.Clear();
+    return m_document.Parse(bytes.constData(), size_t(bytes.size())) == tinyxml2::XML_SUCCESS;
 }
 
 const tinyxml2::XMLElement* SkinFile::Root() const {
@@ -90,6 +100,20 @@ bool SkinFile::Has(const tinyxml2::XMLElement* element, const char* name) {
 
 int SkinFile::Number(const tinyxml2::XMLElement* element, const char* name) {
     return Number(element ? element->Attribute(name) : nullptr);
+}
+
+int SkinFile::Extent(const tinyxml2::XMLElement* element, const char* name, int screens) {
+    return OnScreen(Number(element, name), screens);
+}
+
+int SkinFile::OnScreen(int value, int screens) {
+    // Without a screen (a program without a display), the largest screens made.
+    int side = 16384;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            side = std::max(screen->geometry().width(), screen->geometry().height());
+    }
+    return std::clamp(value, -side * screens, side * screens);
 }
 
 int SkinFile::Number(const char* text) {

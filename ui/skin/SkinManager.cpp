@@ -80,9 +80,9 @@ void CSkinManager::AttachSkin(QWidget* window) {
     if (SkinFile::Has(match.target, "BkColor"))
         frame->SetBackground(SkinFile::Colour(match.target->Attribute("BkColor")));
     if (SkinFile::Has(match.target, "Width"))
-        frame->SetPendingWidth(SkinFile::Number(match.target, "Width"));
+        frame->SetPendingWidth(SkinFile::Extent(match.target, "Width"));
     if (SkinFile::Has(match.target, "Height"))
-        frame->SetPendingHeight(SkinFile::Number(match.target, "Height"));
+        frame->SetPendingHeight(SkinFile::Extent(match.target, "Height"));
     m_frames.emplace(window, std::move(frame));
 }
 

@@ -453,42 +453,38 @@ void Writer::writeTableHead(const RawTable& table, int64_t count) {
     }
 }
 
+template <typename T>
+const T& own(const T& entry) {
+    return entry;
+}
+template <typename T>
+const T& own(const std::unique_ptr<T>& entry) {
+    return *entry;
+}
+
 void Writer::writeTables() {
     section("TABLES");
     for (const RawTable& table : m_records.tables) {
         const uint64_t handle = table.head.handle;
+        // The document's own entries of the tables it interprets; what came from external
+        // references is theirs, not the drawing's.
+        auto entries = [&](const auto& list, auto write, int64_t kept) {
+            int64_t count = kept;
+            for (const auto& entry : list)
+                count += !own(entry).fromXref;
+            writeTableHead(table, count);
+            for (const auto& entry : list)
+                if (!own(entry).fromXref)
+                    write(own(entry), handle, m_c);
+        };
         if (table.name == "LAYER") {
-            int64_t count = 0;
-            for (const Layer& l : m_doc.layers())
-                count += !l.fromXref;
-            writeTableHead(table, count);
-            for (const Layer& l : m_doc.layers())
-                if (!l.fromXref)
-                    writeLayer(l, handle, m_c);
+            entries(m_doc.layers(), writeLayer, 0);
         } else if (table.name == "LTYPE") {
-            int64_t count = 0;
-            for (const Linetype& t : m_doc.linetypes())
-                count += !t.fromXref;
-            writeTableHead(table, count);
-            for (const Linetype& t : m_doc.linetypes())
-                if (!t.fromXref)
-                    writeLinetype(t, handle, m_c);
+            entries(m_doc.linetypes(), writeLinetype, 0);
         } else if (table.name == "STYLE") {
-            int64_t count = static_cast<int64_t>(table.entries.size());
-            for (const TextStyle& s : m_doc.textStyles())
-                count += !s.fromXref;
-            writeTableHead(table, count);
-            for (const TextStyle& s : m_doc.textStyles())
-                if (!s.fromXref)
-                    writeTextStyle(s, handle, m_c);
+            entries(m_doc.textStyles(), writeTextStyle, static_cast<int64_t>(table.entries.size()));
         } else if (table.name == "BLOCK_RECORD") {
-            int64_t count = 0;
-            for (const auto& b : m_doc.blocks())
-                count += !b->fromXref;
-            writeTableHead(table, count);
-            for (const auto& b : m_doc.blocks())
-                if (!b->fromXref)
-                    writeBlockRecord(*b, handle, m_c);
+            entries(m_doc.blocks(), writeBlockRecord, 0);
         } else {
             writeTableHead(table, -1);
         }

@@ -80,3 +80,36 @@ TEST(RuntimeDir, RefusesAFolderOfAnotherUser) {
     ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 4242, 4242), 0);
     EXPECT_FALSE(prepareRuntimeFolder(folder, ::getuid()));
 }
+
+// The folder must be the member's own with mode 0700; any other is left as it is and the
+// member's own replacement taken, the same for every process of the member.
+TEST(RuntimeDir, AFolderThatIsNotTheMembersOwnAndPrivateGivesWayToTheReplacement) {
+    const QString runtime = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
+    const QString folder = runtime + "/orvelle";
+    const struct {
+        const char* what;
+        mode_t mode;
+        uid_t owner;
+    } cases[] = {
+        {"readable by others", 0755, ::getuid()},
+        {"open to all", 0777, ::getuid()},
+        {"another user's", 0700, ::getuid() + 4242},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.owner != ::getuid() && ::getuid() != 0)
+            continue;  // giving a folder away needs root
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.mode), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), c.owner, gid_t(-1)), 0);
+        EXPECT_EQ(runtimeFolder(), replacementRuntimeFolder());
+        EXPECT_EQ(modeOf(replacementRuntimeFolder()), mode_t(0700));
+        EXPECT_EQ(modeOf(folder), c.mode) << "left as it was";
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), ::getuid(), gid_t(-1)), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+        EXPECT_EQ(runtimeFolder(), folder) << "a folder of the member's own is the one";
+    }
+    ::setenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime + "/gone").constData(), 1);
+    EXPECT_EQ(runtimeFolder(), QString()) << "a session whose folder is gone is broken";
+    ::setenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime).constData(), 1);
+}

@@ -298,9 +298,10 @@ TEST_F(Ipc, APeerOfAnotherUserIsDroppedUnheard) {
     endpoint.setMessageHandler([&](const IpcMessage&) { return qint64(++handled); });
     // Let the other user reach the socket, as a careless set-up might.
     const QString root = testenv::root();
-    for (const QString& folder : {root, root + "/runtime", runtimeFolder()})
-        ::chmod(QFile::encodeName(folder).constData(), 0711);
+    const QString runtime = runtimeFolder();
     const QByteArray socketPath = QFile::encodeName(endpointSocketPath(endpoint.handle()));
+    for (const QString& folder : {root, root + "/runtime", runtime})
+        ::chmod(QFile::encodeName(folder).constData(), 0711);
     ::chmod(socketPath.constData(), 0666);
 
     const QByteArray frame = encodeMessageFrame(FrameKind::Send, {1, 2, 3});
@@ -327,7 +328,9 @@ TEST_F(Ipc, APeerOfAnotherUserIsDroppedUnheard) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "10 setuid, 11 connect, 12 kept open, 13 answered";
     EXPECT_EQ(handled, 0);
-    // Through the socket, from another thread: our own user is still served.
+    // Through the socket, from another thread: our own user is still served (in a folder that
+    // is private again, since a folder others may enter is not looked in).
+    ::chmod(QFile::encodeName(runtime).constData(), 0700);
     std::optional<qint64> own;
     std::atomic<bool> done{false};
     std::thread sender([&] {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "platform/files/RuntimeDir.h"
@@ -72,12 +74,18 @@ TEST(NamedMutex, AnyNameBecomesOneSafeFileName) {
     EXPECT_TRUE(NamedMutex(longName).owned());
 }
 
-TEST(NamedMutex, IsInvalidWithoutAUsableRuntimeFolder) {
+// A runtime folder others may enter is left alone; the member's own replacement holds the lock,
+// and every process of the member finds it there.
+TEST(NamedMutex, InAFolderOthersMayEnterItIsHeldInTheMembersOwnInstead) {
     const QString runtime = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
     ASSERT_TRUE(QDir().mkpath(runtime + "/orvelle"));
     ::chmod(QFile::encodeName(runtime + "/orvelle").constData(), 0777);
     NamedMutex mutex(QStringLiteral("_MiruonMTX__"));
-    EXPECT_FALSE(mutex.isValid());
-    EXPECT_FALSE(mutex.owned());
-    EXPECT_FALSE(mutex.alreadyExisted()) << "a second instance must not be assumed";
+    EXPECT_TRUE(mutex.owned());
+    PeerProcess second({"mutex", "_MiruonMTX__"});
+    EXPECT_EQ(second.nextLine(), "exists");
+    EXPECT_TRUE(QDir(runtime + "/orvelle").isEmpty()) << "nothing is put where others may go";
+    EXPECT_TRUE(QFileInfo::exists(replacementRuntimeFolder() + "/" +
+                                  NamedMutex::lockFileName(QStringLiteral("_MiruonMTX__"))));
+    ::chmod(QFile::encodeName(runtime + "/orvelle").constData(), 0700);
 }

@@ -1,10 +1,18 @@
 #include "platform/registry/Registry.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <cstdio>
 #include <functional>
+
+#include "platform/files/UniqueFd.h"
 
 #include "tests/common/TestEnvironment.h"
 
@@ -138,6 +146,98 @@ TEST_F(Registry, AHiveThatCannotBeParsedIsNeverOverwritten) {
     EXPECT_EQ(readHiveFile(hive, &error), ERROR_BADDB);
     EXPECT_EQ(error.line, 5);
     EXPECT_EQ(testenv::readFile(hiveFilePath()), broken);
+}
+
+namespace {
+
+// chattr +i or -i; false where the file system or the capabilities do not allow it.
+bool setImmutable(const QString& path, bool on) {
+    const platform::UniqueFd file(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    int flags = 0;
+    if (!file.valid() || ::ioctl(file.get(), FS_IOC_GETFLAGS, &flags) != 0)
+        return false;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    return ::ioctl(file.get(), FS_IOC_SETFLAGS, &flags) == 0;
+}
+
+unsigned modeOf(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+}  // namespace
+
+// The member's own ways of keeping the settings as they are: a mode, a folder in the hive's
+// place, a read-only folder, the immutable flag. A write says so and changes nothing; the mode
+// counts for root too.
+TEST_F(Registry, AHiveThatMayNotBeWrittenRefusesTheWriteAndStaysAsItWas) {
+    const QString folder = QFileInfo(hiveFilePath()).path();
+    const QByteArray hive =
+        "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Test]\n"
+        "\"Kept\"=dword:00000001\n";
+    const struct {
+        const char* what;
+        std::function<bool()> keep;  // false when the machine cannot do it
+        std::function<void()> undo;
+    } cases[] = {
+        {"read-only by its mode",
+         [] { return ::chmod(QFile::encodeName(hiveFilePath()), 0400) == 0; },
+         [] { ::chmod(QFile::encodeName(hiveFilePath()), 0600); }},
+        {"its folder read-only", [&] { return ::chmod(QFile::encodeName(folder), 0500) == 0; },
+         [&] { ::chmod(QFile::encodeName(folder), 0700); }},
+        {"immutable", [] { return setImmutable(hiveFilePath(), true); },
+         [] { setImmutable(hiveFilePath(), false); }},
+        {"a folder in its place",
+         [] { return QFile::remove(hiveFilePath()) && QDir().mkdir(hiveFilePath()); },
+         [] { QDir().rmdir(hiveFilePath()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testenv::writeFile(hiveFilePath(), hive);
+        ::chmod(QFile::encodeName(hiveFilePath()), 0600);
+        if (!c.keep()) {
+            // chattr needs CAP_LINUX_IMMUTABLE and a file system that keeps the flag.
+            std::fprintf(stderr, "not tried, the machine cannot make the hive %s\n", c.what);
+            continue;
+        }
+        const unsigned mode = modeOf(hiveFilePath());
+        RegKey key;
+        EXPECT_EQ(key.create(QStringLiteral("Software\\Test"), KEY_ALL_ACCESS, nullptr),
+                  ERROR_ACCESS_DENIED);
+        EXPECT_EQ(key.open(QStringLiteral("Software\\Test"), KEY_ALL_ACCESS),
+                  QFileInfo(hiveFilePath()).isDir() ? ERROR_CANTREAD : ERROR_SUCCESS);
+        EXPECT_NE(key.setDword(QStringLiteral("New"), 2), ERROR_SUCCESS);
+        EXPECT_EQ(regDeleteTree(QStringLiteral("Software\\Test")), ERROR_ACCESS_DENIED);
+        EXPECT_EQ(modeOf(hiveFilePath()), mode);
+        if (!QFileInfo(hiveFilePath()).isDir()) {
+            EXPECT_EQ(testenv::readFile(hiveFilePath()), hive);
+        }
+        EXPECT_FALSE(QFileInfo::exists(hiveFilePath() + QStringLiteral(".tmp")));
+        c.undo();
+    }
+}
+
+TEST_F(Registry, ALinkedHiveIsWrittenWhereItLeadsAndStaysALink) {
+    const QString elsewhere = testenv::root() + QStringLiteral("/synced/HKEY_CURRENT_USER.reg");
+    testenv::writeFile(elsewhere,
+                       "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\"
+                       "Test]\n\"Kept\"=dword:00000001\n");
+    QDir().mkpath(QFileInfo(hiveFilePath()).path());
+    ASSERT_TRUE(QFile::link(elsewhere, hiveFilePath()));
+
+    RegKey key;
+    ASSERT_EQ(key.open(QStringLiteral("Software\\Test"), KEY_ALL_ACCESS), ERROR_SUCCESS);
+    ASSERT_EQ(key.setDword(QStringLiteral("New"), 2), ERROR_SUCCESS);
+    EXPECT_EQ(QFileInfo(hiveFilePath()).symLinkTarget(), elsewhere);
+    const QByteArray written = testenv::readFile(elsewhere);
+    EXPECT_TRUE(written.contains("\"Kept\"=dword:00000001")) << written.toStdString();
+    EXPECT_TRUE(written.contains("\"New\"=dword:00000002"));
+    EXPECT_EQ(QDir(QFileInfo(elsewhere).path()).entryList(QDir::Files),
+              QStringList{"HKEY_CURRENT_USER.reg"})
+        << "nothing left beside it";
+    EXPECT_EQ(key.flush(), ERROR_SUCCESS);
+    QFile::remove(hiveFilePath());
 }
 
 namespace {

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <functional>
+#include <optional>
 
 #include "tests/common/TestEnvironment.h"
 #include "tests/ui/Canvas.h"
+#include "tests/ui/HostileFiles.h"
 
 namespace {
 
@@ -75,6 +80,64 @@ TEST(BitmapEx, FailedLoadHoldsNoBitmap) {
         EXPECT_FALSE(bitmap.LoadFromFile(path)) << path.toStdString();
         EXPECT_FALSE(bitmap.HasBitmap());
         EXPECT_EQ(bitmap.GetSize(), (SIZE{0, 0}));
+    }
+}
+
+// Skins are made by hand: a PNG saved as .bmp, or a JPEG as .png, is still that picture.
+TEST(BitmapEx, APictureIsDecodedByWhatItHoldsNotByItsName) {
+    QImage picture(9, 4, QImage::Format_RGB32);
+    picture.fill(QColor(30, 120, 200));
+    const QString folder = QDir::tempPath();
+    const struct {
+        const char* format;
+        const char* name;
+    } cases[] = {{"png", "/picture-is-png.bmp"},
+                 {"jpg", "/picture-is-jpeg.png"},
+                 {"bmp", "/picture-is-bmp.jpg"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder + QLatin1String(c.name);
+        ASSERT_TRUE(picture.save(path, c.format));
+        CBitmapEx bitmap;
+        ASSERT_TRUE(bitmap.LoadFromFile(path));
+        EXPECT_EQ(bitmap.GetSize(), (SIZE{9, 4}));
+        const QColor pixel = bitmap.GetSafeHandle()->pixelColor(4, 2);
+        EXPECT_NEAR(pixel.blue(), 200, 8) << "the picture's own colour";
+    }
+}
+
+// A picture that is a FIFO, a device or larger than any skin's is a missing one, read at once.
+TEST(BitmapEx, FifosDevicesAndOversizePicturesAreMissingAndCostNoWait) {
+    const QString path = QDir::tempPath() + QStringLiteral("/hostile.png");
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(2, 2, QImage::Format_RGB32).save(&buffer, "png");
+    }
+    const struct {
+        const char* what;
+        std::function<void()> make;  // none for the FIFO
+    } cases[] = {
+        {"a FIFO", {}},
+        {"a link to /dev/urandom", [&] { testenv::linkToRandom(path); }},
+        // A picture, and padding after it that a decoder would not mind.
+        {"17 MiB", [&] { testenv::writeOversize(path, png, 17 << 20); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path);
+        std::optional<testenv::UnwrittenFifo> fifo;
+        if (c.make)
+            c.make();
+        else
+            fifo.emplace(path);
+        QElapsedTimer took;
+        took.start();
+        CBitmapEx bitmap;
+        EXPECT_FALSE(bitmap.LoadFromFile(path));
+        EXPECT_LT(took.elapsed(), 1000);
+        EXPECT_FALSE(bitmap.HasBitmap());
     }
 }
 

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <functional>
+#include <optional>
+
 #include "tests/common/TestEnvironment.h"
+#include "tests/ui/HostileFiles.h"
 #include "ui/skin/SkinFile.h"
 
 namespace {
@@ -113,6 +119,38 @@ TEST(SkinFileLoading, MissingOrMalformedFilesDoNotLoad) {
     EXPECT_TRUE(file.Load(testenv::root() + QStringLiteral("/korean 스킨.xml")));
     EXPECT_NE(file.Section("Windows"), nullptr);
     EXPECT_EQ(file.Section("Controls"), nullptr);
+}
+
+// A skin file that is a FIFO, a device or larger than any skin is a missing one, and costs no
+// wait: a start-up that read it would hang, or fill the memory.
+TEST(SkinFileLoading, FifosDevicesAndOversizeFilesAreMissingSkinsAndCostNoWait) {
+    const QString path = testenv::root() + QStringLiteral("/Default.xml");
+    const QByteArray skin = "<Skin><Windows/></Skin><!-- the rest is padding -->";
+    const struct {
+        const char* what;
+        std::function<void()> make;  // none for the FIFO
+    } cases[] = {
+        {"a FIFO", {}},
+        {"a link to /dev/urandom", [&] { testenv::linkToRandom(path); }},
+        {"17 MiB", [&] { testenv::writeOversize(path, skin, 17 << 20); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path);
+        std::optional<testenv::UnwrittenFifo> fifo;
+        if (c.make)
+            c.make();
+        else
+            fifo.emplace(path);
+        QElapsedTimer took;
+        took.start();
+        SkinFile file;
+        EXPECT_FALSE(file.Load(path));
+        EXPECT_LT(took.elapsed(), 1000);
+        EXPECT_EQ(file.Root(), nullptr);
+    }
+    testenv::writeOversize(path, skin, SkinFile::kMaxFileSize);
+    EXPECT_TRUE(SkinFile().Load(path)) << "16 MiB is a skin still";
 }
 
 }  // namespace

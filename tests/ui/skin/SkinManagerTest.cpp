@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include "tests/common/EventWait.h"
 #include "tests/ui/frame/ExampleSkin.h"
@@ -126,6 +128,27 @@ TEST_F(SkinManagerTest, TargetGivesTheBackgroundAndThePendingSize) {
         EXPECT_EQ(frame->HasBackgroundBrush(), test.brush) << test.target.constData();
         EXPECT_EQ(frame->GetPendingSize(), test.pending) << test.target.constData();
     }
+}
+
+// Sizes and places beyond any screen come down to the screen's: a window or a piece that size
+// would take gigabytes to paint.
+TEST_F(SkinManagerTest, SizesAndPlacesBeyondTheScreenComeDownToItsSize) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const int side = std::max(screen.width(), screen.height());
+    m_folder.writeSkin(example::SkinXml(
+        example::Parts() + R"(<Part Name="Caption" Left="-99999999" Top="0" Width="99999999"
+                                    Height="99999999" PosX="99999999" PosY="-99999999"/>)",
+        "Frame.png", R"(Width="99999999" Height="99999999")"));
+    CDialogEx dialog(example::Template(false));
+    ASSERT_TRUE(dialog.Create());
+    const CSkinWnd* frame = m_manager.GetFrame(&dialog);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetPendingSize(), (SIZE{side, side}));
+    const SkinPart* caption = frame->GetPart(PART_CAPTION);
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->rect, (RECT{-side, 0, 0, side}));
+    EXPECT_EQ(caption->posX, side);
+    EXPECT_EQ(caption->posY, -side);
 }
 
 TEST_F(SkinManagerTest, SecondDialogOfTheClassIsSkinnedAfreshFromTheEditedFile) {

@@ -65,17 +65,10 @@ const FieldTable<ViewportEntity>& viewportTable() {
 
 // The corners of SOLID, TRACE and 3DFACE: 10 to 13, y at 20 to 23, z at 30 to 33.
 Taken takeCorner(Point2 (&corners)[4], const Group& g, ReadContext& c) {
-    const int axis = g.code / 10 - 1, corner = g.code % 10;
+    const int corner = g.code % 10;
     if (g.code < 10 || g.code > 33 || corner > 3)
         return Taken::No;
-    if (!std::isfinite(g.real)) {
-        c.noteOutOfRange(g.code);
-        return Taken::Dropped;
-    }
-    if (axis == 2)
-        return g.real == 0.0 ? Taken::Default : Taken::No;
-    (axis == 0 ? corners[corner].x : corners[corner].y) = g.real;
-    return std::abs(g.real) > ReadContext::kDrawableLimit ? Taken::Undrawable : Taken::Yes;
+    return takePoint(corners[corner], 10 + corner, g, c);
 }
 
 void writeCorners(RecordWriter& w, const Point2 (&corners)[4]) {

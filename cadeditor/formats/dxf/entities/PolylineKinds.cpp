@@ -11,6 +11,13 @@ namespace {
 
 constexpr size_t kMaxVertices = 10'000'000;
 
+// DXF 70 of either polyline: closed, and the other flags kept as they are.
+Taken takeFlags(PolylineEntity& e, const Group& g) {
+    e.closed = (g.integer & 1) != 0;
+    e.otherFlags = static_cast<int16_t>(g.integer & ~1 & 0x7FFF);
+    return Taken::Yes;
+}
+
 void mirrorVertices(PolylineEntity& e) {
     for (PolylineVertex& v : e.vertices) {
         v.p.x = -v.p.x;
@@ -33,9 +40,7 @@ public:
                     e.vertices.reserve(std::min<size_t>(static_cast<size_t>(g.integer), 1 << 16));
                 return Taken::Yes;  // the count follows from the vertices
             case 70:
-                e.closed = (g.integer & 1) != 0;
-                e.otherFlags = static_cast<int16_t>(g.integer & ~1 & 0x7FFF);
-                return Taken::Yes;
+                return takeFlags(e, g);
             case 43:
                 return takeReal(e.constantWidth, g, c);
             case 10: {
@@ -103,9 +108,7 @@ public:
             case 66:
                 return Taken::Yes;  // vertices follow: always written
             case 70:
-                e.closed = (g.integer & 1) != 0;
-                e.otherFlags = static_cast<int16_t>(g.integer & ~1 & 0x7FFF);
-                return Taken::Yes;
+                return takeFlags(e, g);
             case 230:
                 m_extrusionZ = g.real;
                 return Taken::No;
@@ -226,7 +229,8 @@ void writeHeavy(const PolylineEntity& e, WriteContext& c) {
         w.integer(70, vertexFlags);
     }
     RecordWriter w(c.out, kept.sequenceEnd.residue.get(), c.markers());
-    w.head("SEQEND", c.handles && kept.sequenceEnd.handle ? kept.sequenceEnd.handle : c.newHandle());
+    w.head("SEQEND",
+           c.handles && kept.sequenceEnd.handle ? kept.sequenceEnd.handle : c.newHandle());
     if (c.markers() && handle != 0)
         w.handle(330, handle);
     w.subclass("AcDbEntity");
