@@ -354,10 +354,12 @@ struct ViewportEntity : EntityOf<ViewportEntity, EntityType::Viewport> {
     double width = 0.0, height = 0.0;
     Point2 viewCenter;        // the model point shown at the centre
     double viewHeight = 1.0;  // how much of the model its height shows
-    int status = 1;
-    int number = 2;  // 1 is the layout's own sheet, not a window
+    int status = 1;           // 0: switched off, shown neither as a window nor as a frame
+    int number = 2;           // 1 is the layout's own sheet, not a window
 
-    bool showsModel() const { return number != 1 && width > 0 && height > 0 && viewHeight > 0; }
+    bool showsModel() const {
+        return status != 0 && number != 1 && width > 0 && height > 0 && viewHeight > 0;
+    }
 };
 
 // 3DFACE: four corners (the third and fourth the same for a triangle), edges that can be hidden.

@@ -26,7 +26,8 @@ QString run(const QString& program, const QStringList& arguments) {
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-std::string squarePlan() {
+// viewportStatus: the layout's viewport's DXF 68 (0: switched off).
+std::string squarePlan(const char* viewportStatus = "1") {
     Drawing d;
     d.codePage = "ANSI_949";
     d.entities =
@@ -62,7 +63,7 @@ std::string squarePlan() {
                           {20, "20"},
                           {40, "40"},
                           {41, "20"},
-                          {68, "1"},
+                          {68, viewportStatus},
                           {69, "2"},
                           {12, "50"},
                           {22, "80"},
@@ -128,6 +129,19 @@ TEST(cadPdfExport, VectorPagesWithTextSizeAuthorAndLayouts) {
         EXPECT_GE(edge, 12);
         EXPECT_LE(edge, 18);
     }
+}
+
+TEST(cadPdfExport, AViewportSwitchedOffShowsNothing) {
+    cad::CadEditor editor;
+    editor.ProcessXML(
+        harness::load(writeTemporary(QStringLiteral("plan-off.dxf"), squarePlan("0"))));
+    ASSERT_FALSE(editor.lastProcessFailed()) << editor.lastError().toStdString();
+    const QString pdf = QDir(testenv::root()).filePath(QStringLiteral("plan-off.pdf"));
+    editor.ProcessXML(harness::savePdf(pdf, 2));
+    ASSERT_FALSE(editor.lastProcessFailed()) << editor.lastError().toStdString();
+    const QString sheet = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    EXPECT_TRUE(sheet.contains(QStringLiteral("Sheet title"))) << sheet.toStdString();
+    EXPECT_FALSE(sheet.contains(QStringLiteral("Ground floor"))) << sheet.toStdString();
 }
 
 TEST(cadPdfExport, ModeOneIsTheModelSpaceAlone) {
