@@ -151,6 +151,8 @@ private:
         uint64_t handseed = 0;
     } m_refs;
     uint64_t m_activePaperBlock = 0;
+    // Viewports of the block being written so far: a layout's first is its sheet (DXF 69 1).
+    int m_viewportsInBlock = 0;
     std::unordered_set<uint64_t> m_paperBlocks;
     std::string m_scratch;
 };

@@ -642,8 +642,14 @@ void ObjectWriter::viewport() {
     pt(10, center);
     out.real(40, width);
     out.real(41, height);
-    if (!d.r2000())
+    // Neither is in the DWG: numbered in the layout's order, its sheet first, as the DXF
+    // files of drawings whose layouts were opened have them.
+    const int number = ++d.m_viewportsInBlock;
+    if (!d.r2000()) {
+        out.integer(68, number);
+        out.integer(69, number);
         return;
+    }
     const Point3 target = r.BD3(), direction = r.BD3();
     const double twist = r.BD(), viewHeight = r.BD(), lens = r.BD(), front = r.BD(), back = r.BD(),
                  snapAngle = r.BD();
@@ -680,8 +686,8 @@ void ObjectWriter::viewport() {
         if (nameFlags & 2)
             T();
     }
-    out.integer(68, 1);
-    out.integer(69, 2);
+    out.integer(68, number);
+    out.integer(69, number);
     pt2(12, viewCenter);
     pt2(13, snapBase);
     pt2(14, snapSpacing);

@@ -361,6 +361,7 @@ uint64_t Decoder::nextInMap(uint64_t h) {
 }
 
 void Decoder::writeOwnedEntities(const std::vector<uint64_t>& handles, bool paperSpace) {
+    m_viewportsInBlock = 0;
     for (const uint64_t h : handles)
         writeEntity(h, paperSpace);
 }

@@ -20,8 +20,7 @@ int ObjectWriter::entryCommon(std::string& entryName) {
         flags = r.BS() & (16 | 32 | 64);
         return flags;
     }
-    if (r.B())
-        flags |= 64;
+    r.B();   // the 64 flag, which the DXF files of these versions do not carry
     r.BS();  // xref index + 1
     if (r.B())
         flags |= 16;
@@ -85,7 +84,7 @@ void ObjectWriter::layer() {
     } else {
         if (r.B())
             flags |= 1;
-        off = !r.B();
+        r.B();  // "on": the files leave it clear; a layer that is off has a negative colour
         if (r.B())
             flags |= 2;
         if (r.B())

@@ -228,6 +228,28 @@ def main():
         nb = sorted(t.dxf.name for t in getattr(theirs, table))
         if na != nb:
             problems.append("%s %s != %s" % (table, na, nb))
+    # What the entries say: a layer off (negative colour), frozen or locked, its line type and
+    # weight; a style's font, height and width.
+    properties = {"layers": (("flags", 0), ("color", 7), ("linetype", "CONTINUOUS"),
+                             ("lineweight", -3), ("plot", 1)),
+                  "styles": (("flags", 0), ("font", ""), ("bigfont", ""), ("height", 0.0),
+                             ("width", 1.0), ("oblique", 0.0))}
+    for table, attrs in properties.items():
+        theirs_by_name = {t.dxf.name.upper(): t for t in getattr(theirs, table)}
+        for t in getattr(ours, table):
+            other = theirs_by_name.get(t.dxf.name.upper())
+            if other is None:
+                continue
+            for attr, default in attrs:
+                u, v = t.dxf.get(attr, default), other.dxf.get(attr, default)
+                if isinstance(u, str) and isinstance(v, str):
+                    u, v = u.upper(), v.upper()
+                if isinstance(u, float) and isinstance(v, float):
+                    same = math.isclose(u, v, rel_tol=1e-9, abs_tol=1e-9)
+                else:
+                    same = u == v
+                if not same:
+                    problems.append("%s %s: %s %r != %r" % (table, t.dxf.name, attr, u, v))
     # Anonymous blocks (*D4, *U12, ...) are numbered anew by every save: compared by kind.
     def block_name(name):
         name = re.sub(r"^(\*[A-Za-z])\d+$", r"\1", name)
