@@ -63,4 +63,47 @@ uint32_t pageChecksum(uint32_t seed, const uint8_t* data, size_t size) {
     return (sum2 << 16) | (sum1 & 0xFFFF);
 }
 
+namespace {
+
+struct GaloisField {
+    std::array<uint8_t, 512> exp{};
+    std::array<int, 256> log{};
+};
+
+constexpr GaloisField makeField(unsigned polynomial) {
+    GaloisField f{};
+    unsigned x = 1;
+    for (int i = 0; i < 255; ++i) {
+        f.exp[size_t(i)] = uint8_t(x);
+        f.log[x] = i;
+        x <<= 1;
+        if (x & 0x100)
+            x ^= polynomial;
+    }
+    for (int i = 255; i < 512; ++i)
+        f.exp[size_t(i)] = f.exp[size_t(i - 255)];
+    return f;
+}
+
+constexpr GaloisField kField169 = makeField(0x169);
+constexpr GaloisField kField11D = makeField(0x11D);
+
+}  // namespace
+
+bool reedSolomonValid(const uint8_t* block, int parity, unsigned polynomial) {
+    const GaloisField& f = polynomial == 0x169 ? kField169 : kField11D;
+    for (int j = 1; j <= parity; ++j) {
+        // Horner's rule from the highest power down: s = s * a^j + c_i.
+        unsigned s = 0;
+        for (int i = 254; i >= 0; --i) {
+            if (s)
+                s = f.exp[size_t(f.log[s] + j)];
+            s ^= block[i];
+        }
+        if (s)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace cad::dwg

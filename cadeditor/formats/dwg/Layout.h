@@ -53,7 +53,8 @@ QString damaged(const char* section);
 // The decompressors of 2004+ pages; false when the data does not decode within outSize.
 bool decompressR2004(const uint8_t* src, size_t srcSize, uint8_t* out, size_t outSize,
                      size_t* written);
-bool decompressR2007(const uint8_t* src, size_t srcSize, uint8_t* out, size_t outSize);
+bool decompressR2007(const uint8_t* src, size_t srcSize, uint8_t* out, size_t outSize,
+                     size_t* written);
 
 }  // namespace cad::dwg
 

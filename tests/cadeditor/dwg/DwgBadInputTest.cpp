@@ -130,6 +130,12 @@ TEST(DwgRefusals, DamagedSectionsAndPasswordsAreNamed) {
         {"sample_2018.dwg", 0x80 + 5, -1, "파일 머리(file header) 구역"},
         // Inside the first page of the objects (at 34624, after its 32 bytes of header).
         {"example_2004.dwg", 34624 + 32 + 100, -1, "AcDb:AcDbObjects 구역의 CRC가 맞지 않습니다"},
+        // 2007: a byte of the coded file header, of the page map (at 0x480) and of the page
+        // of the header variables (at 0x6C840), each against its block's parity.
+        {"example_2007.dwg", 0x80 + 7, -1, "DWG 파일 머리(file header) 구역의 CRC가 맞지 않습니다"},
+        {"example_2007.dwg", 0x480 + 9, -1, "페이지 맵(page map) 구역의 CRC가 맞지 않습니다"},
+        {"example_2007.dwg", 0x6C840 + 40, -1, "AcDb:Header 구역의 CRC가 맞지 않습니다"},
+        {"example_2007.dwg", 0x18, 1, "암호로 보호된 도면입니다"},
     };
     for (const Case& c : cases) {
         std::string bytes = readBytes(folder + QLatin1Char('/') + QLatin1String(c.file));

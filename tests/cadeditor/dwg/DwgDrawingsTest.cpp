@@ -26,9 +26,6 @@ void expectSameAsProgram(const QString& dwg, const QString& script, const QStrin
     ASSERT_FALSE(bytes.empty()) << dwg.toStdString();
     QString error;
     auto groups = cad::dwg::DwgReader::open(bytes, dwg, &error);
-    // A format the reader refuses as not yet read is shown as skipped, with its sentence.
-    if (!groups && error.contains(QStringLiteral("아직 읽을 수 없습니다")))
-        GTEST_SKIP() << error.toStdString();
     ASSERT_TRUE(groups) << error.toStdString();
     QTemporaryDir dir;
     const QString ours = dir.filePath(QStringLiteral("ours.dxf"));
