@@ -1,78 +1,102 @@
-// Opening DWG drawings against opening the same drawings' DXF files, both from memory:
-//     bench_cad_dwg [rounds, default 5]
-// For each example_*.dwg / sample_*.dwg of ../shared/drawings with a .dxf beside it: the time
-// of DwgReader::open (decoding every object into the DXF groups) and of DxfReader::readBytes
-// (the whole document from the DXF text), the best of the rounds, and their ratio.
+// Opening DWG drawings against opening the same drawings' DXF files, both from the page cache:
+//     bench_cad_dwg [rounds, default 7]
+// For each example_*.dwg / sample_*.dwg of ../shared/drawings with a .dxf beside it: the whole
+// open of each file into the control's document (its <load> through ProcessXML, as the
+// viewer's window opens a drawing: reading the file, decoding, the document built and shown),
+// the best of the rounds, and the ratio DWG / DXF. The DWG decode alone (DwgReader::open with
+// every group read) is printed beside it. The target: a DWG opens in at most 2x the time of
+// its DXF (example_2018 and example_2000 are the figures the issue names).
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 
-#include "cadeditor/formats/DxfReader.h"
+#include "cadeditor/CadEditor.h"
 #include "cadeditor/formats/dwg/DwgReader.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 std::string bytesOf(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
 }
 
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
 template <typename F>
 double bestOf(int rounds, F&& run) {
     double best = 1e9;
     for (int i = 0; i < rounds; ++i) {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = Clock::now();
         run();
-        best = std::min(best, std::chrono::duration<double, std::milli>(
-                                  std::chrono::steady_clock::now() - start)
-                                  .count());
+        best = std::min(best, msSince(start));
     }
     return best;
+}
+
+QString loadEnvelope(const QString& path) {
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<cadeditor version=\"2\">"
+               "<load file=\"%1\"/>\r\n</cadeditor>")
+        .arg(path.toHtmlEscaped());
+}
+
+// The control's load of path; exits on a failure, which would make the figure meaningless.
+void load(cad::CadEditor& editor, const QString& path) {
+    editor.ProcessXML(loadEnvelope(path));
+    if (editor.lastProcessFailed()) {
+        std::fprintf(stderr, "bench_cad_dwg: %s\n", editor.lastError().toUtf8().constData());
+        std::exit(1);
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    QApplication application(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     const QDir folder(QStringLiteral(CAD_BENCH_DRAWINGS));
     if (!folder.exists()) {
         std::fprintf(stderr, "bench_cad_dwg: %s is missing\n", CAD_BENCH_DRAWINGS);
         return 2;
     }
-    std::printf("%-18s %10s %12s %12s %12s %8s\n", "drawing", "DWG bytes", "DWG groups ms",
-                "DXF read ms", "DXF bytes", "ratio");
+    std::printf("%-18s %9s %9s %12s %12s %7s %12s\n", "drawing", "DWG KB", "DXF KB", "DWG open ms",
+                "DXF open ms", "ratio", "DWG decode ms");
+    cad::CadEditor editor;
     for (const QString& name :
          folder.entryList({QStringLiteral("example_*.dwg"), QStringLiteral("sample_*.dwg")})) {
         const QString dxfName = QFileInfo(name).completeBaseName() + QStringLiteral(".dxf");
         if (!folder.exists(dxfName))
             continue;
-        const std::string dwg = bytesOf(folder.filePath(name));
-        const std::string dxf = bytesOf(folder.filePath(dxfName));
+        const QString dwgPath = folder.filePath(name), dxfPath = folder.filePath(dxfName);
+        const std::string dwg = bytesOf(dwgPath);
+        // Both files in the page cache, and every cache of the control warm, before timing.
+        bytesOf(dxfPath);
+        load(editor, dwgPath);
+        load(editor, dxfPath);
+        const double dwgMs = bestOf(rounds, [&] { load(editor, dwgPath); });
+        const double dxfMs = bestOf(rounds, [&] { load(editor, dxfPath); });
         QString error;
-        if (!cad::dwg::DwgReader::open(dwg, name, &error)) {
-            std::printf("%-18s %10zu  %s\n", name.toUtf8().constData(), dwg.size(),
-                        error.toUtf8().constData());
-            continue;
-        }
-        const double dwgMs = bestOf(rounds, [&] {
+        const double decodeMs = bestOf(rounds, [&] {
             auto groups = cad::dwg::DwgReader::open(dwg, name, &error);
             cad::dxf::Group g;
-            while (groups->next(g)) {
+            while (groups && groups->next(g)) {
             }
         });
-        const double dxfMs =
-            bestOf(rounds, [&] { cad::DxfReader::readBytes(dxf, dxfName, &error); });
-        std::printf("%-18s %10zu %12.2f %12.2f %12zu %8.2f\n", name.toUtf8().constData(),
-                    dwg.size(), dwgMs, dxfMs, dxf.size(), dwgMs / dxfMs);
+        std::printf("%-18s %9.0f %9.0f %12.2f %12.2f %7.2f %12.2f\n", name.toUtf8().constData(),
+                    double(dwg.size()) / 1024, double(QFileInfo(dxfPath).size()) / 1024, dwgMs,
+                    dxfMs, dwgMs / dxfMs, decodeMs);
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 // Fuzz target for the CAD editor's DWG reading: every input is opened twice, once as a member's
 // file would be (every checksum verified) and once past failing checksums, so that damaged
-// bytes reach the decoders behind them; each opened drawing's groups are read to the end.
+// bytes reach the decoders behind them; each opened drawing's groups are read to the end, and
+// into a document by the DXF layer, as the control's load reads them.
 // Built with clang's -fsanitize=fuzzer it is a libFuzzer target (fuzz_cad_dwg with
 // ORVELLE_FUZZ); otherwise main() below is a seeded mutation driver:
 //     fuzz_cad_dwg [seconds, default 60] [seed] [DWG files...]
@@ -17,10 +18,23 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QGuiApplication>
 
+#include "cadeditor/formats/DxfReader.h"
 #include "cadeditor/formats/dwg/DwgReader.h"
 
 namespace {
+
+// Text in a document is measured with fonts: an application object, without a display.
+void ensureApplication() {
+    static int argc = 1;
+    static char name[] = "fuzz_cad_dwg";
+    static char* argv[] = {name, nullptr};
+    if (!QGuiApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QGuiApplication(argc, argv);  // lives as long as the process
+    }
+}
 
 void openAndRead(const std::string& bytes, bool ignoreChecks) {
     QString error;
@@ -38,11 +52,19 @@ void openAndRead(const std::string& bytes, bool ignoreChecks) {
         count += group.text.size() + 1;
     if (!count)
         std::abort();  // an opened drawing has groups
+    // The whole open: the same groups again, into a document.
+    groups = cad::dwg::DwgReader::open(bytes, QStringLiteral("fuzz.dwg"), &error, options);
+    if (!groups)
+        std::abort();  // the same bytes open the same way twice
+    auto document = cad::DxfReader::readSource(*groups, QStringLiteral("fuzz.dwg"), &error);
+    if (!document && error.isEmpty())
+        std::abort();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    ensureApplication();
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     openAndRead(bytes, false);
     openAndRead(bytes, true);

@@ -1,5 +1,6 @@
 #include "cadeditor/formats/dwg/Checks.h"
 
+#include <algorithm>
 #include <array>
 
 namespace cad::dwg {
@@ -65,42 +66,54 @@ uint32_t pageChecksum(uint32_t seed, const uint8_t* data, size_t size) {
 
 namespace {
 
-struct GaloisField {
-    std::array<uint8_t, 512> exp{};
-    std::array<int, 256> log{};
+// Multiplication by a^j (j = 1 .. 16) in GF(256) of a polynomial, one table per power: the
+// syndromes of a block are then a lookup and an xor per byte each.
+struct Syndromes {
+    std::array<std::array<uint8_t, 256>, 17> times{};
 };
 
-constexpr GaloisField makeField(unsigned polynomial) {
-    GaloisField f{};
+constexpr Syndromes makeSyndromes(unsigned polynomial) {
+    std::array<uint8_t, 512> exp{};
+    std::array<int, 256> log{};
     unsigned x = 1;
     for (int i = 0; i < 255; ++i) {
-        f.exp[size_t(i)] = uint8_t(x);
-        f.log[x] = i;
+        exp[size_t(i)] = uint8_t(x);
+        log[x] = i;
         x <<= 1;
         if (x & 0x100)
             x ^= polynomial;
     }
     for (int i = 255; i < 512; ++i)
-        f.exp[size_t(i)] = f.exp[size_t(i - 255)];
-    return f;
+        exp[size_t(i)] = exp[size_t(i - 255)];
+    Syndromes s{};
+    for (int j = 1; j <= 16; ++j)
+        for (int v = 1; v < 256; ++v)
+            s.times[size_t(j)][size_t(v)] = exp[size_t(log[size_t(v)] + j)];
+    return s;
 }
 
-constexpr GaloisField kField169 = makeField(0x169);
-constexpr GaloisField kField11D = makeField(0x11D);
+constexpr Syndromes kField169 = makeSyndromes(0x169);
+constexpr Syndromes kField11D = makeSyndromes(0x11D);
 
 }  // namespace
 
 bool reedSolomonValid(const uint8_t* block, int parity, unsigned polynomial) {
-    const GaloisField& f = polynomial == 0x169 ? kField169 : kField11D;
-    for (int j = 1; j <= parity; ++j) {
-        // Horner's rule from the highest power down: s = s * a^j + c_i.
-        unsigned s = 0;
+    const Syndromes& f = polynomial == 0x169 ? kField169 : kField11D;
+    // Horner's rule from the highest power down, s_j = s_j * a^j + c_i, four roots at a time.
+    for (int j = 1; j <= parity; j += 4) {
+        const auto& t0 = f.times[size_t(j)];
+        const auto& t1 = f.times[size_t(std::min(j + 1, 16))];
+        const auto& t2 = f.times[size_t(std::min(j + 2, 16))];
+        const auto& t3 = f.times[size_t(std::min(j + 3, 16))];
+        uint8_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
         for (int i = 254; i >= 0; --i) {
-            if (s)
-                s = f.exp[size_t(f.log[s] + j)];
-            s ^= block[i];
+            const uint8_t c = block[i];
+            s0 = t0[s0] ^ c;
+            s1 = t1[s1] ^ c;
+            s2 = t2[s2] ^ c;
+            s3 = t3[s3] ^ c;
         }
-        if (s)
+        if (s0 | s1 | s2 | s3)
             return false;
     }
     return true;

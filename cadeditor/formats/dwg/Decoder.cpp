@@ -78,17 +78,29 @@ bool Decoder::readObjectMap() {
 }
 
 // Every object's size and CRC. The map of a file can keep entries of objects whose bytes
-// were given to others since; open() tells those from damaged objects.
+// were given to others since; open() tells those from damaged objects. An entry whose bytes
+// name another handle is such a stale one whatever its CRC, so that CRC is not computed.
 bool Decoder::checkObjects() {
     const uint8_t* base = m_layout.objects.data;
     const size_t total = m_layout.objects.size;
     for (const uint64_t h : m_handles) {
         const size_t at = m_offsets[h];
-        BitReader r(base + at, std::min<size_t>(total - at, 16));
+        BitReader r(base + at, std::min<size_t>(total - at, 32));
         const uint32_t size = r.MS();
         if (r2010())
             r.MC();  // from 2010 the handle stream's size follows, outside the counted size
         const size_t head = r.pos() / 8;
+        BitReader named = r;
+        if (r2010())
+            named.OT();
+        else
+            named.BS();
+        if (r2000() && !r2010())
+            named.RL();
+        if (!named.overrun() && named.H().value != h) {
+            m_bad.insert(h);
+            continue;
+        }
         bool good = !r.overrun() && size <= total - at - head && total - at - head - size >= 2;
         if (good) {
             const uint8_t* crc = base + at + head + size;
