@@ -1,6 +1,7 @@
 // Dimensions: the data all kinds share, then each kind's points.
 
 #include <cmath>
+#include <utility>
 
 #include "cadeditor/formats/dwg/ObjectTypes.h"
 #include "cadeditor/formats/dwg/ObjectWriter.h"
@@ -119,7 +120,10 @@ void ObjectWriter::dimension() {
             break;
         }
         default: {
-            const Point3 p10 = r.BD3(), p15 = r.BD3();
+            // A radius keeps its centre (10) first, a diameter its far chord point (15) first.
+            Point3 p10 = r.BD3(), p15 = r.BD3();
+            if (o.type != kDimRadius)
+                std::swap(p10, p15);
             const double leader = r.BD();
             kind = o.type == kDimRadius ? 4 : 3;
             subclass = o.type == kDimRadius ? "AcDbRadialDimension" : "AcDbDiametricDimension";

@@ -6,6 +6,7 @@
 #include "cadeditor/formats/dwg/FitSpline.h"
 #include "cadeditor/formats/dwg/ObjectTypes.h"
 #include "cadeditor/formats/dwg/ObjectWriter.h"
+#include "cadeditor/formats/dwg/TextDecoder.h"
 
 namespace cad::dwg {
 
@@ -25,6 +26,8 @@ void ObjectWriter::entity() {
             return image(name);
         if (name == "MULTILEADER")
             return multileader();
+        if (name == "ACAD_TABLE")
+            return table();
         if (name == "ARC_DIMENSION")
             return dimension();
         if (name == "HELIX")
@@ -352,6 +355,302 @@ void ObjectWriter::insert(bool minsert) {
         out.real(45, rowSpacing);
     }
     extrusion(normal);
+}
+
+namespace {
+
+// A colour of a table: its index, and from 2004 its true colour and book names.
+struct TableColor {
+    int index = 0;
+    int64_t rgb = -1;
+};
+
+}  // namespace
+
+// ACAD_TABLE: a block reference to the table's picture, then until 2007 the table itself:
+// its rows and columns and every cell with its content and overrides, as the DXF file has
+// them (from 2007 a cell's content is a value with its type). From 2010 the table's data is
+// kept in the form of its TABLECONTENT, not decoded here: the block reference is written.
+void ObjectWriter::table() {
+    const Point3 at = r.BD3();
+    Point3 scale{1, 1, 1};
+    if (d.r13_14()) {
+        scale = r.BD3();
+    } else {
+        switch (r.BB()) {
+            case 3:
+                break;
+            case 1:
+                scale.y = r.DD(1);
+                scale.z = r.DD(1);
+                break;
+            case 2:
+                scale.x = scale.y = scale.z = r.RD();
+                break;
+            default:
+                scale.x = r.RD();
+                scale.y = r.DD(scale.x);
+                scale.z = r.DD(scale.x);
+                break;
+        }
+    }
+    const double rotation = r.BD();
+    const Point3 normal = r.BD3();
+    const bool attribs = r.B();
+    if (d.r2004() && attribs)
+        r.BL();
+    const uint64_t block = H();
+    if (attribs) {
+        if (d.r2004()) {
+            // owned attributes are not kept by tables
+        } else {
+            H();
+            H();
+        }
+        H();  // SEQEND
+    }
+    begin("ACAD_TABLE");
+    sub("AcDbBlockReference");
+    name(2, block);
+    pt(10, at);
+    if (scale.x != 1)
+        out.real(41, scale.x);
+    if (scale.y != 1)
+        out.real(42, scale.y);
+    if (scale.z != 1)
+        out.real(43, scale.z);
+    if (rotation != 0)
+        out.real(50, rotation * 180 / M_PI);
+    extrusion(normal);
+    sub("AcDbTable");
+    if (d.r2010()) {
+        out.handle(343, block);
+        return;
+    }
+    auto color = [this] {
+        TableColor c;
+        c.index = r.BS();
+        if (d.r2004()) {
+            const uint32_t value = uint32_t(r.BL());
+            const int names = r.RC();
+            if (names & 1)
+                T();
+            if (names & 2)
+                T();
+            if ((value >> 24) == 0xC2)
+                c.rgb = value & 0xFFFFFF;
+        }
+        return c;
+    };
+    const int flags = r.BS();
+    const Point3 direction = r.BD3();
+    const int32_t columns = r.BL(), rows = r.BL();
+    // Every count is bounded by the bits left to read it from.
+    if (columns < 0 || rows < 0 || uint64_t(columns) > r.bitsLeft() / 2 ||
+        uint64_t(rows) > r.bitsLeft() / 2 || uint64_t(columns) * uint64_t(rows) > r.bitsLeft() / 16)
+        return r.fail();
+    std::vector<double> widths(static_cast<size_t>(columns)), heights(static_cast<size_t>(rows));
+    for (double& w : widths)
+        w = r.BD();
+    for (double& v : heights)
+        v = r.BD();
+    const uint64_t style = H();
+    GroupBuffer cells;
+    for (int64_t c = 0; c < int64_t(columns) * rows && !r.overrun(); ++c) {
+        const int type = r.BS();
+        const int cellFlags = r.RC();
+        const int merged = r.B(), autofit = r.B();
+        const int32_t mergedWidth = r.BL(), mergedHeight = r.BL();
+        const double cellRotation = r.BD();
+        std::string text;
+        uint64_t blockHandle = 0;
+        double blockScale = 1;
+        std::vector<std::pair<uint64_t, std::string>> attdefs;
+        if (type == 1) {
+            if (!d.r2007())
+                text = T();
+        } else if (type == 2) {
+            blockScale = r.BD();
+            if (r.B()) {
+                const int count = r.BS();
+                for (int k = 0; k < count && !r.overrun(); ++k) {
+                    r.BS();  // the attribute definition's index
+                    attdefs.push_back({0, T()});
+                }
+            }
+        }
+        uint32_t overrides = 0;
+        int virtualEdge = 0;
+        GroupBuffer overridden;
+        if (r.B()) {
+            overrides = uint32_t(r.BL());
+            virtualEdge = r.RC();
+            if (overrides & 0x01)
+                overridden.integer(170, r.BS());
+            if (overrides & 0x02)
+                overridden.integer(283, r.B());
+            if (overrides & 0x04)
+                overridden.integer(63, color().index);
+            if (overrides & 0x08)
+                overridden.integer(64, color().index);
+            if (overrides & 0x20)
+                overridden.real(140, r.BD());
+            static const int kColors[] = {69, 65, 66, 68}, kWeights[] = {279, 275, 276, 278},
+                             kVisible[] = {289, 285, 286, 288};
+            for (int side = 0; side < 4; ++side) {
+                if (overrides & (0x40u << side))
+                    overridden.integer(kColors[side], color().index);
+                if (overrides & (0x400u << side))
+                    overridden.integer(kWeights[side], r.BS());
+                if (overrides & (0x4000u << side))
+                    overridden.integer(kVisible[side], r.BS());
+            }
+        }
+        // The cell's handles: its field or block, its attribute definitions, its text style.
+        const uint64_t content = H();
+        if (type == 2) {
+            blockHandle = content;
+            for (auto& attdef : attdefs)
+                attdef.first = H();
+        }
+        uint64_t textStyle = 0;
+        if (overrides & 0x10)
+            textStyle = H();
+        cells.integer(171, type);
+        cells.integer(172, cellFlags);
+        cells.integer(173, merged);
+        cells.integer(174, autofit);
+        cells.integer(175, mergedWidth);
+        cells.integer(176, mergedHeight);
+        cells.integer(d.r2007() ? 91 : 177, d.r2007() ? int64_t(overrides) : 0);
+        cells.integer(178, virtualEdge);
+        cells.real(145, cellRotation * 180 / M_PI);
+        if (d.r2007()) {
+            cells.integer(92, r.BL());
+            cells.text(301, "CELL_VALUE");
+            cells.integer(93, r.BL());
+            const int32_t kind = r.BL();
+            cells.integer(90, kind);
+            if (kind == 1) {
+                cells.integer(91, r.BL());
+            } else if (kind == 2) {
+                cells.real(140, r.BD());
+            } else if (kind == 64) {
+                cells.handle(330, content);
+            } else if (kind != 0) {
+                const int32_t size = r.BL();
+                if (size < 0 || uint64_t(size) > r.bitsLeft() / 8)
+                    return r.fail();
+                std::vector<uint8_t> bytes(static_cast<size_t>(size));
+                r.bytes(bytes.data(), bytes.size());
+                if (kind == 4) {
+                    std::vector<uint16_t> units;
+                    for (size_t k = 0; k + 1 < bytes.size(); k += 2)
+                        units.push_back(uint16_t(bytes[k] | (bytes[k + 1] << 8)));
+                    while (!units.empty() && units.back() == 0)
+                        units.pop_back();
+                    std::string value;
+                    TextDecoder::fromUtf16(units.data(), units.size(), value);
+                    cells.text(1, value);
+                } else if (!bytes.empty()) {
+                    cells.binary(310, bytes.data(), bytes.size());
+                }
+            }
+            cells.integer(94, r.BL());
+            cells.text(300, T());
+            cells.text(302, T());
+            cells.text(304, "ACVALUE_END");
+        } else if (type == 1) {
+            if (content)
+                cells.handle(344, content);
+            // Long texts in 250-character pieces, the last one in 1.
+            size_t from = 0;
+            while (text.size() - from > 250) {
+                cells.text(2, text.substr(from, 250));
+                from += 250;
+            }
+            cells.text(1, text.substr(from));
+        }
+        if (type == 2) {
+            cells.handle(340, blockHandle);
+            cells.real(144, blockScale);
+            cells.integer(179, int(attdefs.size()));
+            for (const auto& [handle, value] : attdefs) {
+                cells.handle(331, handle);
+                cells.text(300, value);
+            }
+        }
+        if (textStyle)
+            cells.text(7, d.nameOf(textStyle));
+        cells.append(overridden, 0, overridden.size());
+    }
+    // Overrides of the whole table and of its borders: only their flags are kept (the values
+    // behind them are read past).
+    uint32_t tableOverrides = 0, borderColors = 0, borderWeights = 0, borderVisibility = 0;
+    if (r.B()) {
+        tableOverrides = uint32_t(r.BL());
+        if (tableOverrides & 1)
+            r.B();
+        if (tableOverrides & 2)
+            r.B();
+        if (tableOverrides & 4)
+            r.BS();
+        if (tableOverrides & 8)
+            r.BD();
+        if (tableOverrides & 0x10)
+            r.BD();
+        for (uint32_t bit = 0x20; bit <= 0x80; bit <<= 1)
+            if (tableOverrides & bit)
+                color();
+        for (uint32_t bit = 0x100; bit <= 0x400; bit <<= 1)
+            if (tableOverrides & bit)
+                r.B();
+        for (uint32_t bit = 0x800; bit <= 0x2000; bit <<= 1)
+            if (tableOverrides & bit)
+                color();
+        for (uint32_t bit = 0x4000; bit <= 0x10000; bit <<= 1)
+            if (tableOverrides & bit)
+                r.BS();
+        for (uint32_t bit = 0x20000; bit <= 0x80000; bit <<= 1)
+            if (tableOverrides & bit)
+                H();
+        for (uint32_t bit = 0x100000; bit <= 0x400000; bit <<= 1)
+            if (tableOverrides & bit)
+                r.BD();
+    }
+    if (r.B()) {
+        borderColors = uint32_t(r.BL());
+        for (int bit = 0; bit < 18; ++bit)
+            if (borderColors & (1u << bit))
+                color();
+    }
+    if (r.B()) {
+        borderWeights = uint32_t(r.BL());
+        for (int bit = 0; bit < 18; ++bit)
+            if (borderWeights & (1u << bit))
+                r.BS();
+    }
+    if (r.B()) {
+        borderVisibility = uint32_t(r.BL());
+        for (int bit = 0; bit < 18; ++bit)
+            if (borderVisibility & (1u << bit))
+                r.BS();
+    }
+    out.handle(342, style);
+    out.handle(343, block);
+    pt(11, direction);
+    out.integer(90, flags);
+    out.integer(91, rows);
+    out.integer(92, columns);
+    out.integer(93, tableOverrides);
+    out.integer(94, borderColors);
+    out.integer(95, borderWeights);
+    out.integer(96, borderVisibility);
+    for (const double v : heights)
+        out.real(141, v);
+    for (const double w : widths)
+        out.real(142, w);
+    out.append(cells, 0, cells.size());
 }
 
 void ObjectWriter::vertex() {

@@ -102,6 +102,7 @@ private:
     void hatch();
     void image(std::string_view name);
     void multileader();
+    void table();
     void ole2frame();
     void proxyEntity();
     void genericEntity(std::string_view name);

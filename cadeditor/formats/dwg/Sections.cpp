@@ -72,6 +72,18 @@ void Decoder::writeEntityCommon(Object& o, std::string_view name, bool paperSpac
         m_out.integer(60, 1);
     if (o.plotStyle)
         m_out.handle(390, o.plotStyle);
+    // The entity's own graphics (proxy graphics), which other programs draw it by: its size
+    // (92, from 2010 160) and the bytes in pieces of 127.
+    if (o.hasGraphics && o.graphicsSize) {
+        BitReader g = o.dat;
+        g.seek(o.graphicsPos);
+        std::vector<uint8_t> bytes(o.graphicsSize);
+        if (g.bytes(bytes.data(), bytes.size())) {
+            m_out.integer(r2010() ? 160 : 92, int64_t(bytes.size()));
+            for (size_t at = 0; at < bytes.size(); at += 127)
+                m_out.binary(310, bytes.data() + at, std::min<size_t>(127, bytes.size() - at));
+        }
+    }
 }
 
 // Extended data: per application a 1001 group with its name, then the items, each a code

@@ -137,6 +137,8 @@ def numbers(e):
             return p(d.insert) + p(d.u_pixel) + p(d.v_pixel)
         if t == "3DFACE":
             return p(d.vtx0) + p(d.vtx1) + p(d.vtx2) + p(d.vtx3)
+        if t == "ACAD_TABLE":  # the place of its picture (rows and cells: see the README)
+            return p(e._insert_location())
         if t == "POLYLINE":
             out = []
             for v in e.vertices:
