@@ -1624,8 +1624,11 @@ void ObjectWriter::hatch() {
         for (int l = 0; l < lines && !r.overrun(); ++l) {
             definition.real(53, r.BD() * 180 / M_PI);
             const Point3 base = r.BD2(), offset = r.BD2();
-            definition.point2(43, base.x, base.y);
-            definition.point2(45, offset.x, offset.y);
+            // Base point 43/44 and offset 45/46: pairs of codes, not a point's x/y codes.
+            definition.real(43, base.x);
+            definition.real(44, base.y);
+            definition.real(45, offset.x);
+            definition.real(46, offset.y);
             const int dashes = r.BS();
             definition.integer(79, dashes);
             for (int k = 0; k < dashes && !r.overrun(); ++k)

@@ -126,7 +126,10 @@ def numbers(e):
         if t == "DIMENSION":
             return p(d.defpoint) + p(d.text_midpoint) + [d.dimtype & 0x0F]
         if t == "HATCH":
-            return [int(d.solid_fill), len(e.paths), d.get("pattern_angle", 0.0)]
+            out = [int(d.solid_fill), len(e.paths), d.get("pattern_angle", 0.0)]
+            for line in (e.pattern.lines if e.pattern else []):
+                out += [line.angle, *line.base_point, *line.offset, *line.dash_length_items]
+            return out
         if t == "LEADER":
             return [c for v in e.vertices for c in p(v)]
         if t == "MLINE":
