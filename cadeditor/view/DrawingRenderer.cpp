@@ -19,6 +19,8 @@ namespace {
 
 constexpr int kMaxDepth = 32;
 constexpr int kMaxArrayCells = 10000;
+// Qt refuses a pen from 32768 wide on and keeps the width it had.
+constexpr double kWidestPen = 32767.0;
 // Inserts nest and multiply; past this many entities drawn through blocks in one pass the
 // rest of the inserts show as outlines, so no drawing can keep a frame busy for long.
 constexpr long kMaxNestedPerPass = 4'000'000;
@@ -620,7 +622,7 @@ void DrawingRenderer::drawPolyline(const PolylineEntity& e, const QTransform& m)
                 QPen pen = m_pen;
                 pen.setCosmetic(true);
                 const double width = (w0 + w1) / 2 * s;
-                pen.setWidthF(width > 1.0 ? std::min(width, 1e6) : 1.0);
+                pen.setWidthF(width > 1.0 ? std::min(width, kWidestPen) : 1.0);
                 m_painter.setPen(pen);
                 m_penSet = false;
                 QPainterPath path;

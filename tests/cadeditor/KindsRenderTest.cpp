@@ -450,4 +450,10 @@ TEST_F(cadKindsPixels, AWideArcSegmentFarAwayKeepsItsWidth) {
     EXPECT_TRUE(lit(image, 50, 47)) << "half the width above the curve";
     EXPECT_TRUE(lit(image, 50, 53)) << "and below it";
     EXPECT_FALSE(inkNear(image, 50, 60));
+
+    // Closer in, the width is a hundred thousand pixels: wider than any pen, it covers the view.
+    view->viewTransform().setScale(1e-4);
+    view->renderFrame(image);
+    for (const QPoint corner : {QPoint(0, 0), QPoint(99, 0), QPoint(0, 99), QPoint(99, 99)})
+        EXPECT_TRUE(lit(image, corner.x(), corner.y())) << corner.x() << "," << corner.y();
 }
