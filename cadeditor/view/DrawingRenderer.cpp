@@ -34,12 +34,18 @@ double linearScale(const QTransform& m) {
     return std::sqrt(std::abs(m.determinant()));
 }
 
-QRectF mappedRect(const Box& b, const QTransform& m) {
-    if (m.type() <= QTransform::TxScale) {
-        const QPointF a = m.map(QPointF(b.minX, b.minY)), c = m.map(QPointF(b.maxX, b.maxY));
-        return QRectF(a, c).normalized();
+// QRectF(a, c).normalized(), inline.
+QRectF normalizedRect(QPointF a, QPointF c) {
+    double x = a.x(), y = a.y(), w = c.x() - x, h = c.y() - y;
+    if (w < 0) {
+        x += w;
+        w = -w;
     }
-    return m.mapRect(QRectF(QPointF(b.minX, b.minY), QPointF(b.maxX, b.maxY)).normalized());
+    if (h < 0) {
+        y += h;
+        h = -h;
+    }
+    return QRectF(x, y, w, h);
 }
 
 QImage loadImage(const QString& path) {
@@ -90,14 +96,59 @@ Point2 rotated(Point2 p, double degrees) {
 
 }  // namespace
 
-QColor DrawingRenderer::displayColor(QRgb rgb, const QColor& background) {
-    const QColor c(rgb);
-    const bool darkBackground = background.lightness() < 128;
+namespace {
+
+QRgb shownOn(QRgb rgb, bool darkBackground) {
     if (!darkBackground && qRed(rgb) > 245 && qGreen(rgb) > 245 && qBlue(rgb) > 245)
-        return Qt::black;
+        return qRgb(0, 0, 0);
     if (darkBackground && qRed(rgb) < 10 && qGreen(rgb) < 10 && qBlue(rgb) < 10)
-        return Qt::white;
-    return c;
+        return qRgb(255, 255, 255);
+    return rgb | 0xFF000000u;
+}
+
+}  // namespace
+
+// Inline, with QTransform::map's own arithmetic: it maps the few points of every entity that
+// decide whether it is off screen or a pixel, and the library calls were most of what such an
+// entity cost.
+struct DrawingRenderer::Placement {
+    explicit Placement(const QTransform& transform)
+        : m(transform), type(transform.type()), scale(linearScale(transform)) {}
+
+    QPointF map(double x, double y) const {
+        switch (type) {
+            case QTransform::TxNone:
+                return {x, y};
+            case QTransform::TxTranslate:
+                return {x + m.dx(), y + m.dy()};
+            case QTransform::TxScale:
+                return {m.m11() * x + m.dx(), m.m22() * y + m.dy()};
+            case QTransform::TxRotate:
+            case QTransform::TxShear:
+                return {m.m11() * x + m.m21() * y + m.dx(), m.m12() * x + m.m22() * y + m.dy()};
+            case QTransform::TxProject:
+                break;
+        }
+        return m.map(QPointF(x, y));
+    }
+
+    QRectF rect(const Box& b) const {
+        if (type <= QTransform::TxScale)
+            return normalizedRect(map(b.minX, b.minY), map(b.maxX, b.maxY));
+        return m.mapRect(QRectF(QPointF(b.minX, b.minY), QPointF(b.maxX, b.maxY)).normalized());
+    }
+
+    const QTransform& m;
+    const QTransform::TransformationType type;
+    const double scale;  // device units per world unit
+};
+
+QColor DrawingRenderer::displayColor(QRgb rgb, const QColor& background) {
+    return QColor(shownOn(rgb, background.lightness() < 128));
+}
+
+QRgb DrawingRenderer::shownRgb(QRgb rgb) const {
+    return shownOn(rgb, m_darkBackground);
 }
 
 DrawingRenderer::DrawingRenderer(const Document& document, QPainter& painter,
@@ -106,6 +157,17 @@ DrawingRenderer::DrawingRenderer(const Document& document, QPainter& painter,
     const QRect window = painter.viewport();
     m_deviceRect = QRectF(window).adjusted(-2, -2, 2, 2);
     m_lines.reserve(4096);
+    m_darkBackground = options.background.lightness() < 128;
+    for (int i = 0; i < 256; ++i)
+        m_paletteShown[i] = shownRgb(aciToRgb(i));
+    if (options.selection && !options.selection->empty())
+        m_selection = options.selection;
+    if (QImage* image = options.target) {
+        m_pixels = image->bits();
+        m_bytesPerLine = image->bytesPerLine();
+        m_targetWidth = image->width();
+        m_targetHeight = image->height();
+    }
     if (const FileRecords* records = document.records())
         for (const RawRecord& r : records->objects)
             if (r.type() == "WIPEOUTVARIABLES")
@@ -125,7 +187,7 @@ void DrawingRenderer::finish() {
 void DrawingRenderer::flushPoints() {
     if (m_points.empty())
         return;
-    QPen pen(m_pointsColor, 0);
+    QPen pen(QColor(m_pointsColor), 0);
     pen.setCosmetic(true);
     m_painter.setPen(pen);
     m_painter.drawPoints(m_points.data(), static_cast<int>(m_points.size()));
@@ -140,7 +202,7 @@ void DrawingRenderer::drawAll(const EntityList& entities) {
 }
 
 void DrawingRenderer::draw(const Entity& entity) {
-    drawEntity(entity, m_world, Inherited(), 0);
+    drawEntity(entity, Placement(m_world), Inherited(), 0);
 }
 
 int DrawingRenderer::resolveLayer(const Entity& e, const Inherited& inherited) const {
@@ -149,20 +211,20 @@ int DrawingRenderer::resolveLayer(const Entity& e, const Inherited& inherited) c
     return e.layer >= 0 && e.layer < static_cast<int>(m_doc.layers().size()) ? e.layer : 0;
 }
 
-QColor DrawingRenderer::resolveColor(const Entity& e, const Inherited& inherited) const {
+QRgb DrawingRenderer::resolveRgb(const Entity& e, const Inherited& inherited) const {
     if (e.color.hasTrueColor)
-        return displayColor(e.color.rgb | 0xFF000000u, m_options.background);
+        return shownRgb(e.color.rgb);
     if (e.color.index == EntityColor::kByBlock)
-        return inherited.color.isValid() ? inherited.color
-                                         : displayColor(aciToRgb(7), m_options.background);
+        return inherited.color.isValid() ? inherited.color.rgba() : m_paletteShown[7];
     int index = e.color.index;
     if (index == EntityColor::kByLayer) {
         const Layer& layer = m_doc.layers()[resolveLayer(e, inherited)];
         if (layer.color.hasTrueColor)
-            return displayColor(layer.color.rgb | 0xFF000000u, m_options.background);
+            return shownRgb(layer.color.rgb);
         index = layer.color.index;
     }
-    return displayColor(aciToRgb(index), m_options.background);
+    // aciToRgb's own rule: what is not a palette index shows as 7.
+    return m_paletteShown[index >= 1 && index <= 255 ? index : 7];
 }
 
 QPen DrawingRenderer::makePen(const Entity& e, const Inherited& inherited, const QColor& color,
@@ -209,7 +271,7 @@ QPen DrawingRenderer::makePen(const Entity& e, const Inherited& inherited, const
             pen.setDashPattern(pattern);
         }
     }
-    if (inherited.selected || (m_options.selection && m_options.selection->count(e.id))) {
+    if (isSelected(e, inherited)) {
         pen.setColor(m_options.selectionColor);
         pen.setStyle(Qt::DashLine);
     }
@@ -217,12 +279,16 @@ QPen DrawingRenderer::makePen(const Entity& e, const Inherited& inherited, const
 }
 
 bool DrawingRenderer::isSelected(const Entity& e, const Inherited& inherited) const {
-    return inherited.selected || (m_options.selection && m_options.selection->count(e.id));
+    return inherited.selected || (m_selection && m_selection->count(e.id));
 }
 
 QColor DrawingRenderer::strokeColor(const Entity& e, const Inherited& inherited,
                                     const QColor& color) const {
     return isSelected(e, inherited) ? m_options.selectionColor : color;
+}
+
+QRgb DrawingRenderer::strokeRgb(const Entity& e, const Inherited& inherited, QRgb rgb) const {
+    return isSelected(e, inherited) ? m_options.selectionColor.rgba() : rgb;
 }
 
 // The pen of most entities equals the one before: compare what it is made of, and build a
@@ -275,17 +341,17 @@ void DrawingRenderer::flushLines() {
     }
 }
 
-void DrawingRenderer::plotPixel(QPointF p, const QColor& color) {
+void DrawingRenderer::plotPixel(QPointF p, QRgb color) {
     ++m_drawn;
     putPixel(p, color);
 }
 
-void DrawingRenderer::putPixel(QPointF p, const QColor& color) {
-    if (QImage* image = m_options.target) {
-        if (!(p.x() >= 0 && p.y() >= 0 && p.x() < image->width() && p.y() < image->height()))
+void DrawingRenderer::putPixel(QPointF p, QRgb color) {
+    if (m_options.target) {
+        if (!(p.x() >= 0 && p.y() >= 0 && p.x() < m_targetWidth && p.y() < m_targetHeight))
             return;
         const int x = static_cast<int>(p.x()), y = static_cast<int>(p.y());
-        reinterpret_cast<QRgb*>(image->scanLine(y))[x] = color.rgba();
+        reinterpret_cast<QRgb*>(m_pixels + y * m_bytesPerLine)[x] = color;
         return;
     }
     if (color != m_pointsColor && !m_points.empty()) {
@@ -296,28 +362,28 @@ void DrawingRenderer::putPixel(QPointF p, const QColor& color) {
     m_points.push_back(p);
 }
 
-bool DrawingRenderer::isTiny(const Box& bounds, const QTransform& m, QPointF* center) const {
+bool DrawingRenderer::isTiny(const Box& bounds, const Placement& at, QPointF* center) const {
     if (!m_options.levelOfDetail)
         return false;
-    const double s = linearScale(m);
-    if (std::max(bounds.width(), bounds.height()) * s >= 1.0)
+    if (std::max(bounds.width(), bounds.height()) * at.scale >= 1.0)
         return false;
     const Point2 c = bounds.center();
-    *center = m.map(QPointF(c.x, c.y));
+    *center = at.map(c.x, c.y);
     return true;
 }
 
-bool DrawingRenderer::offScreen(const Box& bounds, const QTransform& m) const {
+bool DrawingRenderer::offScreen(const Box& bounds, const Placement& at) const {
     if (bounds.isEmpty())
         return true;
     // By hand: QRectF::intersects takes a zero-height rectangle (a horizontal line) as empty.
-    const QRectF r = mappedRect(bounds, m);
+    const QRectF r = at.rect(bounds);
     return r.right() < m_deviceRect.left() || r.left() > m_deviceRect.right() ||
            r.bottom() < m_deviceRect.top() || r.top() > m_deviceRect.bottom();
 }
 
-void DrawingRenderer::drawEntity(const Entity& e, const QTransform& m, const Inherited& inherited,
+void DrawingRenderer::drawEntity(const Entity& e, const Placement& at, const Inherited& inherited,
                                  int depth) {
+    const QTransform& m = at.m;
     if (!e.isDrawable())
         return;
     const int layerIndex = resolveLayer(e, inherited);
@@ -332,8 +398,7 @@ void DrawingRenderer::drawEntity(const Entity& e, const QTransform& m, const Inh
             return;
     }
     // A degenerate insert (scaled to nothing, or to infinity) draws nothing.
-    const double scale = linearScale(m);
-    if (!(scale > 1e-200) || !std::isfinite(scale))
+    if (!(at.scale > 1e-200) || !std::isfinite(at.scale))
         return;
     if (const auto* xline = entityCast<XLineEntity>(&e)) {
         // Endless, so without bounds: clipped to the device instead.
@@ -342,26 +407,27 @@ void DrawingRenderer::drawEntity(const Entity& e, const QTransform& m, const Inh
         drawXLine(*xline, m);
         return;
     }
-    if (e.bounds.isEmpty() || offScreen(e.bounds, m))
+    if (e.bounds.isEmpty() || offScreen(e.bounds, at))
         return;
-    const QColor color = resolveColor(e, inherited);
+    const QRgb rgb = resolveRgb(e, inherited);
     if (const auto* wipeout = entityCast<WipeoutEntity>(&e)) {
         // Masks what lies under it however small it is on screen.
         ++m_drawn;
-        drawWipeout(*wipeout, m, strokeColor(e, inherited, color));
+        drawWipeout(*wipeout, m, QColor(strokeRgb(e, inherited, rgb)));
         return;
     }
     QPointF center;
-    if (isTiny(e.bounds, m, &center)) {
-        plotPixel(center, strokeColor(e, inherited, color));
+    if (isTiny(e.bounds, at, &center)) {
+        plotPixel(center, strokeRgb(e, inherited, rgb));
         return;
     }
+    const QColor color(rgb);
     // A curve or text of two or three pixels on screen shows as the little patch it covers.
     if (m_options.target && m_options.levelOfDetail && e.type() != EntityType::Line &&
         e.type() != EntityType::Insert && !m_options.pixelsPerMillimetre) {
-        const QRectF r = mappedRect(e.bounds, m);
+        const QRectF r = at.rect(e.bounds);
         if (r.width() < 3.0 && r.height() < 3.0) {
-            const QColor c = strokeColor(e, inherited, color);
+            const QRgb c = strokeRgb(e, inherited, rgb);
             for (int dy = 0; dy < 4 && std::floor(r.top()) + dy <= r.bottom(); ++dy)
                 for (int dx = 0; dx < 4 && std::floor(r.left()) + dx <= r.right(); ++dx)
                     putPixel(QPointF(std::floor(r.left()) + dx, std::floor(r.top()) + dy), c);
@@ -392,7 +458,7 @@ void DrawingRenderer::drawEntity(const Entity& e, const QTransform& m, const Inh
             const auto& c = static_cast<const CircleEntity&>(e);
             applyPen(e, inherited, color, layerIndex);
             if (isSimilarity(m)) {
-                const double r = std::abs(c.radius) * linearScale(m);
+                const double r = std::abs(c.radius) * at.scale;
                 m_curves.addEllipse(m.map(QPointF(c.center.x, c.center.y)), r, r);
             } else {
                 QPainterPath path;
@@ -412,7 +478,7 @@ void DrawingRenderer::drawEntity(const Entity& e, const QTransform& m, const Inh
                 // Straight in device coordinates, where angles run counter-clockwise as seen; a
                 // mirroring insert turns the sweep round.
                 const QPointF c = m.map(QPointF(a.center.x, a.center.y));
-                const double r = std::abs(a.radius) * linearScale(m);
+                const double r = std::abs(a.radius) * at.scale;
                 const double seen = std::atan2(c.y() - from.y(), from.x() - c.x()) * 180.0 / kPi;
                 m_curves.moveTo(from);
                 m_curves.arcTo(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), seen,
@@ -443,7 +509,7 @@ void DrawingRenderer::drawEntity(const Entity& e, const QTransform& m, const Inh
         case EntityType::Spline: {
             applyPen(e, inherited, color, layerIndex);
             const auto& s = static_cast<const SplineEntity&>(e);
-            const double size = std::max(e.bounds.width(), e.bounds.height()) * linearScale(m);
+            const double size = std::max(e.bounds.width(), e.bounds.height()) * at.scale;
             const int segments = boundedInt(size / 8, 2, 32);
             strokePath(pathThrough(splinePoints(s, segments), (s.flags & 1) != 0), m);
             return;
@@ -491,7 +557,7 @@ void DrawingRenderer::drawEntity(const Entity& e, const QTransform& m, const Inh
             if (insert.attributes)
                 for (const CopyPtr<TextEntity>& attribute : insert.attributes->list)
                     if (attribute)
-                        drawEntity(*attribute, m, next, depth + 1);
+                        drawEntity(*attribute, at, next, depth + 1);
             return;
         }
         case EntityType::Dimension: {
@@ -501,10 +567,9 @@ void DrawingRenderer::drawEntity(const Entity& e, const QTransform& m, const Inh
             next.color = color;
             next.lineweight = e.lineweight;
             next.linetype = e.linetype;
-            next.selected =
-                inherited.selected || (m_options.selection && m_options.selection->count(e.id));
+            next.selected = isSelected(e, inherited);
             if (d.block >= 0 && depth < kMaxDepth) {
-                drawBlock(d.block, m, next, depth + 1);
+                drawBlock(d.block, at, next, depth + 1);
             } else {
                 applyPen(e, inherited, color, layerIndex);
                 m_lines.emplace_back(m.map(QPointF(d.point13.x, d.point13.y)),
@@ -529,7 +594,7 @@ void DrawingRenderer::drawEntity(const Entity& e, const QTransform& m, const Inh
             if (depth < kMaxDepth) {
                 const Inherited next = inheritedFrom(e, inherited, color, layerIndex);
                 for (const auto& part : entityPicture(m_doc, e))
-                    drawEntity(*part, m, next, depth + 1);
+                    drawEntity(*part, at, next, depth + 1);
             }
             return;
         case EntityType::XLine:    // drawn above, before the bounds that it lacks
@@ -688,19 +753,21 @@ void DrawingRenderer::drawInsert(const InsertEntity& e, const QTransform& m,
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
             const QTransform cell = insertTransform(e, block, column, row) * m;
-            if (offScreen(inner, cell))
+            const Placement at(cell);
+            if (offScreen(inner, at))
                 continue;
             QPointF center;
-            if (isTiny(inner, cell, &center)) {
-                plotPixel(center, inherited.selected ? m_options.selectionColor : inherited.color);
+            if (isTiny(inner, at, &center)) {
+                plotPixel(center,
+                          (inherited.selected ? m_options.selectionColor : inherited.color).rgba());
                 continue;
             }
-            drawBlock(e.block, cell, inherited, depth + 1);
+            drawBlock(e.block, at, inherited, depth + 1);
         }
     }
 }
 
-void DrawingRenderer::drawBlock(int blockIndex, const QTransform& m, const Inherited& inherited,
+void DrawingRenderer::drawBlock(int blockIndex, const Placement& at, const Inherited& inherited,
                                 int depth) {
     // A block that contains itself, however indirectly, is drawn once on that path.
     if (std::find(m_blockPath.begin(), m_blockPath.end(), blockIndex) != m_blockPath.end())
@@ -710,7 +777,7 @@ void DrawingRenderer::drawBlock(int blockIndex, const QTransform& m, const Inher
     for (const auto& child : block.entities) {
         if (++m_nestedDrawn > kMaxNestedPerPass)
             break;
-        drawEntity(*child, m, inherited, depth);
+        drawEntity(*child, at, inherited, depth);
     }
     m_blockPath.pop_back();
 }
@@ -998,8 +1065,9 @@ void DrawingRenderer::drawViewport(const ViewportEntity& e, const QTransform& m,
     m_deviceRect = m_deviceRect.intersected(window.boundingRect().adjusted(-2, -2, 2, 2));
     m_inViewport = true;
     const QTransform toDevice = modelToPaper * m;
+    const Placement at(toDevice);
     for (const auto& entity : m_doc.modelSpace())
-        drawEntity(*entity, toDevice, Inherited(), 0);
+        drawEntity(*entity, at, Inherited(), 0);
     flushLines();
     flushPoints();
     m_inViewport = false;
