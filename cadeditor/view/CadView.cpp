@@ -110,24 +110,13 @@ void CadView::setSpace(int layout) {
     zoomExtents();
 }
 
-namespace {
-
-bool isVisibleIn(const Entity& e, const Box& visible) {
-    const auto* xline = entityCast<XLineEntity>(&e);
-    return xline ? crossesBox(*xline, visible) : e.bounds.intersects(visible);
-}
-
-}  // namespace
-
 void CadView::drawVisibleEntities(DrawingRenderer& renderer) const {
     const Box visible = m_view.visibleWorld();
     const Box all = m_document.extents();
     // Most of the drawing in view: walking the list in order beats querying and sorting, and
     // drawing as it goes touches each entity once.
     if (visible.contains(all) || m_index.size() < 2000) {
-        for (const auto& e : m_document.modelSpace())
-            if (isVisibleIn(*e, visible))
-                renderer.draw(*e);
+        renderer.drawWithin(m_document.modelSpace(), visible);
         return;
     }
     std::vector<Entity*> found = m_index.query(visible);

@@ -113,24 +113,45 @@ QRgb shownOn(QRgb rgb, bool darkBackground) {
 // entity cost.
 struct DrawingRenderer::Placement {
     explicit Placement(const QTransform& transform)
-        : m(transform), type(transform.type()), scale(linearScale(transform)) {}
+        : Placement(transform, transform.type(), linearScale(transform)) {}
+    Placement(const QTransform& transform, QTransform::TransformationType type, double scale)
+        : m(transform), type(type), scale(scale) {}
 
-    QPointF map(double x, double y) const {
+    // Each coordinate on its own: a point as a pair goes through memory on its way between
+    // registers, which cost more than the arithmetic.
+    double mapX(double x, double y) const {
         switch (type) {
             case QTransform::TxNone:
-                return {x, y};
+                return x;
             case QTransform::TxTranslate:
-                return {x + m.dx(), y + m.dy()};
+                return x + m.dx();
             case QTransform::TxScale:
-                return {m.m11() * x + m.dx(), m.m22() * y + m.dy()};
+                return m.m11() * x + m.dx();
             case QTransform::TxRotate:
             case QTransform::TxShear:
-                return {m.m11() * x + m.m21() * y + m.dx(), m.m12() * x + m.m22() * y + m.dy()};
+                return m.m11() * x + m.m21() * y + m.dx();
             case QTransform::TxProject:
                 break;
         }
-        return m.map(QPointF(x, y));
+        return m.map(QPointF(x, y)).x();
     }
+    double mapY(double x, double y) const {
+        switch (type) {
+            case QTransform::TxNone:
+                return y;
+            case QTransform::TxTranslate:
+                return y + m.dy();
+            case QTransform::TxScale:
+                return m.m22() * y + m.dy();
+            case QTransform::TxRotate:
+            case QTransform::TxShear:
+                return m.m12() * x + m.m22() * y + m.dy();
+            case QTransform::TxProject:
+                break;
+        }
+        return m.map(QPointF(x, y)).y();
+    }
+    QPointF map(double x, double y) const { return {mapX(x, y), mapY(x, y)}; }
 
     QRectF rect(const Box& b) const {
         if (type <= QTransform::TxScale)
@@ -147,13 +168,18 @@ QColor DrawingRenderer::displayColor(QRgb rgb, const QColor& background) {
     return QColor(shownOn(rgb, background.lightness() < 128));
 }
 
-QRgb DrawingRenderer::shownRgb(QRgb rgb) const {
+inline QRgb DrawingRenderer::shownRgb(QRgb rgb) const {
     return shownOn(rgb, m_darkBackground);
 }
 
 DrawingRenderer::DrawingRenderer(const Document& document, QPainter& painter,
                                  const QTransform& worldToDevice, const RenderOptions& options)
-    : m_doc(document), m_painter(painter), m_world(worldToDevice), m_options(options) {
+    : m_doc(document),
+      m_painter(painter),
+      m_world(worldToDevice),
+      m_worldType(worldToDevice.type()),
+      m_worldScale(linearScale(worldToDevice)),
+      m_options(options) {
     const QRect window = painter.viewport();
     m_deviceRect = QRectF(window).adjusted(-2, -2, 2, 2);
     m_lines.reserve(4096);
@@ -202,16 +228,88 @@ void DrawingRenderer::drawAll(const EntityList& entities) {
 }
 
 void DrawingRenderer::draw(const Entity& entity) {
-    drawEntity(entity, Placement(m_world), Inherited(), 0);
+    drawEntity(entity, Placement(m_world, m_worldType, m_worldScale), Inherited(), 0);
 }
 
-int DrawingRenderer::resolveLayer(const Entity& e, const Inherited& inherited) const {
+namespace {
+
+bool meets(const Entity& e, const Box& world) {
+    const auto* xline = entityCast<XLineEntity>(&e);
+    return xline ? crossesBox(*xline, world) : e.bounds.intersects(world);
+}
+
+}  // namespace
+
+// At full extent nearly every entity of a large drawing is a pixel or less, and the general
+// path's steps (calls, points handed about through memory) cost it many times what its pixel
+// does. For the view's own transform, a scale and a shift, this loop decides those entities
+// as drawEntity does, in the same arithmetic, and hands it every other one.
+void DrawingRenderer::drawWithin(const EntityList& entities, const Box& world) {
+    if (!m_options.target || !m_options.levelOfDetail || m_worldType != QTransform::TxScale ||
+        !(m_worldScale > 1e-200) || !std::isfinite(m_worldScale)) {
+        for (const auto& e : entities)
+            if (meets(*e, world))
+                draw(*e);
+        return;
+    }
+    const double sx = m_world.m11(), sy = m_world.m22(), dx = m_world.dx(), dy = m_world.dy();
+    const double scale = m_worldScale;
+    const double left = m_deviceRect.left(), right = m_deviceRect.right(), top = m_deviceRect.top(),
+                 bottom = m_deviceRect.bottom();
+    const std::vector<Layer>& layers = m_doc.layers();
+    const int layerCount = static_cast<int>(layers.size());
+    const Inherited none;
+    size_t plotted = 0;
+    for (const auto& entity : entities) {
+        const Entity& e = *entity;
+        if (!meets(e, world))
+            continue;
+        const EntityType type = e.type();
+        const auto* text = entityCast<TextEntity>(&e);
+        if (type == EntityType::XLine || type == EntityType::Wipeout || (text && text->attribute) ||
+            !e.isDrawable()) {
+            draw(e);
+            continue;
+        }
+        const int layerIndex = e.layer >= 0 && e.layer < layerCount ? e.layer : 0;
+        if (!layers[layerIndex].visible())
+            continue;
+        // offScreen's test, through QRectF(a, c).normalized() as it has it.
+        const CompactBox& b = e.bounds;
+        double x = sx * b.minX + dx, y = sy * b.minY + dy;
+        double w = sx * b.maxX + dx - x, h = sy * b.maxY + dy - y;
+        if (w < 0) {
+            x += w;
+            w = -w;
+        }
+        if (h < 0) {
+            y += h;
+            h = -h;
+        }
+        if (x + w < left || x > right || y + h < top || y > bottom)
+            continue;
+        if (std::max(double(b.maxX) - b.minX, double(b.maxY) - b.minY) * scale < 1.0) {
+            ++plotted;
+            putPixel(sx * ((double(b.minX) + double(b.maxX)) / 2) + dx,
+                     sy * ((double(b.minY) + double(b.maxY)) / 2) + dy,
+                     strokeRgb(e, none, resolveRgb(e, none)));
+        } else if (w < 3.0 && h < 3.0 && showsAsPatch(type)) {
+            ++plotted;
+            plotPatch(x, y, x + w, y + h, strokeRgb(e, none, resolveRgb(e, none)));
+        } else {
+            draw(e);
+        }
+    }
+    m_drawn += plotted;
+}
+
+inline int DrawingRenderer::resolveLayer(const Entity& e, const Inherited& inherited) const {
     if (e.layer == 0 && inherited.layer >= 0)
         return inherited.layer;
     return e.layer >= 0 && e.layer < static_cast<int>(m_doc.layers().size()) ? e.layer : 0;
 }
 
-QRgb DrawingRenderer::resolveRgb(const Entity& e, const Inherited& inherited) const {
+inline QRgb DrawingRenderer::resolveRgb(const Entity& e, const Inherited& inherited) const {
     if (e.color.hasTrueColor)
         return shownRgb(e.color.rgb);
     if (e.color.index == EntityColor::kByBlock)
@@ -278,7 +376,7 @@ QPen DrawingRenderer::makePen(const Entity& e, const Inherited& inherited, const
     return pen;
 }
 
-bool DrawingRenderer::isSelected(const Entity& e, const Inherited& inherited) const {
+inline bool DrawingRenderer::isSelected(const Entity& e, const Inherited& inherited) const {
     return inherited.selected || (m_selection && m_selection->count(e.id));
 }
 
@@ -287,7 +385,8 @@ QColor DrawingRenderer::strokeColor(const Entity& e, const Inherited& inherited,
     return isSelected(e, inherited) ? m_options.selectionColor : color;
 }
 
-QRgb DrawingRenderer::strokeRgb(const Entity& e, const Inherited& inherited, QRgb rgb) const {
+inline QRgb DrawingRenderer::strokeRgb(const Entity& e, const Inherited& inherited,
+                                       QRgb rgb) const {
     return isSelected(e, inherited) ? m_options.selectionColor.rgba() : rgb;
 }
 
@@ -341,19 +440,20 @@ void DrawingRenderer::flushLines() {
     }
 }
 
-void DrawingRenderer::plotPixel(QPointF p, QRgb color) {
+inline void DrawingRenderer::plotPixel(QPointF p, QRgb color) {
     ++m_drawn;
-    putPixel(p, color);
+    putPixel(p.x(), p.y(), color);
 }
 
-void DrawingRenderer::putPixel(QPointF p, QRgb color) {
+inline void DrawingRenderer::putPixel(double px, double py, QRgb color) {
     if (m_options.target) {
-        if (!(p.x() >= 0 && p.y() >= 0 && p.x() < m_targetWidth && p.y() < m_targetHeight))
+        if (!(px >= 0 && py >= 0 && px < m_targetWidth && py < m_targetHeight))
             return;
-        const int x = static_cast<int>(p.x()), y = static_cast<int>(p.y());
+        const int x = static_cast<int>(px), y = static_cast<int>(py);
         reinterpret_cast<QRgb*>(m_pixels + y * m_bytesPerLine)[x] = color;
         return;
     }
+    const QPointF p(px, py);
     if (color != m_pointsColor && !m_points.empty()) {
         flushLines();
         flushPoints();
@@ -362,7 +462,20 @@ void DrawingRenderer::putPixel(QPointF p, QRgb color) {
     m_points.push_back(p);
 }
 
-bool DrawingRenderer::isTiny(const Box& bounds, const Placement& at, QPointF* center) const {
+// A curve or text of two or three pixels on screen shows as the little patch it covers.
+inline bool DrawingRenderer::showsAsPatch(EntityType type) const {
+    return m_options.target && m_options.levelOfDetail && type != EntityType::Line &&
+           type != EntityType::Insert && !m_options.pixelsPerMillimetre;
+}
+
+inline void DrawingRenderer::plotPatch(double left, double top, double right, double bottom,
+                                       QRgb color) {
+    for (int dy = 0; dy < 4 && std::floor(top) + dy <= bottom; ++dy)
+        for (int dx = 0; dx < 4 && std::floor(left) + dx <= right; ++dx)
+            putPixel(std::floor(left) + dx, std::floor(top) + dy, color);
+}
+
+inline bool DrawingRenderer::isTiny(const Box& bounds, const Placement& at, QPointF* center) const {
     if (!m_options.levelOfDetail)
         return false;
     if (std::max(bounds.width(), bounds.height()) * at.scale >= 1.0)
@@ -372,7 +485,7 @@ bool DrawingRenderer::isTiny(const Box& bounds, const Placement& at, QPointF* ce
     return true;
 }
 
-bool DrawingRenderer::offScreen(const Box& bounds, const Placement& at) const {
+inline bool DrawingRenderer::offScreen(const Box& bounds, const Placement& at) const {
     if (bounds.isEmpty())
         return true;
     // By hand: QRectF::intersects takes a zero-height rectangle (a horizontal line) as empty.
@@ -421,16 +534,18 @@ void DrawingRenderer::drawEntity(const Entity& e, const Placement& at, const Inh
         plotPixel(center, strokeRgb(e, inherited, rgb));
         return;
     }
+    drawShown(e, at, inherited, depth, layerIndex, rgb);
+}
+
+// Kept apart from the tests above, which nearly every entity of a large drawing stops at.
+void DrawingRenderer::drawShown(const Entity& e, const Placement& at, const Inherited& inherited,
+                                int depth, int layerIndex, QRgb rgb) {
+    const QTransform& m = at.m;
     const QColor color(rgb);
-    // A curve or text of two or three pixels on screen shows as the little patch it covers.
-    if (m_options.target && m_options.levelOfDetail && e.type() != EntityType::Line &&
-        e.type() != EntityType::Insert && !m_options.pixelsPerMillimetre) {
+    if (showsAsPatch(e.type())) {
         const QRectF r = at.rect(e.bounds);
         if (r.width() < 3.0 && r.height() < 3.0) {
-            const QRgb c = strokeRgb(e, inherited, rgb);
-            for (int dy = 0; dy < 4 && std::floor(r.top()) + dy <= r.bottom(); ++dy)
-                for (int dx = 0; dx < 4 && std::floor(r.left()) + dx <= r.right(); ++dx)
-                    putPixel(QPointF(std::floor(r.left()) + dx, std::floor(r.top()) + dy), c);
+            plotPatch(r.left(), r.top(), r.right(), r.bottom(), strokeRgb(e, inherited, rgb));
             ++m_drawn;
             return;
         }

@@ -41,6 +41,9 @@ public:
 
     void draw(const Entity& entity);
     void drawAll(const EntityList& entities);
+    // Those of the entities whose bounds meet the world box (endless lines: that cross it), in
+    // their order: the view's frame when most of the drawing is in it.
+    void drawWithin(const EntityList& entities, const Box& world);
     void finish();  // flushes batched lines and pixels
 
     size_t drawnCount() const { return m_drawn; }
@@ -62,6 +65,9 @@ private:
     struct Placement;
 
     void drawEntity(const Entity& e, const Placement& at, const Inherited& inherited, int depth);
+    // An entity on screen and larger than a pixel.
+    void drawShown(const Entity& e, const Placement& at, const Inherited& inherited, int depth,
+                   int layerIndex, QRgb rgb);
     // What an entity that shows other entities (a block, a picture) hands down to them.
     Inherited inheritedFrom(const Entity& e, const Inherited& inherited, const QColor& color,
                             int layerIndex) const;
@@ -100,13 +106,17 @@ private:
     void flushLines();
     void flushPoints();
     void plotPixel(QPointF p, QRgb color);  // an entity drawn as a pixel
-    void putPixel(QPointF p, QRgb color);
+    void putPixel(double x, double y, QRgb color);
     bool isTiny(const Box& bounds, const Placement& at, QPointF* center) const;
+    bool showsAsPatch(EntityType type) const;
+    void plotPatch(double left, double top, double right, double bottom, QRgb color);
     bool offScreen(const Box& bounds, const Placement& at) const;
 
     const Document& m_doc;
     QPainter& m_painter;
     QTransform m_world;
+    QTransform::TransformationType m_worldType;
+    double m_worldScale;
     RenderOptions m_options;
     QRectF m_deviceRect;
     struct PenKey {
