@@ -36,12 +36,18 @@ double linearScale(const QTransform& m) {
     return std::sqrt(std::abs(m.determinant()));
 }
 
-QRectF mappedRect(const Box& b, const QTransform& m) {
-    if (m.type() <= QTransform::TxScale) {
-        const QPointF a = m.map(QPointF(b.minX, b.minY)), c = m.map(QPointF(b.maxX, b.maxY));
-        return QRectF(a, c).normalized();
+// QRectF(a, c).normalized(), inline.
+QRectF normalizedRect(QPointF a, QPointF c) {
+    double x = a.x(), y = a.y(), w = c.x() - x, h = c.y() - y;
+    if (w < 0) {
+        x += w;
+        w = -w;
     }
-    return m.mapRect(QRectF(QPointF(b.minX, b.minY), QPointF(b.maxX, b.maxY)).normalized());
+    if (h < 0) {
+        y += h;
+        h = -h;
+    }
+    return QRectF(x, y, w, h);
 }
 
 QImage loadImage(const QString& path) {
@@ -92,22 +98,104 @@ Point2 rotated(Point2 p, double degrees) {
 
 }  // namespace
 
-QColor DrawingRenderer::displayColor(QRgb rgb, const QColor& background) {
-    const QColor c(rgb);
-    const bool darkBackground = background.lightness() < 128;
+namespace {
+
+QRgb shownOn(QRgb rgb, bool darkBackground) {
     if (!darkBackground && qRed(rgb) > 245 && qGreen(rgb) > 245 && qBlue(rgb) > 245)
-        return Qt::black;
+        return qRgb(0, 0, 0);
     if (darkBackground && qRed(rgb) < 10 && qGreen(rgb) < 10 && qBlue(rgb) < 10)
-        return Qt::white;
-    return c;
+        return qRgb(255, 255, 255);
+    return rgb | 0xFF000000u;
+}
+
+}  // namespace
+
+// Inline, with QTransform::map's own arithmetic: it maps the few points of every entity that
+// decide whether it is off screen or a pixel, and the library calls were most of what such an
+// entity cost.
+struct DrawingRenderer::Placement {
+    explicit Placement(const QTransform& transform)
+        : Placement(transform, transform.type(), linearScale(transform)) {}
+    Placement(const QTransform& transform, QTransform::TransformationType type, double scale)
+        : m(transform), type(type), scale(scale) {}
+
+    // Each coordinate on its own: a point as a pair goes through memory on its way between
+    // registers, which cost more than the arithmetic.
+    double mapX(double x, double y) const {
+        switch (type) {
+            case QTransform::TxNone:
+                return x;
+            case QTransform::TxTranslate:
+                return x + m.dx();
+            case QTransform::TxScale:
+                return m.m11() * x + m.dx();
+            case QTransform::TxRotate:
+            case QTransform::TxShear:
+                return m.m11() * x + m.m21() * y + m.dx();
+            case QTransform::TxProject:
+                break;
+        }
+        return m.map(QPointF(x, y)).x();
+    }
+    double mapY(double x, double y) const {
+        switch (type) {
+            case QTransform::TxNone:
+                return y;
+            case QTransform::TxTranslate:
+                return y + m.dy();
+            case QTransform::TxScale:
+                return m.m22() * y + m.dy();
+            case QTransform::TxRotate:
+            case QTransform::TxShear:
+                return m.m12() * x + m.m22() * y + m.dy();
+            case QTransform::TxProject:
+                break;
+        }
+        return m.map(QPointF(x, y)).y();
+    }
+    QPointF map(double x, double y) const { return {mapX(x, y), mapY(x, y)}; }
+
+    QRectF rect(const Box& b) const {
+        if (type <= QTransform::TxScale)
+            return normalizedRect(map(b.minX, b.minY), map(b.maxX, b.maxY));
+        return m.mapRect(QRectF(QPointF(b.minX, b.minY), QPointF(b.maxX, b.maxY)).normalized());
+    }
+
+    const QTransform& m;
+    const QTransform::TransformationType type;
+    const double scale;  // device units per world unit
+};
+
+QColor DrawingRenderer::displayColor(QRgb rgb, const QColor& background) {
+    return QColor(shownOn(rgb, background.lightness() < 128));
+}
+
+inline QRgb DrawingRenderer::shownRgb(QRgb rgb) const {
+    return shownOn(rgb, m_darkBackground);
 }
 
 DrawingRenderer::DrawingRenderer(const Document& document, QPainter& painter,
                                  const QTransform& worldToDevice, const RenderOptions& options)
-    : m_doc(document), m_painter(painter), m_world(worldToDevice), m_options(options) {
+    : m_doc(document),
+      m_painter(painter),
+      m_world(worldToDevice),
+      m_worldType(worldToDevice.type()),
+      m_worldScale(linearScale(worldToDevice)),
+      m_options(options) {
     const QRect window = painter.viewport();
     m_deviceRect = QRectF(window).adjusted(-2, -2, 2, 2);
     m_lines.reserve(4096);
+    m_darkBackground = options.background.lightness() < 128;
+    for (int i = 0; i < 256; ++i)
+        m_paletteShown[i] = shownRgb(aciToRgb(i));
+    if (options.selection && !options.selection->empty())
+        m_selection = options.selection;
+    if (QImage* image = options.target) {
+        m_pixels = image->bits();
+        m_bytesPerLine = image->bytesPerLine();
+        m_targetWidth = image->width();
+        m_targetHeight = image->height();
+    }
     if (const FileRecords* records = document.records())
         for (const RawRecord& r : records->objects)
             if (r.type() == "WIPEOUTVARIABLES")
@@ -127,7 +215,7 @@ void DrawingRenderer::finish() {
 void DrawingRenderer::flushPoints() {
     if (m_points.empty())
         return;
-    QPen pen(m_pointsColor, 0);
+    QPen pen(QColor(m_pointsColor), 0);
     pen.setCosmetic(true);
     m_painter.setPen(pen);
     m_painter.drawPoints(m_points.data(), static_cast<int>(m_points.size()));
@@ -142,29 +230,101 @@ void DrawingRenderer::drawAll(const EntityList& entities) {
 }
 
 void DrawingRenderer::draw(const Entity& entity) {
-    drawEntity(entity, m_world, Inherited(), 0);
+    drawEntity(entity, Placement(m_world, m_worldType, m_worldScale), Inherited(), 0);
 }
 
-int DrawingRenderer::resolveLayer(const Entity& e, const Inherited& inherited) const {
+namespace {
+
+bool meets(const Entity& e, const Box& world) {
+    const auto* xline = entityCast<XLineEntity>(&e);
+    return xline ? crossesBox(*xline, world) : e.bounds.intersects(world);
+}
+
+}  // namespace
+
+// At full extent nearly every entity of a large drawing is a pixel or less, and the general
+// path's steps (calls, points handed about through memory) cost it many times what its pixel
+// does. For the view's own transform, a scale and a shift, this loop decides those entities
+// as drawEntity does, in the same arithmetic, and hands it every other one.
+void DrawingRenderer::drawWithin(const EntityList& entities, const Box& world) {
+    if (!m_options.target || !m_options.levelOfDetail || m_worldType != QTransform::TxScale ||
+        !(m_worldScale > 1e-200) || !std::isfinite(m_worldScale)) {
+        for (const auto& e : entities)
+            if (meets(*e, world))
+                draw(*e);
+        return;
+    }
+    const double sx = m_world.m11(), sy = m_world.m22(), dx = m_world.dx(), dy = m_world.dy();
+    const double scale = m_worldScale;
+    const double left = m_deviceRect.left(), right = m_deviceRect.right(), top = m_deviceRect.top(),
+                 bottom = m_deviceRect.bottom();
+    const std::vector<Layer>& layers = m_doc.layers();
+    const int layerCount = static_cast<int>(layers.size());
+    const Inherited none;
+    size_t plotted = 0;
+    for (const auto& entity : entities) {
+        const Entity& e = *entity;
+        if (!meets(e, world))
+            continue;
+        const EntityType type = e.type();
+        const auto* text = entityCast<TextEntity>(&e);
+        if (type == EntityType::XLine || type == EntityType::Wipeout || (text && text->attribute) ||
+            !e.isDrawable()) {
+            draw(e);
+            continue;
+        }
+        const int layerIndex = e.layer >= 0 && e.layer < layerCount ? e.layer : 0;
+        if (!layers[layerIndex].visible())
+            continue;
+        // offScreen's test, through QRectF(a, c).normalized() as it has it.
+        const CompactBox& b = e.bounds;
+        double x = sx * b.minX + dx, y = sy * b.minY + dy;
+        double w = sx * b.maxX + dx - x, h = sy * b.maxY + dy - y;
+        if (w < 0) {
+            x += w;
+            w = -w;
+        }
+        if (h < 0) {
+            y += h;
+            h = -h;
+        }
+        if (x + w < left || x > right || y + h < top || y > bottom)
+            continue;
+        if (std::max(double(b.maxX) - b.minX, double(b.maxY) - b.minY) * scale < 1.0) {
+            ++plotted;
+            putPixel(sx * ((double(b.minX) + double(b.maxX)) / 2) + dx,
+                     sy * ((double(b.minY) + double(b.maxY)) / 2) + dy,
+                     strokeRgb(e, none, resolveRgb(e, none)));
+        } else if (w < 3.0 && h < 3.0 && showsAsPatch(type)) {
+            ++plotted;
+            plotPatch(x, y, x + w, y + h, strokeRgb(e, none, resolveRgb(e, none)));
+        } else {
+            draw(e);
+        }
+    }
+    m_drawn += plotted;
+}
+
+inline int DrawingRenderer::resolveLayer(const Entity& e, const Inherited& inherited) const {
     if (e.layer == 0 && inherited.layer >= 0)
         return inherited.layer;
     return e.layer >= 0 && e.layer < static_cast<int>(m_doc.layers().size()) ? e.layer : 0;
 }
 
-QColor DrawingRenderer::resolveColor(const Entity& e, const Inherited& inherited) const {
+inline QRgb DrawingRenderer::resolveRgb(const Entity& e, const Inherited& inherited) const {
     if (e.color.hasTrueColor)
-        return displayColor(e.color.rgb | 0xFF000000u, m_options.background);
+        return shownRgb(e.color.rgb);
     if (e.color.index == EntityColor::kByBlock)
-        return inherited.color.isValid() ? inherited.color
-                                         : displayColor(aciToRgb(7), m_options.background);
+        return inherited.color.isValid() ? inherited.color.rgba() : m_paletteShown[7];
     int index = e.color.index;
     if (index == EntityColor::kByLayer) {
         const Layer& layer = m_doc.layers()[resolveLayer(e, inherited)];
         if (layer.color.hasTrueColor)
-            return displayColor(layer.color.rgb | 0xFF000000u, m_options.background);
+            return shownRgb(layer.color.rgb);
         index = layer.color.index;
     }
-    return displayColor(aciToRgb(index), m_options.background);
+    // aciToRgb's own rule: what is not a palette index shows as 7.
+    return m_paletteShown[index >= 1 && index <= 255 ? index : 7];
 }
 
 QPen DrawingRenderer::makePen(const Entity& e, const Inherited& inherited, const QColor& color,
@@ -211,20 +371,25 @@ QPen DrawingRenderer::makePen(const Entity& e, const Inherited& inherited, const
             pen.setDashPattern(pattern);
         }
     }
-    if (inherited.selected || (m_options.selection && m_options.selection->count(e.id))) {
+    if (isSelected(e, inherited)) {
         pen.setColor(m_options.selectionColor);
         pen.setStyle(Qt::DashLine);
     }
     return pen;
 }
 
-bool DrawingRenderer::isSelected(const Entity& e, const Inherited& inherited) const {
-    return inherited.selected || (m_options.selection && m_options.selection->count(e.id));
+inline bool DrawingRenderer::isSelected(const Entity& e, const Inherited& inherited) const {
+    return inherited.selected || (m_selection && m_selection->count(e.id));
 }
 
 QColor DrawingRenderer::strokeColor(const Entity& e, const Inherited& inherited,
                                     const QColor& color) const {
     return isSelected(e, inherited) ? m_options.selectionColor : color;
+}
+
+inline QRgb DrawingRenderer::strokeRgb(const Entity& e, const Inherited& inherited,
+                                       QRgb rgb) const {
+    return isSelected(e, inherited) ? m_options.selectionColor.rgba() : rgb;
 }
 
 // The pen of most entities equals the one before: compare what it is made of, and build a
@@ -277,19 +442,20 @@ void DrawingRenderer::flushLines() {
     }
 }
 
-void DrawingRenderer::plotPixel(QPointF p, const QColor& color) {
+inline void DrawingRenderer::plotPixel(QPointF p, QRgb color) {
     ++m_drawn;
-    putPixel(p, color);
+    putPixel(p.x(), p.y(), color);
 }
 
-void DrawingRenderer::putPixel(QPointF p, const QColor& color) {
-    if (QImage* image = m_options.target) {
-        if (!(p.x() >= 0 && p.y() >= 0 && p.x() < image->width() && p.y() < image->height()))
+inline void DrawingRenderer::putPixel(double px, double py, QRgb color) {
+    if (m_options.target) {
+        if (!(px >= 0 && py >= 0 && px < m_targetWidth && py < m_targetHeight))
             return;
-        const int x = static_cast<int>(p.x()), y = static_cast<int>(p.y());
-        reinterpret_cast<QRgb*>(image->scanLine(y))[x] = color.rgba();
+        const int x = static_cast<int>(px), y = static_cast<int>(py);
+        reinterpret_cast<QRgb*>(m_pixels + y * m_bytesPerLine)[x] = color;
         return;
     }
+    const QPointF p(px, py);
     if (color != m_pointsColor && !m_points.empty()) {
         flushLines();
         flushPoints();
@@ -298,28 +464,41 @@ void DrawingRenderer::putPixel(QPointF p, const QColor& color) {
     m_points.push_back(p);
 }
 
-bool DrawingRenderer::isTiny(const Box& bounds, const QTransform& m, QPointF* center) const {
+// A curve or text of two or three pixels on screen shows as the little patch it covers.
+inline bool DrawingRenderer::showsAsPatch(EntityType type) const {
+    return m_options.target && m_options.levelOfDetail && type != EntityType::Line &&
+           type != EntityType::Insert && !m_options.pixelsPerMillimetre;
+}
+
+inline void DrawingRenderer::plotPatch(double left, double top, double right, double bottom,
+                                       QRgb color) {
+    for (int dy = 0; dy < 4 && std::floor(top) + dy <= bottom; ++dy)
+        for (int dx = 0; dx < 4 && std::floor(left) + dx <= right; ++dx)
+            putPixel(std::floor(left) + dx, std::floor(top) + dy, color);
+}
+
+inline bool DrawingRenderer::isTiny(const Box& bounds, const Placement& at, QPointF* center) const {
     if (!m_options.levelOfDetail)
         return false;
-    const double s = linearScale(m);
-    if (std::max(bounds.width(), bounds.height()) * s >= 1.0)
+    if (std::max(bounds.width(), bounds.height()) * at.scale >= 1.0)
         return false;
     const Point2 c = bounds.center();
-    *center = m.map(QPointF(c.x, c.y));
+    *center = at.map(c.x, c.y);
     return true;
 }
 
-bool DrawingRenderer::offScreen(const Box& bounds, const QTransform& m) const {
+inline bool DrawingRenderer::offScreen(const Box& bounds, const Placement& at) const {
     if (bounds.isEmpty())
         return true;
     // By hand: QRectF::intersects takes a zero-height rectangle (a horizontal line) as empty.
-    const QRectF r = mappedRect(bounds, m);
+    const QRectF r = at.rect(bounds);
     return r.right() < m_deviceRect.left() || r.left() > m_deviceRect.right() ||
            r.bottom() < m_deviceRect.top() || r.top() > m_deviceRect.bottom();
 }
 
-void DrawingRenderer::drawEntity(const Entity& e, const QTransform& m, const Inherited& inherited,
+void DrawingRenderer::drawEntity(const Entity& e, const Placement& at, const Inherited& inherited,
                                  int depth) {
+    const QTransform& m = at.m;
     if (!e.isDrawable())
         return;
     const int layerIndex = resolveLayer(e, inherited);
@@ -334,8 +513,7 @@ void DrawingRenderer::drawEntity(const Entity& e, const QTransform& m, const Inh
             return;
     }
     // A degenerate insert (scaled to nothing, or to infinity) draws nothing.
-    const double scale = linearScale(m);
-    if (!(scale > 1e-200) || !std::isfinite(scale))
+    if (!(at.scale > 1e-200) || !std::isfinite(at.scale))
         return;
     if (const auto* xline = entityCast<XLineEntity>(&e)) {
         // Endless, so without bounds: clipped to the device instead.
@@ -344,29 +522,32 @@ void DrawingRenderer::drawEntity(const Entity& e, const QTransform& m, const Inh
         drawXLine(*xline, m);
         return;
     }
-    if (e.bounds.isEmpty() || offScreen(e.bounds, m))
+    if (e.bounds.isEmpty() || offScreen(e.bounds, at))
         return;
-    const QColor color = resolveColor(e, inherited);
+    const QRgb rgb = resolveRgb(e, inherited);
     if (const auto* wipeout = entityCast<WipeoutEntity>(&e)) {
         // Masks what lies under it however small it is on screen.
         ++m_drawn;
-        drawWipeout(*wipeout, m, strokeColor(e, inherited, color));
+        drawWipeout(*wipeout, m, QColor(strokeRgb(e, inherited, rgb)));
         return;
     }
     QPointF center;
-    if (isTiny(e.bounds, m, &center)) {
-        plotPixel(center, strokeColor(e, inherited, color));
+    if (isTiny(e.bounds, at, &center)) {
+        plotPixel(center, strokeRgb(e, inherited, rgb));
         return;
     }
-    // A curve or text of two or three pixels on screen shows as the little patch it covers.
-    if (m_options.target && m_options.levelOfDetail && e.type() != EntityType::Line &&
-        e.type() != EntityType::Insert && !m_options.pixelsPerMillimetre) {
-        const QRectF r = mappedRect(e.bounds, m);
+    drawShown(e, at, inherited, depth, layerIndex, rgb);
+}
+
+// Kept apart from the tests above, which nearly every entity of a large drawing stops at.
+void DrawingRenderer::drawShown(const Entity& e, const Placement& at, const Inherited& inherited,
+                                int depth, int layerIndex, QRgb rgb) {
+    const QTransform& m = at.m;
+    const QColor color(rgb);
+    if (showsAsPatch(e.type())) {
+        const QRectF r = at.rect(e.bounds);
         if (r.width() < 3.0 && r.height() < 3.0) {
-            const QColor c = strokeColor(e, inherited, color);
-            for (int dy = 0; dy < 4 && std::floor(r.top()) + dy <= r.bottom(); ++dy)
-                for (int dx = 0; dx < 4 && std::floor(r.left()) + dx <= r.right(); ++dx)
-                    putPixel(QPointF(std::floor(r.left()) + dx, std::floor(r.top()) + dy), c);
+            plotPatch(r.left(), r.top(), r.right(), r.bottom(), strokeRgb(e, inherited, rgb));
             ++m_drawn;
             return;
         }
@@ -394,7 +575,7 @@ void DrawingRenderer::drawEntity(const Entity& e, const QTransform& m, const Inh
             const auto& c = static_cast<const CircleEntity&>(e);
             applyPen(e, inherited, color, layerIndex);
             if (isSimilarity(m)) {
-                const double r = std::abs(c.radius) * linearScale(m);
+                const double r = std::abs(c.radius) * at.scale;
                 m_curves.addEllipse(m.map(QPointF(c.center.x, c.center.y)), r, r);
             } else {
                 QPainterPath path;
@@ -414,7 +595,7 @@ void DrawingRenderer::drawEntity(const Entity& e, const QTransform& m, const Inh
                 // Straight in device coordinates, where angles run counter-clockwise as seen; a
                 // mirroring insert turns the sweep round.
                 const QPointF c = m.map(QPointF(a.center.x, a.center.y));
-                const double r = std::abs(a.radius) * linearScale(m);
+                const double r = std::abs(a.radius) * at.scale;
                 const double seen = std::atan2(c.y() - from.y(), from.x() - c.x()) * 180.0 / kPi;
                 m_curves.moveTo(from);
                 m_curves.arcTo(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), seen,
@@ -445,7 +626,7 @@ void DrawingRenderer::drawEntity(const Entity& e, const QTransform& m, const Inh
         case EntityType::Spline: {
             applyPen(e, inherited, color, layerIndex);
             const auto& s = static_cast<const SplineEntity&>(e);
-            const double size = std::max(e.bounds.width(), e.bounds.height()) * linearScale(m);
+            const double size = std::max(e.bounds.width(), e.bounds.height()) * at.scale;
             const int segments = boundedInt(size / 8, 2, 32);
             strokePath(pathThrough(splinePoints(s, segments), (s.flags & 1) != 0), m);
             return;
@@ -493,7 +674,7 @@ void DrawingRenderer::drawEntity(const Entity& e, const QTransform& m, const Inh
             if (insert.attributes)
                 for (const CopyPtr<TextEntity>& attribute : insert.attributes->list)
                     if (attribute)
-                        drawEntity(*attribute, m, next, depth + 1);
+                        drawEntity(*attribute, at, next, depth + 1);
             return;
         }
         case EntityType::Dimension: {
@@ -503,10 +684,9 @@ void DrawingRenderer::drawEntity(const Entity& e, const QTransform& m, const Inh
             next.color = color;
             next.lineweight = e.lineweight;
             next.linetype = e.linetype;
-            next.selected =
-                inherited.selected || (m_options.selection && m_options.selection->count(e.id));
+            next.selected = isSelected(e, inherited);
             if (d.block >= 0 && depth < kMaxDepth) {
-                drawBlock(d.block, m, next, depth + 1);
+                drawBlock(d.block, at, next, depth + 1);
             } else {
                 applyPen(e, inherited, color, layerIndex);
                 m_lines.emplace_back(m.map(QPointF(d.point13.x, d.point13.y)),
@@ -531,7 +711,7 @@ void DrawingRenderer::drawEntity(const Entity& e, const QTransform& m, const Inh
             if (depth < kMaxDepth) {
                 const Inherited next = inheritedFrom(e, inherited, color, layerIndex);
                 for (const auto& part : entityPicture(m_doc, e))
-                    drawEntity(*part, m, next, depth + 1);
+                    drawEntity(*part, at, next, depth + 1);
             }
             return;
         case EntityType::XLine:    // drawn above, before the bounds that it lacks
@@ -690,19 +870,21 @@ void DrawingRenderer::drawInsert(const InsertEntity& e, const QTransform& m,
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
             const QTransform cell = insertTransform(e, block, column, row) * m;
-            if (offScreen(inner, cell))
+            const Placement at(cell);
+            if (offScreen(inner, at))
                 continue;
             QPointF center;
-            if (isTiny(inner, cell, &center)) {
-                plotPixel(center, inherited.selected ? m_options.selectionColor : inherited.color);
+            if (isTiny(inner, at, &center)) {
+                plotPixel(center,
+                          (inherited.selected ? m_options.selectionColor : inherited.color).rgba());
                 continue;
             }
-            drawBlock(e.block, cell, inherited, depth + 1);
+            drawBlock(e.block, at, inherited, depth + 1);
         }
     }
 }
 
-void DrawingRenderer::drawBlock(int blockIndex, const QTransform& m, const Inherited& inherited,
+void DrawingRenderer::drawBlock(int blockIndex, const Placement& at, const Inherited& inherited,
                                 int depth) {
     // A block that contains itself, however indirectly, is drawn once on that path.
     if (std::find(m_blockPath.begin(), m_blockPath.end(), blockIndex) != m_blockPath.end())
@@ -712,7 +894,7 @@ void DrawingRenderer::drawBlock(int blockIndex, const QTransform& m, const Inher
     for (const auto& child : block.entities) {
         if (++m_nestedDrawn > kMaxNestedPerPass)
             break;
-        drawEntity(*child, m, inherited, depth);
+        drawEntity(*child, at, inherited, depth);
     }
     m_blockPath.pop_back();
 }
@@ -1000,8 +1182,9 @@ void DrawingRenderer::drawViewport(const ViewportEntity& e, const QTransform& m,
     m_deviceRect = m_deviceRect.intersected(window.boundingRect().adjusted(-2, -2, 2, 2));
     m_inViewport = true;
     const QTransform toDevice = modelToPaper * m;
+    const Placement at(toDevice);
     for (const auto& entity : m_doc.modelSpace())
-        drawEntity(*entity, toDevice, Inherited(), 0);
+        drawEntity(*entity, at, Inherited(), 0);
     flushLines();
     flushPoints();
     m_inViewport = false;
