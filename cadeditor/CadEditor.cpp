@@ -11,6 +11,7 @@
 
 #include "cadeditor/document/Document.h"
 #include "cadeditor/document/DocumentCommands.h"
+#include "cadeditor/document/EntityName.h"
 #include "cadeditor/envelope/CommandRegistry.h"
 #include "cadeditor/envelope/Envelope.h"
 #include "cadeditor/formats/DxfReader.h"
@@ -66,10 +67,9 @@ std::vector<std::vector<std::pair<QString, QString>>> describe(
     std::vector<std::vector<std::pair<QString, QString>>> children;
     children.reserve(entities.size());
     for (const Entity* e : entities)
-        children.push_back(
-            {{QStringLiteral("Id"), QString::number(e->id)},
-             {QStringLiteral("Type"), QString::fromLatin1(entityTypeName(e->type()))},
-             {QStringLiteral("Layer"), document.layers()[e->layer].name}});
+        children.push_back({{QStringLiteral("Id"), QString::number(e->id)},
+                            {QStringLiteral("Type"), entityName(*e)},
+                            {QStringLiteral("Layer"), document.layers()[e->layer].name}});
     return children;
 }
 
@@ -439,7 +439,7 @@ bool CadEditor::maySave() {
 
 void CadEditor::setFileName(const QString& fileName) {
     m_fileName = fileName;
-    m_document->setProperty("fileName", fileName);
+    m_document->setFileName(fileName);
     emit fileNameChanged(fileName);
 }
 

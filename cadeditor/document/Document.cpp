@@ -6,6 +6,7 @@
 #include <QTransform>
 
 #include "cadeditor/document/Curves.h"
+#include "cadeditor/document/EntityPictures.h"
 #include "cadeditor/document/TextMetrics.h"
 
 namespace cad {
@@ -429,7 +430,8 @@ QTransform insertTransform(const InsertEntity& insert, const Block& block, int c
 
 void Document::updateBounds(Entity& entity) const {
     Box box;
-    if (entity.flags & Entity::kUndrawable) {
+    // What is never drawn (invisible, or beyond what can be drawn) takes no room.
+    if (!entity.isDrawable()) {
         entity.bounds = box;
         return;
     }
@@ -462,6 +464,10 @@ void Document::updateBounds(Entity& entity) const {
         }
         case EntityType::Polyline: {
             const auto& e = static_cast<const PolylineEntity&>(entity);
+            if (drawsOtherThanVertices(e)) {
+                addPathBounds(box, polylineDrawnPath(e));
+                break;
+            }
             bool arcs = false;
             double width = e.constantWidth;
             for (const PolylineVertex& v : e.vertices) {
@@ -490,6 +496,13 @@ void Document::updateBounds(Entity& entity) const {
         }
         case EntityType::Text: {
             const auto& e = static_cast<const TextEntity&>(entity);
+            if (e.attribute && e.attribute->definition) {
+                TextEntity tag = e;  // a definition shows its tag
+                tag.text = e.attribute->tag;
+                for (const Point2& p : textOutline(tag))
+                    box.add(p);
+                break;
+            }
             for (const Point2& p : textOutline(e))
                 box.add(p);
             break;
@@ -510,7 +523,15 @@ void Document::updateBounds(Entity& entity) const {
             break;
         }
         case EntityType::Insert: {
-            const auto& e = static_cast<const InsertEntity&>(entity);
+            auto& e = static_cast<InsertEntity&>(entity);
+            // Its attributes are drawn with it, and culled with it.
+            if (e.attributes)
+                for (CopyPtr<TextEntity>& attribute : e.attributes->list)
+                    if (attribute) {
+                        updateBounds(*attribute);
+                        if (attribute->isDrawable() && !attribute->isHiddenAttribute())
+                            box.addBox(attribute->bounds);
+                    }
             if (e.block < 0 || e.block >= static_cast<int>(m_blocks.size()))
                 break;
             const Box inner = blockExtents(e.block);
@@ -552,6 +573,9 @@ void Document::updateBounds(Entity& entity) const {
         case EntityType::XLine:  // endless: in no extents
             break;
         case EntityType::Leader:
+            // What it draws: the hook line and the arrowhead reach beyond the vertices.
+            for (const auto& part : entityPicture(*this, entity))
+                box.addBox(part->bounds);
             for (const Point2& p : static_cast<const LeaderEntity&>(entity).vertices)
                 box.add(p);
             break;
@@ -588,6 +612,8 @@ void Document::updateBounds(Entity& entity) const {
         }
         case EntityType::MLine: {
             const auto& e = static_cast<const MLineEntity&>(entity);
+            for (const auto& part : entityPicture(*this, entity))
+                box.addBox(part->bounds);
             for (const auto& v : e.vertices) {
                 box.add(v.position);
                 for (const auto& parameters : v.parameters)
@@ -620,6 +646,11 @@ void Document::updateBounds(Entity& entity) const {
             break;
         }
         case EntityType::Tolerance: {
+            // Its frames, as its dimension style sizes them.
+            for (const auto& part : entityPicture(*this, entity))
+                box.addBox(part->bounds);
+            if (!box.isEmpty())
+                break;
             const auto& e = static_cast<const ToleranceEntity&>(entity);
             const double h = e.height > 0 ? e.height : 1.0;
             const Point2 x = e.direction, y{-e.direction.y, e.direction.x};

@@ -119,6 +119,11 @@ public:
     bool modified() const { return m_modified; }
     void setModified(bool modified);
 
+    // The file the drawing came from or was last saved to; images and reports are found beside
+    // it. Kept by the editor, not by takeContents.
+    const QString& fileName() const { return m_fileName; }
+    void setFileName(const QString& fileName) { m_fileName = fileName; }
+
 signals:
     void contentsReplaced();
     void entitiesAdded(const std::vector<Entity*>& entities);
@@ -146,6 +151,7 @@ private:
     mutable Box m_extents;
     mutable bool m_extentsValid = false;
     bool m_modified = false;
+    QString m_fileName;
 };
 
 }  // namespace cad

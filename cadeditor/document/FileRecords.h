@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "cadeditor/document/RawGroups.h"
@@ -51,6 +52,32 @@ struct FileRecords {
                 return &v;
         return nullptr;
     }
+
+    // The object of a handle, or null: through an index made on first use, and made again
+    // when the objects have changed under it (drawing a style's entities asks for every one).
+    const RawRecord* object(uint64_t handle) const {
+        if (handle == 0)
+            return nullptr;
+        auto at = [&]() -> const RawRecord* {
+            auto it = objectIndex.find(handle);
+            return it != objectIndex.end() && it->second < objects.size() &&
+                           objects[it->second].handle == handle
+                       ? &objects[it->second]
+                       : nullptr;
+        };
+        if (const RawRecord* found = at())
+            return found;
+        if (objectIndexSize == objects.size())
+            return nullptr;
+        objectIndex.clear();
+        for (size_t i = 0; i < objects.size(); ++i)
+            if (objects[i].handle != 0)
+                objectIndex.emplace(objects[i].handle, i);
+        objectIndexSize = objects.size();
+        return at();
+    }
+    mutable std::unordered_map<uint64_t, size_t> objectIndex;
+    mutable size_t objectIndexSize = static_cast<size_t>(-1);
 };
 
 }  // namespace cad

@@ -42,6 +42,15 @@ public:
     bool empty() const { return m_groups.empty(); }
     size_t size() const { return m_groups.size(); }
     const RawGroup& operator[](size_t i) const { return m_groups[i]; }
+    // A kept number changed in place (an edit that moves what the groups describe).
+    void setReal(size_t i, double value) {
+        if (m_groups[i].kind == RawGroup::Real)
+            m_groups[i].real = value;
+    }
+    void setInteger(size_t i, int64_t value) {
+        if (m_groups[i].kind == RawGroup::Integer)
+            m_groups[i].integer = value;
+    }
     std::string_view text(const RawGroup& g) const {
         return g.kind == RawGroup::Text
                    ? std::string_view(m_text).substr(g.text.offset, g.text.length)

@@ -78,10 +78,9 @@ bool PdfExporter::exportFile(const Document& document, const ExportParams& param
         writer.setPageSize(
             QPageSize(QSizeF(width, height), QPageSize::Point, QString(), QPageSize::ExactMatch));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
-        const QString title =
-            params.title.isEmpty()
-                ? QFileInfo(document.property("fileName").toString()).completeBaseName()
-                : params.title;
+        const QString title = params.title.isEmpty()
+                                  ? QFileInfo(document.fileName()).completeBaseName()
+                                  : params.title;
         writer.setTitle(title);
         writer.setCreator(QStringLiteral("mrcad"));
         QPainter painter;
@@ -94,7 +93,7 @@ bool PdfExporter::exportFile(const Document& document, const ExportParams& param
             std::max(std::min(width, height) * 0.03, std::min(18.0, std::min(width, height) / 10));
         const QRectF target(margin * unit, margin * unit, (width - 2 * margin) * unit,
                             (height - 2 * margin) * unit);
-        const QString folder = QFileInfo(document.property("fileName").toString()).absolutePath();
+        const QString folder = QFileInfo(document.fileName()).absolutePath();
         bool first = true;
         for (int layout : pagesFor(document, params.layoutExportMode, currentSpace)) {
             if (!first)
@@ -106,11 +105,9 @@ bool PdfExporter::exportFile(const Document& document, const ExportParams& param
         painter.end();
     }
     const QString title =
-        params.title.isEmpty()
-            ? QFileInfo(document.property("fileName").toString()).completeBaseName()
-            : params.title;
+        params.title.isEmpty() ? QFileInfo(document.fileName()).completeBaseName() : params.title;
     // Dated as the drawing it shows, so that one drawing always gives the same file.
-    const QFileInfo drawing(document.property("fileName").toString());
+    const QFileInfo drawing(document.fileName());
     const QDateTime created =
         drawing.exists() ? drawing.lastModified() : QDateTime::currentDateTime();
     if (QFileInfo(partial).size() == 0 ||

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include "cadeditor/document/Curves.h"
 #include "cadeditor/tools/Picking.h"
 #include "cadeditor/tools/Selection.h"
 #include "cadeditor/tools/ToolManager.h"
@@ -109,22 +110,20 @@ void CadView::setSpace(int layout) {
     zoomExtents();
 }
 
-std::vector<Entity*> CadView::visibleEntities() const {
+void CadView::drawVisibleEntities(DrawingRenderer& renderer) const {
     const Box visible = m_view.visibleWorld();
     const Box all = m_document.extents();
-    std::vector<Entity*> result;
-    // Most of the drawing in view: walking the list in order beats querying and sorting.
+    // Most of the drawing in view: walking the list in order beats querying and sorting, and
+    // drawing as it goes touches each entity once.
     if (visible.contains(all) || m_index.size() < 2000) {
-        result.reserve(m_document.modelSpace().size());
-        for (const auto& e : m_document.modelSpace())
-            if (e->bounds.intersects(visible))
-                result.push_back(e.get());
-        return result;
+        renderer.drawWithin(m_document.modelSpace(), visible);
+        return;
     }
-    result = m_index.query(visible);
-    std::sort(result.begin(), result.end(),
+    std::vector<Entity*> found = m_index.query(visible);
+    std::sort(found.begin(), found.end(),
               [](const Entity* a, const Entity* b) { return a->id < b->id; });
-    return result;
+    for (const Entity* e : found)
+        renderer.draw(*e);
 }
 
 void CadView::renderFrame(QImage& image) {
@@ -141,8 +140,8 @@ void CadView::renderFrame(QImage& image) {
                              image.format() == QImage::Format_RGB32
                          ? &image
                          : nullptr;
-    if (!m_document.property("fileName").toString().isEmpty())
-        options.imageFolder = QFileInfo(m_document.property("fileName").toString()).absolutePath();
+    if (!m_document.fileName().isEmpty())
+        options.imageFolder = QFileInfo(m_document.fileName()).absolutePath();
     options.viewports = m_space >= 0;
     DrawingRenderer renderer(m_document, painter, m_view.matrix(), options);
     if (m_space >= 0 && m_space < static_cast<int>(m_document.layouts().size())) {
@@ -150,8 +149,7 @@ void CadView::renderFrame(QImage& image) {
         if (layout.block >= 0)
             renderer.drawAll(m_document.block(layout.block).entities);
     } else {
-        for (Entity* e : visibleEntities())
-            renderer.draw(*e);
+        drawVisibleEntities(renderer);
     }
     renderer.finish();
     m_lastDrawn = renderer.drawnCount();

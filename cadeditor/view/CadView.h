@@ -11,6 +11,7 @@
 
 namespace cad {
 
+class DrawingRenderer;
 class Selection;
 class ToolManager;
 
@@ -75,7 +76,7 @@ protected:
 
 private:
     void rebuildIndex();
-    std::vector<Entity*> visibleEntities() const;
+    void drawVisibleEntities(DrawingRenderer& renderer) const;
 
     Document& m_document;
     Selection& m_selection;

@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 
 #include "cadeditor/document/Curves.h"
+#include "cadeditor/document/EntityPictures.h"
 #include "cadeditor/document/HatchPatterns.h"
 #include "cadeditor/document/TextMetrics.h"
 #include "cadeditor/view/TextFonts.h"
@@ -18,6 +19,8 @@ namespace {
 
 constexpr int kMaxDepth = 32;
 constexpr int kMaxArrayCells = 10000;
+// Qt refuses a pen from 32768 wide on and keeps the width it had.
+constexpr double kWidestPen = 32767.0;
 // Inserts nest and multiply; past this many entities drawn through blocks in one pass the
 // rest of the inserts show as outlines, so no drawing can keep a frame busy for long.
 constexpr long kMaxNestedPerPass = 4'000'000;
@@ -33,12 +36,18 @@ double linearScale(const QTransform& m) {
     return std::sqrt(std::abs(m.determinant()));
 }
 
-QRectF mappedRect(const Box& b, const QTransform& m) {
-    if (m.type() <= QTransform::TxScale) {
-        const QPointF a = m.map(QPointF(b.minX, b.minY)), c = m.map(QPointF(b.maxX, b.maxY));
-        return QRectF(a, c).normalized();
+// QRectF(a, c).normalized(), inline.
+QRectF normalizedRect(QPointF a, QPointF c) {
+    double x = a.x(), y = a.y(), w = c.x() - x, h = c.y() - y;
+    if (w < 0) {
+        x += w;
+        w = -w;
     }
-    return m.mapRect(QRectF(QPointF(b.minX, b.minY), QPointF(b.maxX, b.maxY)).normalized());
+    if (h < 0) {
+        y += h;
+        h = -h;
+    }
+    return QRectF(x, y, w, h);
 }
 
 QImage loadImage(const QString& path) {
@@ -61,6 +70,27 @@ int boundedInt(double v, int lo, int hi) {
     return v > hi ? hi : static_cast<int>(v);
 }
 
+// What reaches the font engine is held to what it can draw: a file may hold any angle and
+// size. Glyphs are rendered up to this size; larger ones (and texts slanted further than the
+// engine's rasteriser copes with) go out as outlines, and a letter taller than many screens is
+// not drawn at all.
+constexpr double kMaxGlyphPixels = 2000;
+constexpr double kMaxTextPixels = 1e5;
+constexpr double kMaxOblique = 85.0;  // degrees, as CAD programs limit the obliquing angle
+constexpr double kMinWidthFactor = 0.01, kMaxWidthFactor = 100.0;
+
+double drawableAngle(double degrees) {
+    return std::isfinite(degrees) ? std::fmod(degrees, 360.0) : 0.0;
+}
+
+double drawableOblique(double degrees) {
+    return std::isfinite(degrees) ? std::clamp(degrees, -kMaxOblique, kMaxOblique) : 0.0;
+}
+
+double drawableWidthFactor(double factor) {
+    return factor > 0 ? std::clamp(factor, kMinWidthFactor, kMaxWidthFactor) : 1.0;
+}
+
 Point2 rotated(Point2 p, double degrees) {
     const double a = degToRad(degrees), c = std::cos(a), s = std::sin(a);
     return {p.x * c - p.y * s, p.x * s + p.y * c};
@@ -68,22 +98,109 @@ Point2 rotated(Point2 p, double degrees) {
 
 }  // namespace
 
-QColor DrawingRenderer::displayColor(QRgb rgb, const QColor& background) {
-    const QColor c(rgb);
-    const bool darkBackground = background.lightness() < 128;
+namespace {
+
+QRgb shownOn(QRgb rgb, bool darkBackground) {
     if (!darkBackground && qRed(rgb) > 245 && qGreen(rgb) > 245 && qBlue(rgb) > 245)
-        return Qt::black;
+        return qRgb(0, 0, 0);
     if (darkBackground && qRed(rgb) < 10 && qGreen(rgb) < 10 && qBlue(rgb) < 10)
-        return Qt::white;
-    return c;
+        return qRgb(255, 255, 255);
+    return rgb | 0xFF000000u;
+}
+
+}  // namespace
+
+// Inline, with QTransform::map's own arithmetic: it maps the few points of every entity that
+// decide whether it is off screen or a pixel, and the library calls were most of what such an
+// entity cost.
+struct DrawingRenderer::Placement {
+    explicit Placement(const QTransform& transform)
+        : Placement(transform, transform.type(), linearScale(transform)) {}
+    Placement(const QTransform& transform, QTransform::TransformationType type, double scale)
+        : m(transform), type(type), scale(scale) {}
+
+    // Each coordinate on its own: a point as a pair goes through memory on its way between
+    // registers, which cost more than the arithmetic.
+    double mapX(double x, double y) const {
+        switch (type) {
+            case QTransform::TxNone:
+                return x;
+            case QTransform::TxTranslate:
+                return x + m.dx();
+            case QTransform::TxScale:
+                return m.m11() * x + m.dx();
+            case QTransform::TxRotate:
+            case QTransform::TxShear:
+                return m.m11() * x + m.m21() * y + m.dx();
+            case QTransform::TxProject:
+                break;
+        }
+        return m.map(QPointF(x, y)).x();
+    }
+    double mapY(double x, double y) const {
+        switch (type) {
+            case QTransform::TxNone:
+                return y;
+            case QTransform::TxTranslate:
+                return y + m.dy();
+            case QTransform::TxScale:
+                return m.m22() * y + m.dy();
+            case QTransform::TxRotate:
+            case QTransform::TxShear:
+                return m.m12() * x + m.m22() * y + m.dy();
+            case QTransform::TxProject:
+                break;
+        }
+        return m.map(QPointF(x, y)).y();
+    }
+    QPointF map(double x, double y) const { return {mapX(x, y), mapY(x, y)}; }
+
+    QRectF rect(const Box& b) const {
+        if (type <= QTransform::TxScale)
+            return normalizedRect(map(b.minX, b.minY), map(b.maxX, b.maxY));
+        return m.mapRect(QRectF(QPointF(b.minX, b.minY), QPointF(b.maxX, b.maxY)).normalized());
+    }
+
+    const QTransform& m;
+    const QTransform::TransformationType type;
+    const double scale;  // device units per world unit
+};
+
+QColor DrawingRenderer::displayColor(QRgb rgb, const QColor& background) {
+    return QColor(shownOn(rgb, background.lightness() < 128));
+}
+
+inline QRgb DrawingRenderer::shownRgb(QRgb rgb) const {
+    return shownOn(rgb, m_darkBackground);
 }
 
 DrawingRenderer::DrawingRenderer(const Document& document, QPainter& painter,
                                  const QTransform& worldToDevice, const RenderOptions& options)
-    : m_doc(document), m_painter(painter), m_world(worldToDevice), m_options(options) {
+    : m_doc(document),
+      m_painter(painter),
+      m_world(worldToDevice),
+      m_worldType(worldToDevice.type()),
+      m_worldScale(linearScale(worldToDevice)),
+      m_options(options) {
     const QRect window = painter.viewport();
     m_deviceRect = QRectF(window).adjusted(-2, -2, 2, 2);
     m_lines.reserve(4096);
+    m_darkBackground = options.background.lightness() < 128;
+    for (int i = 0; i < 256; ++i)
+        m_paletteShown[i] = shownRgb(aciToRgb(i));
+    if (options.selection && !options.selection->empty())
+        m_selection = options.selection;
+    if (QImage* image = options.target) {
+        m_pixels = image->bits();
+        m_bytesPerLine = image->bytesPerLine();
+        m_targetWidth = image->width();
+        m_targetHeight = image->height();
+    }
+    if (const FileRecords* records = document.records())
+        for (const RawRecord& r : records->objects)
+            if (r.type() == "WIPEOUTVARIABLES")
+                if (const RawGroup* frames = r.groups.find(70))
+                    m_wipeoutFrames = frames->kind == RawGroup::Integer ? int(frames->integer) : 1;
 }
 
 DrawingRenderer::~DrawingRenderer() {
@@ -98,7 +215,7 @@ void DrawingRenderer::finish() {
 void DrawingRenderer::flushPoints() {
     if (m_points.empty())
         return;
-    QPen pen(m_pointsColor, 0);
+    QPen pen(QColor(m_pointsColor), 0);
     pen.setCosmetic(true);
     m_painter.setPen(pen);
     m_painter.drawPoints(m_points.data(), static_cast<int>(m_points.size()));
@@ -113,29 +230,101 @@ void DrawingRenderer::drawAll(const EntityList& entities) {
 }
 
 void DrawingRenderer::draw(const Entity& entity) {
-    drawEntity(entity, m_world, Inherited(), 0);
+    drawEntity(entity, Placement(m_world, m_worldType, m_worldScale), Inherited(), 0);
 }
 
-int DrawingRenderer::resolveLayer(const Entity& e, const Inherited& inherited) const {
+namespace {
+
+bool meets(const Entity& e, const Box& world) {
+    const auto* xline = entityCast<XLineEntity>(&e);
+    return xline ? crossesBox(*xline, world) : e.bounds.intersects(world);
+}
+
+}  // namespace
+
+// At full extent nearly every entity of a large drawing is a pixel or less, and the general
+// path's steps (calls, points handed about through memory) cost it many times what its pixel
+// does. For the view's own transform, a scale and a shift, this loop decides those entities
+// as drawEntity does, in the same arithmetic, and hands it every other one.
+void DrawingRenderer::drawWithin(const EntityList& entities, const Box& world) {
+    if (!m_options.target || !m_options.levelOfDetail || m_worldType != QTransform::TxScale ||
+        !(m_worldScale > 1e-200) || !std::isfinite(m_worldScale)) {
+        for (const auto& e : entities)
+            if (meets(*e, world))
+                draw(*e);
+        return;
+    }
+    const double sx = m_world.m11(), sy = m_world.m22(), dx = m_world.dx(), dy = m_world.dy();
+    const double scale = m_worldScale;
+    const double left = m_deviceRect.left(), right = m_deviceRect.right(), top = m_deviceRect.top(),
+                 bottom = m_deviceRect.bottom();
+    const std::vector<Layer>& layers = m_doc.layers();
+    const int layerCount = static_cast<int>(layers.size());
+    const Inherited none;
+    size_t plotted = 0;
+    for (const auto& entity : entities) {
+        const Entity& e = *entity;
+        if (!meets(e, world))
+            continue;
+        const EntityType type = e.type();
+        const auto* text = entityCast<TextEntity>(&e);
+        if (type == EntityType::XLine || type == EntityType::Wipeout || (text && text->attribute) ||
+            !e.isDrawable()) {
+            draw(e);
+            continue;
+        }
+        const int layerIndex = e.layer >= 0 && e.layer < layerCount ? e.layer : 0;
+        if (!layers[layerIndex].visible())
+            continue;
+        // offScreen's test, through QRectF(a, c).normalized() as it has it.
+        const CompactBox& b = e.bounds;
+        double x = sx * b.minX + dx, y = sy * b.minY + dy;
+        double w = sx * b.maxX + dx - x, h = sy * b.maxY + dy - y;
+        if (w < 0) {
+            x += w;
+            w = -w;
+        }
+        if (h < 0) {
+            y += h;
+            h = -h;
+        }
+        if (x + w < left || x > right || y + h < top || y > bottom)
+            continue;
+        if (std::max(double(b.maxX) - b.minX, double(b.maxY) - b.minY) * scale < 1.0) {
+            ++plotted;
+            putPixel(sx * ((double(b.minX) + double(b.maxX)) / 2) + dx,
+                     sy * ((double(b.minY) + double(b.maxY)) / 2) + dy,
+                     strokeRgb(e, none, resolveRgb(e, none)));
+        } else if (w < 3.0 && h < 3.0 && showsAsPatch(type)) {
+            ++plotted;
+            plotPatch(x, y, x + w, y + h, strokeRgb(e, none, resolveRgb(e, none)));
+        } else {
+            draw(e);
+        }
+    }
+    m_drawn += plotted;
+}
+
+inline int DrawingRenderer::resolveLayer(const Entity& e, const Inherited& inherited) const {
     if (e.layer == 0 && inherited.layer >= 0)
         return inherited.layer;
     return e.layer >= 0 && e.layer < static_cast<int>(m_doc.layers().size()) ? e.layer : 0;
 }
 
-QColor DrawingRenderer::resolveColor(const Entity& e, const Inherited& inherited) const {
+inline QRgb DrawingRenderer::resolveRgb(const Entity& e, const Inherited& inherited) const {
     if (e.color.hasTrueColor)
-        return displayColor(e.color.rgb | 0xFF000000u, m_options.background);
+        return shownRgb(e.color.rgb);
     if (e.color.index == EntityColor::kByBlock)
-        return inherited.color.isValid() ? inherited.color
-                                         : displayColor(aciToRgb(7), m_options.background);
+        return inherited.color.isValid() ? inherited.color.rgba() : m_paletteShown[7];
     int index = e.color.index;
     if (index == EntityColor::kByLayer) {
         const Layer& layer = m_doc.layers()[resolveLayer(e, inherited)];
         if (layer.color.hasTrueColor)
-            return displayColor(layer.color.rgb | 0xFF000000u, m_options.background);
+            return shownRgb(layer.color.rgb);
         index = layer.color.index;
     }
-    return displayColor(aciToRgb(index), m_options.background);
+    // aciToRgb's own rule: what is not a palette index shows as 7.
+    return m_paletteShown[index >= 1 && index <= 255 ? index : 7];
 }
 
 QPen DrawingRenderer::makePen(const Entity& e, const Inherited& inherited, const QColor& color,
@@ -182,20 +371,25 @@ QPen DrawingRenderer::makePen(const Entity& e, const Inherited& inherited, const
             pen.setDashPattern(pattern);
         }
     }
-    if (inherited.selected || (m_options.selection && m_options.selection->count(e.id))) {
+    if (isSelected(e, inherited)) {
         pen.setColor(m_options.selectionColor);
         pen.setStyle(Qt::DashLine);
     }
     return pen;
 }
 
-bool DrawingRenderer::isSelected(const Entity& e, const Inherited& inherited) const {
-    return inherited.selected || (m_options.selection && m_options.selection->count(e.id));
+inline bool DrawingRenderer::isSelected(const Entity& e, const Inherited& inherited) const {
+    return inherited.selected || (m_selection && m_selection->count(e.id));
 }
 
 QColor DrawingRenderer::strokeColor(const Entity& e, const Inherited& inherited,
                                     const QColor& color) const {
     return isSelected(e, inherited) ? m_options.selectionColor : color;
+}
+
+inline QRgb DrawingRenderer::strokeRgb(const Entity& e, const Inherited& inherited,
+                                       QRgb rgb) const {
+    return isSelected(e, inherited) ? m_options.selectionColor.rgba() : rgb;
 }
 
 // The pen of most entities equals the one before: compare what it is made of, and build a
@@ -248,19 +442,20 @@ void DrawingRenderer::flushLines() {
     }
 }
 
-void DrawingRenderer::plotPixel(QPointF p, const QColor& color) {
+inline void DrawingRenderer::plotPixel(QPointF p, QRgb color) {
     ++m_drawn;
-    putPixel(p, color);
+    putPixel(p.x(), p.y(), color);
 }
 
-void DrawingRenderer::putPixel(QPointF p, const QColor& color) {
-    if (QImage* image = m_options.target) {
-        if (!(p.x() >= 0 && p.y() >= 0 && p.x() < image->width() && p.y() < image->height()))
+inline void DrawingRenderer::putPixel(double px, double py, QRgb color) {
+    if (m_options.target) {
+        if (!(px >= 0 && py >= 0 && px < m_targetWidth && py < m_targetHeight))
             return;
-        const int x = static_cast<int>(p.x()), y = static_cast<int>(p.y());
-        reinterpret_cast<QRgb*>(image->scanLine(y))[x] = color.rgba();
+        const int x = static_cast<int>(px), y = static_cast<int>(py);
+        reinterpret_cast<QRgb*>(m_pixels + y * m_bytesPerLine)[x] = color;
         return;
     }
+    const QPointF p(px, py);
     if (color != m_pointsColor && !m_points.empty()) {
         flushLines();
         flushPoints();
@@ -269,53 +464,90 @@ void DrawingRenderer::putPixel(QPointF p, const QColor& color) {
     m_points.push_back(p);
 }
 
-bool DrawingRenderer::isTiny(const Box& bounds, const QTransform& m, QPointF* center) const {
+// A curve or text of two or three pixels on screen shows as the little patch it covers.
+inline bool DrawingRenderer::showsAsPatch(EntityType type) const {
+    return m_options.target && m_options.levelOfDetail && type != EntityType::Line &&
+           type != EntityType::Insert && !m_options.pixelsPerMillimetre;
+}
+
+inline void DrawingRenderer::plotPatch(double left, double top, double right, double bottom,
+                                       QRgb color) {
+    for (int dy = 0; dy < 4 && std::floor(top) + dy <= bottom; ++dy)
+        for (int dx = 0; dx < 4 && std::floor(left) + dx <= right; ++dx)
+            putPixel(std::floor(left) + dx, std::floor(top) + dy, color);
+}
+
+inline bool DrawingRenderer::isTiny(const Box& bounds, const Placement& at, QPointF* center) const {
     if (!m_options.levelOfDetail)
         return false;
-    const double s = linearScale(m);
-    if (std::max(bounds.width(), bounds.height()) * s >= 1.0)
+    if (std::max(bounds.width(), bounds.height()) * at.scale >= 1.0)
         return false;
     const Point2 c = bounds.center();
-    *center = m.map(QPointF(c.x, c.y));
+    *center = at.map(c.x, c.y);
     return true;
 }
 
-bool DrawingRenderer::offScreen(const Box& bounds, const QTransform& m) const {
+inline bool DrawingRenderer::offScreen(const Box& bounds, const Placement& at) const {
     if (bounds.isEmpty())
         return true;
     // By hand: QRectF::intersects takes a zero-height rectangle (a horizontal line) as empty.
-    const QRectF r = mappedRect(bounds, m);
+    const QRectF r = at.rect(bounds);
     return r.right() < m_deviceRect.left() || r.left() > m_deviceRect.right() ||
            r.bottom() < m_deviceRect.top() || r.top() > m_deviceRect.bottom();
 }
 
-void DrawingRenderer::drawEntity(const Entity& e, const QTransform& m, const Inherited& inherited,
+void DrawingRenderer::drawEntity(const Entity& e, const Placement& at, const Inherited& inherited,
                                  int depth) {
+    const QTransform& m = at.m;
+    if (!e.isDrawable())
+        return;
     const int layerIndex = resolveLayer(e, inherited);
     const Layer& layer = m_doc.layers()[layerIndex];
     if (!layer.visible())
         return;
-    if (e.bounds.isEmpty() || offScreen(e.bounds, m))
-        return;
+    if (const auto* text = entityCast<TextEntity>(&e)) {
+        // An attribute definition shows its tag where it stands, not through the inserts of
+        // its block; a hidden attribute shows nowhere.
+        if (text->attribute &&
+            (text->attribute->definition ? depth > 0 : text->isHiddenAttribute()))
+            return;
+    }
     // A degenerate insert (scaled to nothing, or to infinity) draws nothing.
-    const double scale = linearScale(m);
-    if (!(scale > 1e-200) || !std::isfinite(scale))
+    if (!(at.scale > 1e-200) || !std::isfinite(at.scale))
         return;
-    const QColor color = resolveColor(e, inherited);
-    QPointF center;
-    if (isTiny(e.bounds, m, &center)) {
-        plotPixel(center, strokeColor(e, inherited, color));
+    if (const auto* xline = entityCast<XLineEntity>(&e)) {
+        // Endless, so without bounds: clipped to the device instead.
+        ++m_drawn;
+        applyPen(e, inherited, resolveColor(e, inherited), layerIndex);
+        drawXLine(*xline, m);
         return;
     }
-    // A curve or text of two or three pixels on screen shows as the little patch it covers.
-    if (m_options.target && m_options.levelOfDetail && e.type() != EntityType::Line &&
-        e.type() != EntityType::Insert && !m_options.pixelsPerMillimetre) {
-        const QRectF r = mappedRect(e.bounds, m);
+    if (e.bounds.isEmpty() || offScreen(e.bounds, at))
+        return;
+    const QRgb rgb = resolveRgb(e, inherited);
+    if (const auto* wipeout = entityCast<WipeoutEntity>(&e)) {
+        // Masks what lies under it however small it is on screen.
+        ++m_drawn;
+        drawWipeout(*wipeout, m, QColor(strokeRgb(e, inherited, rgb)));
+        return;
+    }
+    QPointF center;
+    if (isTiny(e.bounds, at, &center)) {
+        plotPixel(center, strokeRgb(e, inherited, rgb));
+        return;
+    }
+    drawShown(e, at, inherited, depth, layerIndex, rgb);
+}
+
+// Kept apart from the tests above, which nearly every entity of a large drawing stops at.
+void DrawingRenderer::drawShown(const Entity& e, const Placement& at, const Inherited& inherited,
+                                int depth, int layerIndex, QRgb rgb) {
+    const QTransform& m = at.m;
+    const QColor color(rgb);
+    if (showsAsPatch(e.type())) {
+        const QRectF r = at.rect(e.bounds);
         if (r.width() < 3.0 && r.height() < 3.0) {
-            const QColor c = strokeColor(e, inherited, color);
-            for (int dy = 0; dy < 4 && std::floor(r.top()) + dy <= r.bottom(); ++dy)
-                for (int dx = 0; dx < 4 && std::floor(r.left()) + dx <= r.right(); ++dx)
-                    putPixel(QPointF(std::floor(r.left()) + dx, std::floor(r.top()) + dy), c);
+            plotPatch(r.left(), r.top(), r.right(), r.bottom(), strokeRgb(e, inherited, rgb));
             ++m_drawn;
             return;
         }
@@ -343,7 +575,7 @@ void DrawingRenderer::drawEntity(const Entity& e, const QTransform& m, const Inh
             const auto& c = static_cast<const CircleEntity&>(e);
             applyPen(e, inherited, color, layerIndex);
             if (isSimilarity(m)) {
-                const double r = std::abs(c.radius) * linearScale(m);
+                const double r = std::abs(c.radius) * at.scale;
                 m_curves.addEllipse(m.map(QPointF(c.center.x, c.center.y)), r, r);
             } else {
                 QPainterPath path;
@@ -363,7 +595,7 @@ void DrawingRenderer::drawEntity(const Entity& e, const QTransform& m, const Inh
                 // Straight in device coordinates, where angles run counter-clockwise as seen; a
                 // mirroring insert turns the sweep round.
                 const QPointF c = m.map(QPointF(a.center.x, a.center.y));
-                const double r = std::abs(a.radius) * linearScale(m);
+                const double r = std::abs(a.radius) * at.scale;
                 const double seen = std::atan2(c.y() - from.y(), from.x() - c.x()) * 180.0 / kPi;
                 m_curves.moveTo(from);
                 m_curves.arcTo(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), seen,
@@ -394,15 +626,23 @@ void DrawingRenderer::drawEntity(const Entity& e, const QTransform& m, const Inh
         case EntityType::Spline: {
             applyPen(e, inherited, color, layerIndex);
             const auto& s = static_cast<const SplineEntity&>(e);
-            const double size = std::max(e.bounds.width(), e.bounds.height()) * linearScale(m);
+            const double size = std::max(e.bounds.width(), e.bounds.height()) * at.scale;
             const int segments = boundedInt(size / 8, 2, 32);
             strokePath(pathThrough(splinePoints(s, segments), (s.flags & 1) != 0), m);
             return;
         }
-        case EntityType::Text:
+        case EntityType::Text: {
             flushLines();
-            drawText(static_cast<const TextEntity&>(e), m, strokeColor(e, inherited, color));
+            const auto& text = static_cast<const TextEntity&>(e);
+            if (text.attribute && text.attribute->definition) {
+                TextEntity tag = text;  // a definition shows its tag
+                tag.text = text.attribute->tag;
+                drawText(tag, m, strokeColor(e, inherited, color));
+            } else {
+                drawText(text, m, strokeColor(e, inherited, color));
+            }
             return;
+        }
         case EntityType::MText:
             flushLines();
             drawMText(static_cast<const MTextEntity&>(e), m, strokeColor(e, inherited, color));
@@ -427,15 +667,14 @@ void DrawingRenderer::drawEntity(const Entity& e, const QTransform& m, const Inh
             return;
         }
         case EntityType::Insert: {
-            Inherited next;
-            next.layer = layerIndex;
-            next.color = color;
-            next.lineweight =
-                e.lineweight == Entity::kLineweightByLayer ? layer.lineweight : e.lineweight;
-            next.linetype = e.linetype == Entity::kLinetypeByLayer ? layer.linetype : e.linetype;
-            next.selected =
-                inherited.selected || (m_options.selection && m_options.selection->count(e.id));
-            drawInsert(static_cast<const InsertEntity&>(e), m, next, depth);
+            const Inherited next = inheritedFrom(e, inherited, color, layerIndex);
+            const auto& insert = static_cast<const InsertEntity&>(e);
+            drawInsert(insert, m, next, depth);
+            // Its attributes stand in the insert's own coordinates, outside the block.
+            if (insert.attributes)
+                for (const CopyPtr<TextEntity>& attribute : insert.attributes->list)
+                    if (attribute)
+                        drawEntity(*attribute, at, next, depth + 1);
             return;
         }
         case EntityType::Dimension: {
@@ -445,10 +684,9 @@ void DrawingRenderer::drawEntity(const Entity& e, const QTransform& m, const Inh
             next.color = color;
             next.lineweight = e.lineweight;
             next.linetype = e.linetype;
-            next.selected =
-                inherited.selected || (m_options.selection && m_options.selection->count(e.id));
+            next.selected = isSelected(e, inherited);
             if (d.block >= 0 && depth < kMaxDepth) {
-                drawBlock(d.block, m, next, depth + 1);
+                drawBlock(d.block, at, next, depth + 1);
             } else {
                 applyPen(e, inherited, color, layerIndex);
                 m_lines.emplace_back(m.map(QPointF(d.point13.x, d.point13.y)),
@@ -464,6 +702,71 @@ void DrawingRenderer::drawEntity(const Entity& e, const QTransform& m, const Inh
             flushLines();
             drawImage(static_cast<const ImageEntity&>(e), m, strokeColor(e, inherited, color));
             return;
+        case EntityType::Face:
+        case EntityType::Leader:
+        case EntityType::MultiLeader:
+        case EntityType::MLine:
+        case EntityType::Table:
+        case EntityType::Tolerance:
+            if (depth < kMaxDepth) {
+                const Inherited next = inheritedFrom(e, inherited, color, layerIndex);
+                for (const auto& part : entityPicture(m_doc, e))
+                    drawEntity(*part, at, next, depth + 1);
+            }
+            return;
+        case EntityType::XLine:    // drawn above, before the bounds that it lacks
+        case EntityType::Wipeout:  // drawn above, before the level of detail
+        case EntityType::Other:    // kept, not drawn
+            return;
+    }
+}
+
+DrawingRenderer::Inherited DrawingRenderer::inheritedFrom(const Entity& e,
+                                                          const Inherited& inherited,
+                                                          const QColor& color,
+                                                          int layerIndex) const {
+    const Layer& layer = m_doc.layers()[layerIndex];
+    Inherited next;
+    next.layer = layerIndex;
+    next.color = color;
+    next.lineweight = e.lineweight == Entity::kLineweightByLayer ? layer.lineweight : e.lineweight;
+    next.linetype = e.linetype == Entity::kLinetypeByLayer ? layer.linetype : e.linetype;
+    next.selected = isSelected(e, inherited);
+    return next;
+}
+
+void DrawingRenderer::drawXLine(const XLineEntity& e, const QTransform& m) {
+    const QPointF a = m.map(QPointF(e.base.x, e.base.y));
+    const QPointF d = m.map(QPointF(e.base.x + e.direction.x, e.base.y + e.direction.y)) - a;
+    const Box device{m_deviceRect.left(), m_deviceRect.top(), m_deviceRect.right(),
+                     m_deviceRect.bottom()};
+    const auto inside = clipEndlessLine({a.x(), a.y()}, {d.x(), d.y()}, e.ray, device);
+    if (!inside)
+        return;
+    m_lines.emplace_back(a + d * inside->first, a + d * inside->second);
+}
+
+void DrawingRenderer::drawWipeout(const WipeoutEntity& e, const QTransform& m,
+                                  const QColor& frameColor) {
+    flushLines();
+    flushPoints();
+    QPolygonF outline;
+    for (const Point2& p : e.outline())
+        outline << m.map(QPointF(p.x, p.y));
+    if (outline.size() < 3)
+        return;
+    m_painter.setPen(Qt::NoPen);
+    m_painter.setBrush(m_options.background);
+    m_painter.drawPolygon(outline);
+    m_painter.setBrush(Qt::NoBrush);
+    m_penSet = false;
+    // Frames as the drawing sets them: 1 shown and printed, 2 shown only.
+    if (m_wipeoutFrames == 1 || (m_wipeoutFrames == 2 && m_options.pixelsPerMillimetre == 0)) {
+        QPen pen(frameColor);
+        pen.setCosmetic(true);
+        usePen(pen);
+        outline << outline.front();
+        m_curves.addPolygon(outline);
     }
 }
 
@@ -474,6 +777,10 @@ void DrawingRenderer::strokePath(const QPainterPath& worldPath, const QTransform
 }
 
 void DrawingRenderer::drawPolyline(const PolylineEntity& e, const QTransform& m) {
+    if (drawsOtherThanVertices(e)) {
+        strokePath(polylineDrawnPath(e), m);
+        return;
+    }
     bool arcs = false, widths = e.constantWidth > 0;
     for (const PolylineVertex& v : e.vertices)
         arcs = arcs || v.bulge != 0.0;
@@ -491,9 +798,11 @@ void DrawingRenderer::drawPolyline(const PolylineEntity& e, const QTransform& m)
             const PolylineVertex& b = e.vertices[(i + 1) % n];
             const double w0 = e.startWidth(i), w1 = e.endWidth(i);
             if (a.bulge != 0.0 || std::max(w0, w1) * s < 1.5) {
+                // In device pixels: a width in drawing units can exceed what a pen holds.
                 QPen pen = m_pen;
-                pen.setCosmetic(false);
-                pen.setWidthF(std::clamp((w0 + w1) / 2, 1.0 / s, 1e6 / s));
+                pen.setCosmetic(true);
+                const double width = (w0 + w1) / 2 * s;
+                pen.setWidthF(width > 1.0 ? std::min(width, kWidestPen) : 1.0);
                 m_painter.setPen(pen);
                 m_penSet = false;
                 QPainterPath path;
@@ -504,9 +813,7 @@ void DrawingRenderer::drawPolyline(const PolylineEntity& e, const QTransform& m)
                 } else {
                     path.lineTo(b.p.x, b.p.y);
                 }
-                m_painter.setTransform(m, false);
-                m_painter.drawPath(path);
-                m_painter.resetTransform();
+                m_painter.drawPath(m.map(path));
                 continue;
             }
             const double dx = b.p.x - a.p.x, dy = b.p.y - a.p.y, len = std::hypot(dx, dy);
@@ -563,19 +870,21 @@ void DrawingRenderer::drawInsert(const InsertEntity& e, const QTransform& m,
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
             const QTransform cell = insertTransform(e, block, column, row) * m;
-            if (offScreen(inner, cell))
+            const Placement at(cell);
+            if (offScreen(inner, at))
                 continue;
             QPointF center;
-            if (isTiny(inner, cell, &center)) {
-                plotPixel(center, inherited.selected ? m_options.selectionColor : inherited.color);
+            if (isTiny(inner, at, &center)) {
+                plotPixel(center,
+                          (inherited.selected ? m_options.selectionColor : inherited.color).rgba());
                 continue;
             }
-            drawBlock(e.block, cell, inherited, depth + 1);
+            drawBlock(e.block, at, inherited, depth + 1);
         }
     }
 }
 
-void DrawingRenderer::drawBlock(int blockIndex, const QTransform& m, const Inherited& inherited,
+void DrawingRenderer::drawBlock(int blockIndex, const Placement& at, const Inherited& inherited,
                                 int depth) {
     // A block that contains itself, however indirectly, is drawn once on that path.
     if (std::find(m_blockPath.begin(), m_blockPath.end(), blockIndex) != m_blockPath.end())
@@ -585,7 +894,7 @@ void DrawingRenderer::drawBlock(int blockIndex, const QTransform& m, const Inher
     for (const auto& child : block.entities) {
         if (++m_nestedDrawn > kMaxNestedPerPass)
             break;
-        drawEntity(*child, m, inherited, depth);
+        drawEntity(*child, at, inherited, depth);
     }
     m_blockPath.pop_back();
 }
@@ -595,9 +904,12 @@ void DrawingRenderer::drawText(const TextEntity& e, const QTransform& m, const Q
     if (text.isEmpty() || !(e.height > 0))
         return;
     const double screenHeight = e.height * linearScale(m);
+    if (!(screenHeight <= kMaxTextPixels))
+        return;
     Point2 anchor = textAnchor(e);
-    double rotation = e.rotation, height = e.height,
-           widthFactor = e.widthFactor > 0 ? e.widthFactor : 1.0;
+    double rotation = drawableAngle(e.rotation), height = e.height,
+           widthFactor = drawableWidthFactor(e.widthFactor);
+    const double oblique = drawableOblique(e.oblique);
     if (screenHeight < 2.0 && m_options.levelOfDetail) {
         // Too small to read: a stroke where the line of text is.
         const auto outline = textOutline(e);
@@ -622,31 +934,51 @@ void DrawingRenderer::drawText(const TextEntity& e, const QTransform& m, const Q
         anchor = e.position;
         if (target > 0 && advance > 0) {
             if (e.hJustify == 5)
-                widthFactor = target / advance;
+                widthFactor = drawableWidthFactor(target / advance);
             else
                 height *= target / (advance * widthFactor);
         }
+        if (!(height * linearScale(m) <= kMaxTextPixels) || !std::isfinite(rotation))
+            return;
     }
     const double scale = height / (ratio * pixelSize);
     const double width = QFontMetricsF(font).horizontalAdvance(text) * scale * widthFactor;
     const int hJustify = (e.hJustify == 3 || e.hJustify == 5) ? 0 : e.hJustify;
     const Point2 offset = textBaselineOffset(
         hJustify, hJustify == 0 && e.hJustify != 0 ? 0 : e.vJustify, width, height);
-    if (drawUprightText(text, font, anchor + offset, height / ratio, rotation, widthFactor,
-                        e.oblique, m, color))
+    if (drawUprightText(text, font, anchor + offset, height / ratio, rotation, widthFactor, oblique,
+                        m, color))
         return;
     QTransform local;
     local.translate(anchor.x, anchor.y);
     local.rotate(rotation);
     local.translate(offset.x, offset.y);
-    local.shear(std::tan(degToRad(e.oblique)), 0);
+    local.shear(std::tan(degToRad(oblique)), 0);
     local.scale(widthFactor * scale, -scale);  // font pixels (y down) to text units (y up)
-    m_painter.setTransform(local * m, false);
-    m_painter.setFont(font);
-    m_painter.setPen(color);
-    m_painter.drawText(QPointF(0, 0), text);
-    m_painter.resetTransform();
+    paintText(font, text, local * m, color);
     m_penSet = false;
+}
+
+void DrawingRenderer::paintText(const QFont& font, const QString& text, const QTransform& t,
+                                const QColor& color) {
+    // How large a font pixel comes out along each of the font's axes, and how far the axes
+    // lean towards each other: what the glyph rasteriser would have to cope with.
+    const double along = std::hypot(t.m11(), t.m12()), across = std::hypot(t.m21(), t.m22());
+    const double sine = std::abs(t.m11() * t.m22() - t.m12() * t.m21()) / (along * across);
+    if (!std::isfinite(along * across * t.dx() * t.dy()) || !(sine > 0))
+        return;
+    const double glyph = std::max(along, across) * font.pixelSize();
+    if (glyph <= kMaxGlyphPixels && sine >= std::cos(degToRad(60.0))) {
+        m_painter.setTransform(t, false);
+        m_painter.setFont(font);
+        m_painter.setPen(color);
+        m_painter.drawText(QPointF(0, 0), text);
+        m_painter.resetTransform();
+        return;
+    }
+    QPainterPath outlines;
+    outlines.addText(QPointF(0, 0), font, text);
+    m_painter.fillPath(t.map(outlines), color);
 }
 
 // Level, unscaled text on an unrotated view needs no transformation of its own: the font
@@ -660,7 +992,7 @@ bool DrawingRenderer::drawUprightText(const QString& text, QFont font, Point2 ba
         return false;
     const double pixels = emHeight * m.m11();
     const int dpi = m_painter.device() ? m_painter.device()->logicalDpiY() : 96;
-    if (!(pixels > 0) || pixels > 1e5 || dpi <= 0)
+    if (!(pixels > 0) || pixels > kMaxGlyphPixels || dpi <= 0)
         return false;
     font.setPointSizeF(pixels * 72.0 / dpi);
     m_painter.setFont(font);
@@ -678,6 +1010,9 @@ void DrawingRenderer::drawMText(const MTextEntity& e, const QTransform& m, const
     if (!(e.height > 0))
         return;
     const double screenHeight = e.height * linearScale(m);
+    if (!(screenHeight <= kMaxTextPixels))
+        return;
+    const double rotation = drawableAngle(e.rotation);
     QStringList lines = mtextLines(e.text);
     const double pitch = e.height * 5.0 / 3.0 * e.lineSpacingFactor;
     if (screenHeight < 2.0 && m_options.levelOfDetail) {
@@ -720,27 +1055,23 @@ void DrawingRenderer::drawMText(const MTextEntity& e, const QTransform& m, const
         width = std::max(width, metrics.horizontalAdvance(line) * scale);
     const double blockHeight = e.height + pitch * (lines.size() - 1) + 0.3 * e.height;
     const Point2 topLeft = mtextTopLeftOffset(e.attachment, std::max(width, 0.0), blockHeight);
-    const int column = (e.attachment - 1) % 3;
-    m_painter.setFont(font);
-    m_painter.setPen(color);
+    const int column = (std::clamp(e.attachment, 1, 9) - 1) % 3;
     for (int i = 0; i < lines.size(); ++i) {
         const double lineWidth = metrics.horizontalAdvance(lines[i]) * scale;
         const double x = topLeft.x + (column == 1   ? (width - lineWidth) / 2
                                       : column == 2 ? width - lineWidth
                                                     : 0.0);
         const double y = topLeft.y - e.height - pitch * i;
-        if (drawUprightText(lines[i], font, rotated({x, y}, e.rotation) + e.position,
-                            e.height / ratio, e.rotation, 1.0, 0.0, m, color))
+        if (drawUprightText(lines[i], font, rotated({x, y}, rotation) + e.position,
+                            e.height / ratio, rotation, 1.0, 0.0, m, color))
             continue;
         QTransform local;
         local.translate(e.position.x, e.position.y);
-        local.rotate(e.rotation);
+        local.rotate(rotation);
         local.translate(x, y);
         local.scale(scale, -scale);
-        m_painter.setTransform(local * m, false);
-        m_painter.drawText(QPointF(0, 0), lines[i]);
+        paintText(font, lines[i], local * m, color);
     }
-    m_painter.resetTransform();
     m_penSet = false;
 }
 
@@ -762,8 +1093,17 @@ void DrawingRenderer::drawHatch(const HatchEntity& e, const QTransform& m, const
     m_painter.setPen(pen);
     const QTransform inverse = m.inverted();
     const QRectF visible = inverse.mapRect(boundary.boundingRect().intersected(m_deviceRect));
-    for (const HatchPatternLine& line :
-         hatchPatternLines(e.pattern, e.patternScale, e.patternAngle)) {
+    // The hatch's own lines as the file gave them, or those of its named pattern.
+    const bool own = !e.patternLines.empty();
+    const std::vector<HatchPatternLine> lines =
+        own ? e.patternLines : hatchPatternLines(e.pattern, e.patternScale, e.patternAngle);
+    for (HatchPatternLine line : lines) {
+        {
+            // The offset along and across the line, as the loop below steps.
+            const double a = degToRad(line.angle), cosA = std::cos(a), sinA = std::sin(a);
+            line.offset = {line.offset.x * cosA + line.offset.y * sinA,
+                           -line.offset.x * sinA + line.offset.y * cosA};
+        }
         const double spacing = std::abs(line.offset.y);
         if (spacing * s < 3.0) {
             // Lines closer than a few pixels read as a tint.
@@ -774,7 +1114,7 @@ void DrawingRenderer::drawHatch(const HatchEntity& e, const QTransform& m, const
         }
         const double a = degToRad(line.angle);
         const Point2 d{std::cos(a), std::sin(a)}, n{-std::sin(a), std::cos(a)};
-        const Point2 o = line.origin + e.origin;
+        const Point2 o = own ? line.origin : line.origin + e.origin;
         double nMin = 1e300, nMax = -1e300, tMin = 1e300, tMax = -1e300;
         for (const QPointF& c :
              {visible.topLeft(), visible.topRight(), visible.bottomLeft(), visible.bottomRight()}) {
@@ -842,8 +1182,9 @@ void DrawingRenderer::drawViewport(const ViewportEntity& e, const QTransform& m,
     m_deviceRect = m_deviceRect.intersected(window.boundingRect().adjusted(-2, -2, 2, 2));
     m_inViewport = true;
     const QTransform toDevice = modelToPaper * m;
+    const Placement at(toDevice);
     for (const auto& entity : m_doc.modelSpace())
-        drawEntity(*entity, toDevice, Inherited(), 0);
+        drawEntity(*entity, at, Inherited(), 0);
     flushLines();
     flushPoints();
     m_inViewport = false;

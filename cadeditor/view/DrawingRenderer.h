@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <unordered_set>
 #include <vector>
 
@@ -40,6 +41,9 @@ public:
 
     void draw(const Entity& entity);
     void drawAll(const EntityList& entities);
+    // Those of the entities whose bounds meet the world box (endless lines: that cross it), in
+    // their order: the view's frame when most of the drawing is in it.
+    void drawWithin(const EntityList& entities, const Box& world);
     void finish();  // flushes batched lines and pixels
 
     size_t drawnCount() const { return m_drawn; }
@@ -57,12 +61,27 @@ private:
         bool selected = false;
     };
 
-    void drawEntity(const Entity& e, const QTransform& m, const Inherited& inherited, int depth);
+    // A transform and what every entity drawn through it asks of it, worked out once.
+    struct Placement;
+
+    void drawEntity(const Entity& e, const Placement& at, const Inherited& inherited, int depth);
+    // An entity on screen and larger than a pixel.
+    void drawShown(const Entity& e, const Placement& at, const Inherited& inherited, int depth,
+                   int layerIndex, QRgb rgb);
+    // What an entity that shows other entities (a block, a picture) hands down to them.
+    Inherited inheritedFrom(const Entity& e, const Inherited& inherited, const QColor& color,
+                            int layerIndex) const;
+    void drawXLine(const XLineEntity& e, const QTransform& m);
+    void drawWipeout(const WipeoutEntity& e, const QTransform& m, const QColor& frameColor);
     void drawInsert(const InsertEntity& e, const QTransform& m, const Inherited& inherited,
                     int depth);
-    void drawBlock(int blockIndex, const QTransform& m, const Inherited& inherited, int depth);
+    void drawBlock(int blockIndex, const Placement& at, const Inherited& inherited, int depth);
     void drawText(const TextEntity& e, const QTransform& m, const QColor& color);
     void drawMText(const MTextEntity& e, const QTransform& m, const QColor& color);
+    // Text in font pixels through the matrix: glyphs where the font engine can render them,
+    // their outlines where it cannot.
+    void paintText(const QFont& font, const QString& text, const QTransform& t,
+                   const QColor& color);
     bool drawUprightText(const QString& text, QFont font, Point2 baseline, double emHeight,
                          double rotation, double widthFactor, double oblique, const QTransform& m,
                          const QColor& color);
@@ -72,23 +91,32 @@ private:
     void drawPolyline(const PolylineEntity& e, const QTransform& m);
     void strokePath(const QPainterPath& worldPath, const QTransform& m);
 
-    QColor resolveColor(const Entity& e, const Inherited& inherited) const;
+    QColor resolveColor(const Entity& e, const Inherited& inherited) const {
+        return QColor(resolveRgb(e, inherited));
+    }
+    QRgb resolveRgb(const Entity& e, const Inherited& inherited) const;
+    QRgb shownRgb(QRgb rgb) const;  // displayColor on this renderer's background
     int resolveLayer(const Entity& e, const Inherited& inherited) const;
     QPen makePen(const Entity& e, const Inherited& inherited, const QColor& color, int layer) const;
     void applyPen(const Entity& e, const Inherited& inherited, const QColor& color, int layer);
     bool isSelected(const Entity& e, const Inherited& inherited) const;
     QColor strokeColor(const Entity& e, const Inherited& inherited, const QColor& color) const;
+    QRgb strokeRgb(const Entity& e, const Inherited& inherited, QRgb rgb) const;
     void usePen(const QPen& pen);
     void flushLines();
     void flushPoints();
-    void plotPixel(QPointF p, const QColor& color);  // an entity drawn as a pixel
-    void putPixel(QPointF p, const QColor& color);
-    bool isTiny(const Box& bounds, const QTransform& m, QPointF* center) const;
-    bool offScreen(const Box& bounds, const QTransform& m) const;
+    void plotPixel(QPointF p, QRgb color);  // an entity drawn as a pixel
+    void putPixel(double x, double y, QRgb color);
+    bool isTiny(const Box& bounds, const Placement& at, QPointF* center) const;
+    bool showsAsPatch(EntityType type) const;
+    void plotPatch(double left, double top, double right, double bottom, QRgb color);
+    bool offScreen(const Box& bounds, const Placement& at) const;
 
     const Document& m_doc;
     QPainter& m_painter;
     QTransform m_world;
+    QTransform::TransformationType m_worldType;
+    double m_worldScale;
     RenderOptions m_options;
     QRectF m_deviceRect;
     struct PenKey {
@@ -104,10 +132,19 @@ private:
     std::vector<QLineF> m_lines;
     QPainterPath m_curves;
     std::vector<QPointF> m_points;
-    QColor m_pointsColor;
+    QRgb m_pointsColor = 0;
+    // Worked out once rather than for every entity: at full extent nearly every entity is a
+    // pixel, and what it costs is the few steps each one takes to get there.
+    bool m_darkBackground = true;
+    std::array<QRgb, 256> m_paletteShown{};  // the palette as shown on this background
+    const std::unordered_set<uint32_t>* m_selection = nullptr;  // null when nothing is selected
+    uchar* m_pixels = nullptr;  // the target image's, which the painter keeps in place
+    qsizetype m_bytesPerLine = 0;
+    int m_targetWidth = 0, m_targetHeight = 0;
     size_t m_drawn = 0;
     long m_nestedDrawn = 0;
     bool m_inViewport = false;
+    int m_wipeoutFrames = 1;  // the drawing's WIPEOUTFRAME: 0 none, 1 shown and printed, 2 shown
     std::vector<int> m_blockPath;  // the blocks being drawn, outermost first
 };
 

@@ -80,7 +80,7 @@ doc.layouts.new("Sheet A").add_line((0, 0), (100, 50))
         QString error;
         auto doc = cad::DxfReader::readFile(path, &error);
         ASSERT_TRUE(doc) << error.toStdString();
-        doc->setProperty("fileName", path);
+        doc->setFileName(path);
         cad::ExportParams params;
         params.fileName = folder.filePath(QStringLiteral("out%1.pdf").arg(run));
         params.pageWidth = params.pageHeight = 1024;

@@ -1,13 +1,18 @@
 // Pixels of the view: entities drawn where the view puts them, on either background, zoom at
-// the cursor, hidden layers, and the level of detail that turns tiny entities into pixels.
+// the cursor, hidden layers, the level of detail that turns tiny entities into pixels, and the
+// full view's own loop for those, which must paint what drawing each entity alone paints.
 
 #include <gtest/gtest.h>
 
+#include <unordered_set>
+
 #include <QImage>
+#include <QPainter>
 
 #include "cadeditor/document/Document.h"
 #include "cadeditor/tools/Selection.h"
 #include "cadeditor/view/CadView.h"
+#include "cadeditor/view/DrawingRenderer.h"
 
 using namespace cad;
 
@@ -175,4 +180,174 @@ TEST_F(cadViewPixels, ABlockThatInsertsItselfIsDrawnOnce) {
     // The insert, its block's two inserts (cut short at the loop) and the line.
     EXPECT_LT(view.lastDrawnCount(), 10u);
     EXPECT_TRUE(inkNear(image, 45, 55));  // the line through world (25, 45)
+}
+
+// The view's loop over the whole drawing decides small entities itself; whatever it decides,
+// the picture is the one that drawing each entity on its own gives. Every kind, colour rule,
+// layer state and size around a pixel, at the edges too, on both backgrounds, some selected.
+TEST_F(cadViewPixels, TheWholeViewPaintsWhatEachEntityAlonePaints) {
+    const int red = document.ensureLayer(QStringLiteral("Red"));
+    document.layer(red).color = EntityColor{1, false, 0};
+    const int truecolour = document.ensureLayer(QStringLiteral("TrueColour"));
+    document.layer(truecolour).color = EntityColor{7, true, 0x20C040};
+    const int off = document.ensureLayer(QStringLiteral("Off"));
+    document.setLayerVisible(off, false);
+    const int frozen = document.ensureLayer(QStringLiteral("Frozen"));
+    document.layer(frozen).frozen = true;
+    const int layers[] = {0, red, truecolour, off, frozen, 42 /* no such layer */};
+    const EntityColor colours[] = {{EntityColor::kByLayer, false, 0},
+                                   {EntityColor::kByBlock, false, 0},
+                                   {3, false, 0},
+                                   {7, false, 0},
+                                   {300, false, 0},
+                                   {7, true, 0xFFFFFF},
+                                   {7, true, 0x000000},
+                                   {7, true, 0x8040C0}};
+    const int block = document.ensureBlock(QStringLiteral("MARK"));
+    {
+        auto a = std::make_unique<LineEntity>();
+        a->end = {2, 1};
+        a->color = EntityColor{EntityColor::kByBlock, false, 0};
+        document.updateBounds(*a);
+        document.block(block).entities.push_back(std::move(a));
+    }
+    // Sizes from a fifth of a pixel to a few, at a scale of 0.5 pixels a unit; some lie across
+    // the edges of the 100-pixel view, which shows world x and y from -50 to 150.
+    std::unordered_set<uint32_t> selected;
+    for (int i = 0; i < 900; ++i) {
+        const double x = -56 + (i % 30) * 7.2, y = -56 + (i / 30) * 7.2;
+        const double size = 0.4 + (i * 7 % 13) * 0.6;  // 0.2 to 4 pixels
+        Entity* e = nullptr;
+        switch (i % 11) {
+            case 0: {
+                auto& l = add<LineEntity>();
+                l.start = {x, y};
+                l.end = {x + size, y + size * (i % 3) / 2};
+                e = &l;
+                break;
+            }
+            case 1: {
+                auto& c = add<CircleEntity>();
+                c.center = {x, y};
+                c.radius = size / 2;
+                e = &c;
+                break;
+            }
+            case 2: {
+                auto& a = add<ArcEntity>();
+                a.center = {x, y};
+                a.radius = size / 2;
+                a.startAngle = 10 * i;
+                a.endAngle = 10 * i + 200;
+                e = &a;
+                break;
+            }
+            case 3: {
+                auto& p = add<PolylineEntity>();
+                p.vertices = {{{x, y}}, {{x + size, y}}, {{x + size, y + size}}};
+                p.closed = i % 2;
+                e = &p;
+                break;
+            }
+            case 4:
+            case 5: {
+                auto& t = add<TextEntity>();
+                t.position = {x, y};
+                t.height = size / 3;
+                t.text = QStringLiteral("T%1").arg(i);
+                if (i % 4 == 1) {
+                    auto& attribute = t.attribute.ensure();
+                    attribute.tag = QStringLiteral("TAG");
+                    attribute.flags = i % 8 == 1;  // some hidden
+                }
+                e = &t;
+                break;
+            }
+            case 6: {
+                auto& insert = add<InsertEntity>();
+                insert.block = block;
+                insert.position = {x, y};
+                insert.scaleX = insert.scaleY = size / 2;
+                insert.rotation = 3 * i;
+                e = &insert;
+                break;
+            }
+            case 7: {
+                auto& p = add<PointEntity>();
+                p.position = {x, y};
+                e = &p;
+                break;
+            }
+            case 8: {
+                auto& s = add<SolidEntity>();
+                s.corners[0] = {x, y};
+                s.corners[1] = {x + size, y};
+                s.corners[2] = {x, y + size};
+                s.corners[3] = {x + size, y + size};
+                e = &s;
+                break;
+            }
+            case 9: {
+                auto& c = add<CircleEntity>();
+                c.center = {x, y};
+                c.radius = size * 4;  // larger ones among them
+                e = &c;
+                break;
+            }
+            default: {
+                auto& l = add<LineEntity>();
+                l.start = {x, y};
+                l.end = {x, y + size};
+                l.flags = i % 3 == 0 ? Entity::kInvisible : 0;
+                e = &l;
+                break;
+            }
+        }
+        e->layer = layers[i % 6];
+        e->color = colours[i % 8];
+        e->id = static_cast<uint32_t>(i + 1);
+        if (i % 17 == 0)
+            selected.insert(e->id);
+    }
+    auto& xline = add<XLineEntity>();
+    xline.base = {0, 20};
+    xline.direction = {0.6, 0.8};
+    xline.id = 2000;
+    commit();
+    view.viewTransform().setScale(0.5);
+    // A box around everything: which entities the view hands over is not the point here.
+    const Box world{-1e4, -1e4, 1e4, 1e4};
+    for (const QColor background : {QColor(Qt::black), QColor(Qt::white)}) {
+        auto paint = [&](bool wholeView, size_t* drawn) {
+            QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+            image.fill(background);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            RenderOptions options;
+            options.background = background;
+            options.selection = &selected;
+            options.target = &image;
+            DrawingRenderer renderer(document, painter, view.viewTransform().matrix(), options);
+            if (wholeView) {
+                renderer.drawWithin(document.modelSpace(), world);
+            } else {
+                for (const auto& e : document.modelSpace())
+                    renderer.draw(*e);
+            }
+            renderer.finish();
+            *drawn = renderer.drawnCount();
+            painter.end();
+            return image;
+        };
+        size_t wholeCount = 0, eachCount = 0;
+        const QImage whole = paint(true, &wholeCount), each = paint(false, &eachCount);
+        EXPECT_EQ(whole, each) << "on " << qPrintable(background.name());
+        EXPECT_EQ(wholeCount, eachCount);
+        EXPECT_GT(wholeCount, 500u);  // most of them are in view and shown
+        int inked = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                inked += whole.pixel(x, y) != background.rgb();
+        EXPECT_GT(inked, 800);
+    }
 }
