@@ -274,15 +274,18 @@ void Decoder::readEntityCommon(Object& o) {
         o.color = r.BS();
     }
     o.ltScale = r.BD();
-    if (r2000()) {
+    if (r2007()) {
+        // From 2007 the material's flags come between the line type's and the plot style's
+        // (an entity with a MATERIAL handle has them set in that place).
+        o.ltFlags = r.BB();
+        o.materialFlags = r.BB();
+        o.plotFlags |= r.BB();
+        r.RC();  // shadow flags
+    } else if (r2000()) {
         o.ltFlags = r.BB();
         o.plotFlags |= r.BB();
     } else {
         o.ltFlags = byLayerLt ? 0 : 3;
-    }
-    if (r2007()) {
-        o.materialFlags = r.BB();
-        r.RC();  // shadow flags
     }
     if (r2010()) {
         if (r.B())

@@ -152,8 +152,11 @@ void ObjectWriter::dimension() {
     out.integer(70, kind);
     if (d.r2000()) {
         out.integer(71, attachment);
-        out.integer(72, spacingStyle);
-        out.real(41, spacing);
+        // The DXF files leave out the line spacing where it is the default (at least, 1).
+        if (spacingStyle != 1)
+            out.integer(72, spacingStyle);
+        if (spacing != 1)
+            out.real(41, spacing);
         out.real(42, measurement);
     }
     if (d.r2007()) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "cadeditor/document/EntityColor.h"
 #include "cadeditor/formats/dwg/FitSpline.h"
 #include "cadeditor/formats/dwg/ObjectTypes.h"
 #include "cadeditor/formats/dwg/ObjectWriter.h"
@@ -28,6 +29,8 @@ void ObjectWriter::entity() {
             return multileader();
         if (name == "ACAD_TABLE")
             return table();
+        if (name == "LIGHT")
+            return light();
         if (name == "ARC_DIMENSION")
             return dimension();
         if (name == "HELIX")
@@ -653,6 +656,68 @@ void ObjectWriter::table() {
     out.append(cells, 0, cells.size());
 }
 
+// LIGHT: a point, spot, distant or web light with its attenuation and shadows.
+void ObjectWriter::light() {
+    const int32_t version = r.BL();
+    const std::string lightName = T();
+    const int32_t type = r.BL();
+    const int on = r.B();
+    int index = r.BS();
+    int64_t rgb = -1;
+    if (d.r2004()) {
+        const uint32_t value = uint32_t(r.BL());
+        const int names = r.RC();
+        if (names & 1)
+            T();
+        if (names & 2)
+            T();
+        if ((value >> 24) == 0xC2)
+            rgb = value & 0xFFFFFF;
+        else if ((value >> 24) == 0xC3)
+            index = int(value & 0xFF);
+    }
+    const int glyph = r.B();
+    const double intensity = r.BD();
+    const Point3 position = r.BD3(), target = r.BD3();
+    const int32_t attenuation = r.BL();
+    const int limits = r.B();
+    const double start = r.BD(), end = r.BD();
+    const double hotspot = r.BD(), falloff = r.BD();
+    const int shadows = r.B();
+    const int32_t shadowType = r.BL();
+    const int mapSize = r.BS();
+    const int softness = r.RC();
+    begin("LIGHT");
+    sub("AcDbLight");
+    out.integer(90, version);
+    out.text(1, lightName);
+    out.integer(70, type);
+    out.integer(290, on);
+    if (d.r2004()) {
+        out.integer(63, index);
+        if (rgb >= 0)
+            out.integer(421, rgb);
+    } else {  // the 2000 files give the colour as a value with its method
+        out.integer(90, int32_t(index == 0     ? 0xC1000000u
+                                : index == 256 ? 0xC0000000u
+                                               : 0xC3000000u | uint32_t(index & 0xFF)));
+    }
+    out.integer(291, glyph);
+    out.real(40, intensity);
+    pt(10, position);
+    pt(11, target);
+    out.integer(72, attenuation);
+    out.integer(292, limits);
+    out.real(41, start);
+    out.real(42, end);
+    out.real(50, hotspot * 180 / M_PI);
+    out.real(51, falloff * 180 / M_PI);
+    out.integer(293, shadows);
+    out.integer(73, shadowType);
+    out.integer(91, mapSize);
+    out.integer(280, softness);
+}
+
 void ObjectWriter::vertex() {
     begin("VERTEX");
     sub("AcDbVertex");
@@ -970,20 +1035,28 @@ void ObjectWriter::viewport() {
     int shadePlot = 0;
     if (d.r2004())
         shadePlot = r.BS();
-    int defaultLights = 0, lightingType = 0;
+    int defaultLights = 0, lightingType = 0, ambient = 0;
+    int64_t ambientRgb = -1;
     double brightness = 0, contrast = 0;
     if (d.r2007()) {
         defaultLights = r.B();
         lightingType = r.RC();
         brightness = r.BD();
         contrast = r.BD();
-        r.BS();  // ambient colour
-        r.BL();
+        ambient = r.BS();
+        const uint32_t value = uint32_t(r.BL());
         const int nameFlags = r.RC();
         if (nameFlags & 1)
             T();
         if (nameFlags & 2)
             T();
+        if ((value >> 24) == 0xC2) {
+            ambientRgb = value & 0xFFFFFF;
+            if (ambient == 0)  // the DXF files give the nearest index beside a true colour
+                ambient = nearestAci(QRgb(0xFF000000u | uint32_t(ambientRgb)));
+        } else if ((value >> 24) == 0xC3) {
+            ambient = int(value & 0xFF);
+        }
     }
     out.integer(68, number);
     out.integer(69, number);
@@ -1001,29 +1074,58 @@ void ObjectWriter::viewport() {
     out.real(51, twist * 180 / M_PI);
     out.integer(72, zoom);
     if (frozen > 0 && size_t(frozen) <= h.bitsLeft() / 8) {
-        if (d.r2000() && !d.r2004())
-            H();  // the viewport entity header
         for (int32_t i = 0; i < frozen; ++i)
             out.handle(331, H());
     }
+    // After the frozen layers: the clipping boundary, (2000 only) the viewport entity
+    // header, the named and the base UCS; from 2007 the background, the visual style, the
+    // shade plot and the sun.
+    const uint64_t clip = H();
+    if (d.r2000() && !d.r2004())
+        H();
+    const uint64_t namedUcs = H(), baseUcs = H();
+    uint64_t background = 0, visualStyle = 0, shadePlotId = 0, sun = 0;
+    if (d.r2007()) {
+        background = H();
+        visualStyle = H();
+        shadePlotId = H();
+        sun = H();
+    }
     out.integer(90, status);
     out.text(1, sheet);
+    if (clip)
+        out.handle(340, clip);
     out.integer(281, render);
     out.integer(71, ucsPerViewport);
     out.integer(74, ucsAtOrigin);
     pt(110, origin);
     pt(111, xdir);
     pt(112, ydir);
+    if (namedUcs)
+        out.handle(345, namedUcs);
+    if (baseUcs)
+        out.handle(346, baseUcs);
     out.integer(79, ortho);
     out.real(146, elevation);
     if (d.r2004())
         out.integer(170, shadePlot);
     if (d.r2007()) {
         out.integer(61, gridMajor);
+        if (background)
+            out.handle(332, background);
+        if (shadePlotId)
+            out.handle(333, shadePlotId);
+        if (visualStyle)
+            out.handle(348, visualStyle);
         out.integer(292, defaultLights);
         out.integer(282, lightingType);
         out.real(141, brightness);
         out.real(142, contrast);
+        out.integer(63, ambient);
+        if (ambientRgb >= 0)
+            out.integer(421, ambientRgb);
+        if (sun)
+            out.handle(361, sun);
     }
 }
 
@@ -1269,11 +1371,19 @@ void ObjectWriter::mtext() {
         i += n;
     }
     out.text(1, std::string_view(value).substr(i));
-    name(7, style);
+    // As the DXF files have it: the style unless it is the standard one, the direction unless
+    // it is the x axis, and not the extents the program computes (42, 43, read-only).
+    if (style) {
+        const std::string& styleName = d.nameOf(style);
+        if (QString::fromStdString(styleName).compare(QLatin1String("Standard"),
+                                                      Qt::CaseInsensitive) != 0)
+            out.text(7, styleName);
+    }
     extrusion(normal);
-    pt(11, xdir);
-    out.real(42, extWidth);
-    out.real(43, extHeight);
+    if (xdir.x != 1 || xdir.y != 0 || xdir.z != 0)
+        pt(11, xdir);
+    (void)extWidth;
+    (void)extHeight;
     if (d.r2000()) {
         out.integer(73, spacingStyle);
         out.real(44, spacing);
@@ -1720,13 +1830,17 @@ void ObjectWriter::image(std::string_view kind) {
     out.integer(281, brightness);
     out.integer(282, contrast);
     out.integer(283, fade);
+    if (d.r2010())
+        out.integer(290, clipMode);
     out.handle(360, reactor);
+    // A polygonal boundary is closed in the DXF files by its first point again.
+    if (clipType != 1 && clip.size() > 2 &&
+        (clip.front().x != clip.back().x || clip.front().y != clip.back().y))
+        clip.push_back(clip.front());
     out.integer(71, clipType);
     out.integer(91, int64_t(clip.size()));
     for (const Point3& p : clip)
         out.point2(14, p.x, p.y);
-    if (d.r2010())
-        out.integer(290, clipMode);
 }
 
 namespace {
@@ -1735,8 +1849,13 @@ namespace {
 // high byte), with the names the value can carry skipped.
 int32_t leaderColor(BitReader& r, bool r2004, const std::function<void()>& skipText) {
     const int index = r.BS();
-    if (!r2004)  // an index only; the DXF value holds it with the method of an index
+    if (!r2004) {  // an index only; the DXF value holds it with its method
+        if (index == 0)
+            return int32_t(0xC1000000u);  // by block
+        if (index == 256)
+            return int32_t(0xC0000000u);  // by layer
         return int32_t(0xC3000000u | uint32_t(index & 0xFF));
+    }
     const int32_t raw = r.BL();
     const int flags = r.RC();
     if (flags & 1)

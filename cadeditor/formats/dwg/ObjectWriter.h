@@ -103,6 +103,7 @@ private:
     void image(std::string_view name);
     void multileader();
     void table();
+    void light();
     void ole2frame();
     void proxyEntity();
     void genericEntity(std::string_view name);
