@@ -21,7 +21,7 @@ namespace {
 constexpr COLORREF kMagenta = RGB(255, 0, 255);
 constexpr COLORREF kCaptionTextColour = RGB(255, 255, 255);
 // The styles a skinned window loses: caption, system menu and sizing border.
-constexpr DWORD kFrameStyleMask = 0xFF33FFFF;
+constexpr DWORD kFrameStyleMask = ~(WS_CAPTION | WS_SYSMENU | WS_THICKFRAME);
 constexpr int kDragOpacity = 200;
 
 // The caption buttons in the order they are hit-tested: their piece, state and hit code.
