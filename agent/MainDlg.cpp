@@ -143,7 +143,6 @@ const WndMessageMap* CMainDlg::GetMessageMap() const {
             OnMessage(WM_NETWORK_RESTORED, &CMainDlg::OnNetworkRestored),
             OnMessage(WM_NETWORK_LOST, &CMainDlg::OnNetworkLost),
             OnMessage(CTaskbarNotifier::WM_NOTIFIER_LINK_CLICKED, &CMainDlg::OnNotifierLinkClicked),
-            OnMessage(WM_IGNORED, &CMainDlg::OnIgnored),
             OnRegisteredMessage(&SingleInstanceMessage, &CMainDlg::OnSingleInstance),
             OnRegisteredMessage(&TaskbarCreatedMessage, &CMainDlg::OnTaskbarCreated),
             OnMessage(WM_QUERYDRAGICON, &CMainDlg::OnQueryDragIcon),
@@ -338,10 +337,6 @@ LRESULT CMainDlg::OnNotifierLinkClicked(WPARAM, LPARAM) {
 }
 
 // The window itself.
-
-LRESULT CMainDlg::OnIgnored(WPARAM, LPARAM) {
-    return 0;
-}
 
 LRESULT CMainDlg::OnQueryDragIcon(WPARAM, LPARAM) {
     return reinterpret_cast<LRESULT>(&m_hIcon);

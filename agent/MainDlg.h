@@ -4,7 +4,6 @@
 #include <atomic>
 #include <memory>
 
-#include "agent/NetworkChange.h"
 #include "agent/RelayedMessageSource.h"
 #include "ui/dialog/DialogEx.h"
 #include "ui/notifier/TaskbarNotifier.h"
@@ -20,7 +19,7 @@ class CLoginDlg;
 // and the login window, holds the session state, and turns tray clicks, menu commands and
 // messages from other processes into actions. It runs modally for the agent's whole life;
 // closing it ends the agent.
-class CMainDlg : public Ux::CDialogEx, public CNetworkChange {
+class CMainDlg : public Ux::CDialogEx {
     Q_OBJECT
 
 public:
@@ -32,8 +31,6 @@ public:
     static constexpr Ux::UINT WM_NETWORK_RESTORED = Ux::WM_USER + 202;
     static constexpr Ux::UINT WM_NETWORK_LOST = Ux::WM_USER + 203;
     static constexpr Ux::UINT WM_RUN_CAD_VIEWER = Ux::WM_USER + 400;
-    // A skinned window's exclusion list is cleared with it; accepted and ignored here.
-    static constexpr Ux::UINT WM_IGNORED = Ux::WM_USER + 100;
 
     // The tray menu's commands.
     static constexpr Ux::UINT ID_TRAY_EXIT = 50002;
@@ -45,7 +42,9 @@ public:
     CMainDlg();
     ~CMainDlg() override;
 
-    void OnNetworkChanged() override;
+    // The machine's network may have changed: tells the session when it went or came back.
+    // The netlink watcher calls it on the user-interface thread.
+    void OnNetworkChanged();
 
     SessionState GetSessionState() const { return SessionState(m_sessionState.load()); }
     bool IsOnline() const { return m_bOnline; }
@@ -65,7 +64,6 @@ private:
     Ux::LRESULT OnRunCadViewerMessage(Ux::WPARAM, Ux::LPARAM);
     Ux::LRESULT OnTrayNotify(Ux::WPARAM, Ux::LPARAM lParam);
     Ux::LRESULT OnNotifierLinkClicked(Ux::WPARAM, Ux::LPARAM);
-    Ux::LRESULT OnIgnored(Ux::WPARAM, Ux::LPARAM);
     Ux::LRESULT OnSingleInstance(Ux::WPARAM, Ux::LPARAM);
     Ux::LRESULT OnTaskbarCreated(Ux::WPARAM, Ux::LPARAM);
     Ux::LRESULT OnQueryDragIcon(Ux::WPARAM, Ux::LPARAM);
