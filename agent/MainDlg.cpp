@@ -31,6 +31,9 @@ static void InitResources() {
 namespace {
 
 const QString kProductName = QStringLiteral("미르온");
+// Time for a connection that came back to settle (addresses, routes, name service) before the
+// agent signs in over it.
+constexpr int kNetworkSettleMilliseconds = 3000;
 // The look of TaskbarNotifier.xml that relayed messages are shown in.
 const QString kMessageLook = QStringLiteral("Message");
 
@@ -82,6 +85,10 @@ CMainDlg::CMainDlg()
     // Also what shows the window past setVisible (its QWindow's show) maps nothing.
     setAttribute(Qt::WA_DontShowOnScreen);
     connect(&m_messages, &CRelayedMessageSource::MessageArrived, this, &CMainDlg::OnMessageArrived);
+    // Never early: a coarse timer may fire a few percent before its time.
+    m_networkSettle.setSingleShot(true);
+    m_networkSettle.setTimerType(Qt::PreciseTimer);
+    connect(&m_networkSettle, &QTimer::timeout, this, &CMainDlg::OnNetworkSettled);
 }
 
 CMainDlg::~CMainDlg() {
@@ -177,15 +184,22 @@ LRESULT CMainDlg::OnSignInFailed(WPARAM, LPARAM) {
 }
 
 LRESULT CMainDlg::OnNetworkRestored(WPARAM, LPARAM) {
-    // Time for the connection to settle (addresses, routes, name service) before signing in.
-    PumpMessages(3000);
-    m_bOnline = true;
-    SetSessionState(SESSION_SIGNED_OUT);
-    m_pLoginDlg->SendMessage(WM_COMMAND, MAKEWPARAM(CLoginDlg::IDC_LOGIN, BN_CLICKED), 0);
+    // Counted from the latest restore: a network that comes and goes settles once it stays.
+    m_networkSettle.start(kNetworkSettleMilliseconds);
     return 0;
 }
 
+void CMainDlg::OnNetworkSettled() {
+    // Lost again meanwhile: the agent stays offline until the next restore.
+    if (IsOffline())
+        return;
+    m_bOnline = true;
+    SetSessionState(SESSION_SIGNED_OUT);
+    m_pLoginDlg->SendMessage(WM_COMMAND, MAKEWPARAM(CLoginDlg::IDC_LOGIN, BN_CLICKED), 0);
+}
+
 LRESULT CMainDlg::OnNetworkLost(WPARAM, LPARAM) {
+    m_networkSettle.stop();
     m_bOnline = false;
     SendMessage(WM_COMMAND, MAKEWPARAM(ID_TRAY_SIGN_OUT, BN_CLICKED), 0);
     SetSessionState(SESSION_SIGNED_OUT);
@@ -353,6 +367,7 @@ LRESULT CMainDlg::OnWmDestroy(WPARAM, LPARAM) {
     const LRESULT result = Default();
     StopMessages();
     m_networkWatcher.reset();
+    m_networkSettle.stop();
     if (m_notifier.IsWindow())
         m_notifier.DestroyWindow();
     if (m_tray.IsWindow())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QTimer>
 #include <atomic>
 #include <memory>
 
@@ -80,6 +81,8 @@ private:
     // Switches the relay on and puts the window under the relay window, off the taskbar.
     void HideMainDialog();
     void SetSessionState(SessionState state) { m_sessionState.exchange(state); }
+    // The settle after a restore has run out: online again only when the network still is.
+    void OnNetworkSettled();
     void OnMessageArrived(int id, const QString& title, const QString& message,
                           const QString& link);
     void StopMessages();
@@ -93,6 +96,7 @@ private:
     std::atomic<int> m_sessionState{SESSION_SIGNED_OUT};
     int m_currentMessageId = 0;
     std::unique_ptr<platform::NetworkWatcher> m_networkWatcher;
+    QTimer m_networkSettle;
     CRelayedMessageSource m_messages;
 };
 
