@@ -69,8 +69,8 @@ private:
             OnCancel();
             return 0;
         }
-        m_clicks.push_back(
-            {id, static_cast<int>(Ux::SendMessage(GetDlgItem(id), Ux::BM_GETCHECK))});
+        const auto* button = qobject_cast<const Ux::CSkinButton*>(GetDlgItem(id));
+        m_clicks.push_back({id, button ? button->GetCheck() : 0});
         return 0;
     }
 
