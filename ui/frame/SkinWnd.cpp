@@ -231,7 +231,7 @@ void CSkinWnd::DrawCaptionText(CDC* dc) const {
     if (!place || !m_wnd)
         return;
     // A window without a font of its own writes its title in the application's font.
-    const auto* windowFont = reinterpret_cast<const CFont*>(m_wnd->SendMessage(WM_GETFONT));
+    const CFont* windowFont = m_wnd->GetFont();
     LOGFONT description =
         windowFont ? windowFont->GetLogFont() : CFont(QGuiApplication::font()).GetLogFont();
     description.lfWeight = FW_BOLD;

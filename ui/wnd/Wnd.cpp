@@ -433,10 +433,6 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (m_nonClient && m_nonClient->DefWindowProc(message, wParam, lParam, &result))
         return result;
     switch (message) {
-        case WM_GETFONT:
-            return reinterpret_cast<LRESULT>(GetFont());
-        case WM_SETICON:
-            return reinterpret_cast<LRESULT>(SetIcon(wParam, reinterpret_cast<HICON>(lParam)));
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLORBTN:
         case WM_CTLCOLORDLG:

@@ -98,13 +98,13 @@ public:
     // windows, whose frame may be drawn by the program around it.
     virtual QWidget* GetClientWidget() const;
 
-    // WM_SETICON's default: the icon of that kind (ICON_SMALL, ICON_BIG), for the window
-    // manager; the previous one is returned.
+    // The icon of that kind (ICON_SMALL, ICON_BIG), for the window manager; the previous one
+    // is returned.
     HICON SetIcon(WPARAM kind, HICON icon);
 
     void SetWindowText(const QString& text);
     QString GetWindowText() const;
-    // The font the window draws its text with; WM_GETFONT answers it.
+    // The font the window draws its text with; none until one is set.
     void SetFont(const CFont& font);
     const CFont* GetFont() const;
 
