@@ -86,8 +86,6 @@ public:
     const RECT& GetCloseButtonRect() const { return m_rcCloseBtn; }
     const RECT& GetMessageRect() const { return m_rcText; }
     const RECT& GetTitleRect() const { return m_rcTitle; }
-    int GetAnimationStyle() const { return m_animationStyle; }
-    DWORD GetDisplayTime() const { return m_displayTime; }
     int GetDisplayState() const { return m_displayState.load(); }
     bool IsFinished() const { return m_finished.load() != 0; }
     bool IsMouseOver() const { return m_bMouseOver; }

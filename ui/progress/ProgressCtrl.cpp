@@ -24,10 +24,6 @@ bool CProgressCtrl::Create(DWORD style, const RECT& rect, QWidget* parent, UINT 
     return true;
 }
 
-void CProgressCtrl::SetRange(short lower, short upper) {
-    SetRangeOf(lower, upper);
-}
-
 void CProgressCtrl::SetRange32(int lower, int upper) {
     SetRangeOf(lower, upper);
 }
@@ -64,12 +60,6 @@ int CProgressCtrl::OffsetPos(int delta) {
     const int previous = m_position;
     m_position = Clamped(m_position + delta);
     return MovedFrom(previous);
-}
-
-int CProgressCtrl::SetStep(int step) {
-    const int previous = m_step;
-    m_step = step;
-    return previous;
 }
 
 int CProgressCtrl::StepIt() {

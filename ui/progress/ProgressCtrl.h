@@ -34,13 +34,11 @@ public:
     bool Create(DWORD style, const RECT& rect, QWidget* parent, UINT id);
 
     // MFC's CProgressCtrl operations. The setters answer the previous value.
-    void SetRange(short lower, short upper);
     void SetRange32(int lower, int upper);
     void GetRange(int& lower, int& upper) const;
     virtual int GetPos() const;
     virtual int SetPos(int position);
     int OffsetPos(int delta);
-    int SetStep(int step);
     // Past either end the position starts over from the other.
     virtual int StepIt();
     // PBS_MARQUEE on or off; answers on. The standard bar does not animate.

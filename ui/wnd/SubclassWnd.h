@@ -30,7 +30,6 @@ public:
     // Attaches to window as the chain's new head, or detaches with nullptr. Returns true.
     virtual bool Subclass(QWidget* window);
     virtual bool IsSubclassed() const { return m_window != nullptr; }
-    QWidget* GetSubclassedWindow() const { return m_window; }
 
     // The message handler; this one passes the message down the chain.
     virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);

@@ -84,16 +84,12 @@ public:
     bool IsWindowVisible() const;
     bool IsIconic() const;
     bool IsZoomed() const;
-    bool EnableWindow(bool enable);
     bool IsWindowEnabled() const;
     bool SetWindowPos(int x, int y, int cx, int cy, UINT flags);
-    void MoveWindow(int x, int y, int width, int height);
     // Screen coordinates; a top-level window's rectangle includes its frame.
     void GetWindowRect(RECT* rect) const;
     // 0, 0 and the client area's size.
     void GetClientRect(RECT* rect) const;
-    void ClientToScreen(POINT* point) const;
-    void ScreenToClient(POINT* point) const;
     // The widget that is the window's client area: the widget itself but for top-level
     // windows, whose frame may be drawn by the program around it.
     virtual QWidget* GetClientWidget() const;

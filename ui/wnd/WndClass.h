@@ -21,7 +21,6 @@ inline const QString kDialogClassName = QStringLiteral("#32770");
 // name keeps the spelling it was registered with. The system classes are always there.
 // False when the name is empty or already taken.
 bool RegisterClass(const WNDCLASS& windowClass);
-bool UnregisterClass(const QString& name);
 bool GetClassInfo(const QString& name, WNDCLASS* windowClass);
 
 }  // namespace Ux
