@@ -61,11 +61,7 @@ DialogTemplate CPatchwellDlg::Template() {
 }
 
 void CPatchwellDlg::RegisterWindowClass() {
-    WNDCLASS windowClass;
-    if (!GetClassInfo(kDialogClassName, &windowClass))
-        return;
-    windowClass.lpszClassName = kWindowClass;
-    RegisterClass(windowClass);
+    RegisterDialogClass(kWindowClass);
 }
 
 void CPatchwellDlg::DoDataExchange(CDataExchange* pDX) {

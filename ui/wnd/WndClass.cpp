@@ -52,4 +52,11 @@ bool GetClassInfo(const QString& name, WNDCLASS* windowClass) {
     return Classes().Find(name, windowClass);
 }
 
+bool RegisterDialogClass(const QString& name) {
+    WNDCLASS windowClass;
+    GetClassInfo(kDialogClassName, &windowClass);
+    windowClass.lpszClassName = name;
+    return RegisterClass(windowClass);
+}
+
 }  // namespace Ux

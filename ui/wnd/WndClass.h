@@ -22,5 +22,8 @@ inline const QString kDialogClassName = QStringLiteral("#32770");
 // False when the name is empty or already taken.
 bool RegisterClass(const WNDCLASS& windowClass);
 bool GetClassInfo(const QString& name, WNDCLASS* windowClass);
+// A copy of the system dialog class under another name, as a program registers the classes of
+// its dialogs; false when the name is empty or taken.
+bool RegisterDialogClass(const QString& name);
 
 }  // namespace Ux
