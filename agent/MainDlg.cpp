@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 
 #include "agent/AppLog.h"
+#include "agent/LoginDialogTemplate.h"
 #include "agent/LoginDlg.h"
 #include "agent/SessionManager.h"
 #include "agent/WebService.h"
@@ -18,7 +19,6 @@
 #include "ui/tray/MsgRelayWnd.h"
 #include "ui/tray/NotificationArea.h"
 #include "ui/wnd/MainWnd.h"
-#include "ui/wnd/WndClass.h"
 
 using namespace Ux;
 
@@ -126,10 +126,7 @@ bool CMainDlg::OnInitDialog() {
     connect(m_networkWatcher.get(), &platform::NetworkWatcher::changed, this,
             [this] { OnNetworkChanged(); });
 
-    WNDCLASS loginClass;
-    GetClassInfo(kDialogClassName, &loginClass);
-    loginClass.lpszClassName = QStringLiteral("CLoginDlg");
-    RegisterClass(loginClass);
+    RegisterLoginDialogClass();
     m_pLoginDlg->Create(this);
     return true;
 }

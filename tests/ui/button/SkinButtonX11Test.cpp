@@ -38,7 +38,7 @@ private:
 class SkinButtonX11Test : public testing::Test {
 protected:
     void SetUp() override {
-        RegisterLoginClass();
+        RegisterLoginDialogClass();
         m_skin.copyFrom(QStringLiteral(ORVELLE_SKIN_DIR));
         // Away from where the window will be.
         x11().mouseMove(QPoint(5, 5));
