@@ -48,7 +48,6 @@ public:
     const RECT& GetTextRect() const { return m_textRect; }
     const RECT& GetUpperStrip() const { return m_upperStrip; }
     const RECT& GetLowerStrip() const { return m_lowerStrip; }
-    bool IsHovered() const { return m_hover; }
 
     void PreSubclassWindow() override;
 

@@ -80,7 +80,6 @@ public:
     // The current popup.
     const QString& GetLookName() const { return m_lookName; }
     const QString& GetTitle() const { return m_title; }
-    const QString& GetMessage() const { return m_message; }
     const QString& GetLink() const { return m_link; }
     bool IsLinkEnabled() const { return m_bEnableLink; }
     const RECT& GetCloseButtonRect() const { return m_rcCloseBtn; }
