@@ -5,4 +5,8 @@
 // A generated drawing for the benchmarks: `count` entities in cells of 10 units on a square
 // grid, their kind cycling through lines, circles, arcs, closed polylines, texts and inserts
 // of a small block, on two layers.
-void writeGridDrawing(const QString& path, long count);
+enum class GridStyle {
+    Plain,  // the groups the kinds need, no handles
+    Ezdxf,  // as ezdxf writes R2010: handles, owners, subclass markers, z coordinates
+};
+void writeGridDrawing(const QString& path, long count, GridStyle style = GridStyle::Plain);

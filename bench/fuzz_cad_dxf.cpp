@@ -1,6 +1,6 @@
-// Fuzz target for the CAD editor's DXF reading: every input is read, and a drawing that reads
-// is painted and written back. Built with clang's -fsanitize=fuzzer it is a libFuzzer target
-// (fuzz_cad_dxf_libfuzzer); otherwise main() below is a seeded mutation driver:
+// Fuzz target for the CAD editor's DXF reading, ASCII and binary: every input is read, and a
+// drawing that reads is painted and written back. Built with clang's -fsanitize=fuzzer it is a
+// libFuzzer target (fuzz_cad_dxf_libfuzzer); otherwise main() below is a seeded mutation driver:
 //     fuzz_cad_dxf [seconds, default 60] [seed] [corpus files...]
 // Run either under the sanitizer build; a crash or a sanitizer report is the finding.
 
@@ -19,6 +19,7 @@
 
 #include "cadeditor/formats/DxfReader.h"
 #include "cadeditor/formats/DxfWriter.h"
+#include "cadeditor/formats/dxf/AsciiGroupSource.h"
 #include "cadeditor/view/DrawingRenderer.h"
 #include "cadeditor/view/ViewTransform.h"
 
@@ -143,13 +144,122 @@ const char kSeed[] =
     "  0\nENDSEC\n  0\nSECTION\n  2\nOBJECTS\n  0\nIMAGEDEF\n  5\nBB\n  1\nmissing.png\n"
     "  0\nLAYOUT\n  5\nCC\n100\nAcDbLayout\n  1\nSheet 1\n 71\n1\n330\n1F\n  0\nENDSEC\n  0\nEOF\n";
 
+// The kinds beyond the first seed's: leaders, multilines, endless lines, faces, wipeouts,
+// tables, tolerances, attributes, XDATA, application groups and an embedded object.
+const char kMoreKinds[] =
+    "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1032\n  9\n$PSVPSCALE\n 40\n8.44e162\n"
+    "  0\nENDSEC\n  0\nSECTION\n  2\nBLOCKS\n  0\nBLOCK\n  5\n20\n  8\n0\n  2\nT\n 70\n1\n"
+    " 10\n0\n 20\n0\n  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 11\n5\n 21\n0\n  0\nENDBLK\n"
+    "  0\nBLOCK\n  8\n0\n  2\nATT\n 70\n2\n 10\n0\n 20\n0\n  0\nATTDEF\n  8\n0\n 10\n0\n"
+    " 20\n0\n 40\n1\n  1\nx\n100\nAcDbAttributeDefinition\n  3\nwhat\n  2\nTAG\n 70\n0\n"
+    "  0\nENDBLK\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n"
+    "  0\nINSERT\n  5\n30\n  8\n0\n 66\n1\n  2\nATT\n 10\n1\n 20\n1\n  0\nATTRIB\n  8\n0\n"
+    " 10\n1\n 20\n1\n 40\n1\n  1\nvalue\n  2\nTAG\n 70\n0\n  0\nSEQEND\n  8\n0\n"
+    "  0\nLEADER\n  5\n31\n102\n{ACAD_REACTORS\n330\n30\n102\n}\n  8\n0\n100\nAcDbEntity\n"
+    "100\nAcDbLeader\n  3\nStandard\n 71\n1\n 72\n0\n 76\n3\n 10\n0\n 20\n0\n 30\n0\n"
+    " 10\n5\n 20\n5\n 30\n1\n 10\n8\n 20\n5\n 30\n0\n1001\nACAD\n1000\nDSTYLE\n"
+    "1002\n{\n1070\n41\n1040\n2.5\n1002\n}\n"
+    "  0\nMLINE\n  8\n0\n100\nAcDbMline\n  2\nSTANDARD\n 40\n1\n 70\n0\n 71\n1\n 72\n2\n"
+    " 73\n2\n 10\n0\n 20\n0\n 11\n0\n 21\n0\n 12\n1\n 22\n0\n 13\n0\n 23\n1\n 74\n2\n"
+    " 41\n0.5\n 41\n0\n 75\n0\n 74\n2\n 41\n-0.5\n 41\n0\n 75\n0\n 11\n9\n 21\n0\n"
+    " 12\n1\n 22\n0\n 13\n0\n 23\n1\n 74\n1\n 41\n0.5\n 75\n0\n"
+    "  0\nXLINE\n  8\n0\n 10\n1\n 20\n1\n 11\n0.6\n 21\n0.8\n  0\nRAY\n  8\n0\n 10\n1\n"
+    " 20\n1\n 11\n1\n 21\n0\n  0\n3DFACE\n  8\n0\n 10\n0\n 20\n0\n 30\n1\n 11\n1\n"
+    " 21\n0\n 12\n1\n 22\n1\n 13\n0\n 23\n1\n 70\n5\n"
+    "  0\nWIPEOUT\n  8\n0\n100\nAcDbWipeout\n 10\n0\n 20\n0\n 11\n4\n 21\n0\n 12\n0\n"
+    " 22\n4\n 13\n1\n 23\n1\n 71\n2\n 91\n4\n 14\n-0.5\n 24\n-0.5\n 14\n0.5\n 24\n-0.5\n"
+    " 14\n0.5\n 24\n0.5\n 14\n-0.5\n 24\n-0.5\n"
+    "  0\nACAD_TABLE\n  8\n0\n100\nAcDbEntity\n100\nAcDbBlockReference\n  2\nT\n 10\n0\n 20\n0\n"
+    "100\nAcDbTable\n 11\n1\n 21\n0\n 91\n1\n 92\n2\n141\n2\n142\n3\n142\n3\n171\n1\n"
+    "  1\ncell\n171\n1\n  1\ncell 2\n"
+    "  0\nTOLERANCE\n  8\n0\n  3\nStandard\n 10\n2\n 20\n2\n  1\n{\\Fgdt;j}%%v0.1^J2\n"
+    "  0\nMTEXT\n  8\n0\n100\nAcDbMText\n 10\n1\n 20\n2\n 40\n1\n  1\ncolumns\n101\n"
+    "Embedded Object\n 70\n1\n 10\n1\n 20\n0\n 11\n1\n 21\n2\n 40\n10\n"
+    "  0\nMULTILEADER\n  8\n0\n100\nAcDbMLeader\n300\nCONTEXT_DATA{\n 40\n1\n140\n1\n"
+    "290\n1\n304\nnote\n 12\n5\n 22\n5\n302\nLEADER{\n 10\n4\n 20\n5\n304\nLEADER_LINE{\n"
+    " 10\n0\n 20\n0\n305\n}\n303\n}\n301\n}\n  0\nOLE2FRAME\n  8\n0\n100\nAcDbOle2Frame\n"
+    "310\n00FF\n  0\nENDSEC\n  0\nEOF\n";
+
+// The same drawing as binary DXF: two-byte codes, values in their codes' types.
+std::string toBinary(const std::string& ascii) {
+    std::string out("AutoCAD Binary DXF\r\n\x1a\0", 22);
+    cad::dxf::AsciiGroupSource source(ascii.data(), ascii.size());
+    cad::dxf::Group g;
+    auto put = [&](const void* p, size_t n) { out.append(static_cast<const char*>(p), n); };
+    while (source.next(g)) {
+        const uint16_t code = static_cast<uint16_t>(g.code);
+        put(&code, 2);
+        switch (cad::dxf::valueTypeOf(g.code)) {
+            case cad::dxf::ValueType::Real:
+                put(&g.real, 8);
+                break;
+            case cad::dxf::ValueType::Int16: {
+                const int16_t v = static_cast<int16_t>(g.integer);
+                put(&v, 2);
+                break;
+            }
+            case cad::dxf::ValueType::Int32: {
+                const int32_t v = static_cast<int32_t>(g.integer);
+                put(&v, 4);
+                break;
+            }
+            case cad::dxf::ValueType::Int64:
+                put(&g.integer, 8);
+                break;
+            case cad::dxf::ValueType::Bool: {
+                const uint8_t v = static_cast<uint8_t>(g.integer);
+                put(&v, 1);
+                break;
+            }
+            case cad::dxf::ValueType::Binary: {
+                const std::string_view hex = g.text;
+                out.push_back(static_cast<char>(hex.size() / 2));
+                for (size_t i = 0; i + 1 < hex.size(); i += 2)
+                    out.push_back(
+                        static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+                break;
+            }
+            case cad::dxf::ValueType::String:
+            case cad::dxf::ValueType::Handle:
+                out.append(g.text);
+                out.push_back('\0');
+                break;
+        }
+    }
+    return out;
+}
+
 std::string mutate(const std::string& in, std::mt19937& random) {
     std::string s = in;
     const int edits = 1 + static_cast<int>(random() % 6);
-    static const char* const values[] = {"-1",         "0",        "1e308",    "-1e308", "nan",
-                                         "2147483647", "99999999", "0.000001", "EOF",    "SECTION",
-                                         "ENDSEC",     "BLOCK",    "ENDBLK",   "HATCH",  "SPLINE",
-                                         "INSERT",     ""};
+    static const char* const values[] = {"-1",
+                                         "0",
+                                         "1e308",
+                                         "-1e308",
+                                         "1.797693134862314E+308",
+                                         "1e400",
+                                         "nan",
+                                         "2147483647",
+                                         "99999999",
+                                         "0.000001",
+                                         "EOF",
+                                         "SECTION",
+                                         "ENDSEC",
+                                         "BLOCK",
+                                         "ENDBLK",
+                                         "HATCH",
+                                         "SPLINE",
+                                         "INSERT",
+                                         "SEQEND",
+                                         "VERTEX",
+                                         "ATTRIB",
+                                         "101",
+                                         "102",
+                                         "{ACAD_X",
+                                         "}",
+                                         "1001",
+                                         "LEADER{",
+                                         ""};
     for (int k = 0; k < edits && !s.empty(); ++k) {
         const size_t at = random() % s.size();
         switch (random() % 7) {
@@ -199,7 +309,7 @@ int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
     const double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
     const unsigned seed = argc > 2 ? static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)) : 1u;
-    std::vector<std::string> corpus{kSeed};
+    std::vector<std::string> corpus{kSeed, kMoreKinds, toBinary(kSeed), toBinary(kMoreKinds)};
     for (int i = 3; i < argc; ++i) {
         QFile file(QString::fromLocal8Bit(argv[i]));
         if (file.open(QIODevice::ReadOnly))

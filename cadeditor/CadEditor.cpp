@@ -9,6 +9,7 @@
 
 #include "cadeditor/document/Document.h"
 #include "cadeditor/document/DocumentCommands.h"
+#include "cadeditor/document/EntityName.h"
 #include "cadeditor/envelope/CommandRegistry.h"
 #include "cadeditor/envelope/Envelope.h"
 #include "cadeditor/formats/DxfReader.h"
@@ -39,10 +40,9 @@ std::vector<std::vector<std::pair<QString, QString>>> describe(
     std::vector<std::vector<std::pair<QString, QString>>> children;
     children.reserve(entities.size());
     for (const Entity* e : entities)
-        children.push_back(
-            {{QStringLiteral("Id"), QString::number(e->id)},
-             {QStringLiteral("Type"), QString::fromLatin1(entityTypeName(e->type()))},
-             {QStringLiteral("Layer"), document.layers()[e->layer].name}});
+        children.push_back({{QStringLiteral("Id"), QString::number(e->id)},
+                            {QStringLiteral("Type"), entityName(*e)},
+                            {QStringLiteral("Layer"), document.layers()[e->layer].name}});
     return children;
 }
 
@@ -412,7 +412,7 @@ bool CadEditor::maySave() {
 
 void CadEditor::setFileName(const QString& fileName) {
     m_fileName = fileName;
-    m_document->setProperty("fileName", fileName);
+    m_document->setFileName(fileName);
     emit fileNameChanged(fileName);
 }
 
@@ -433,7 +433,8 @@ CommandResult CadEditor::load(const QString& fileName) {
     if (isVisible() && !maySave())
         return CommandResult::success(QStringLiteral("cancelled"));
     QString error;
-    std::unique_ptr<Document> loaded = DxfReader::readFile(fileName, &error);
+    QStringList notes;
+    std::unique_ptr<Document> loaded = DxfReader::readFile(fileName, &error, &notes);
     if (!loaded)
         return CommandResult::failure(error);
     m_tools->cancel();
@@ -445,7 +446,12 @@ CommandResult CadEditor::load(const QString& fileName) {
     if (m_reportSelection)
         report(QStringLiteral("OnSelectEntity"), QStringLiteral("Selection"),
                {{QStringLiteral("SelectedCount"), QStringLiteral("0")}});
-    return CommandResult::success();
+    // What was left out of the drawing, at the command line and in the load's report.
+    for (const QString& note : notes)
+        m_chrome->commandLine().appendMessage(note);
+    CommandResult result = CommandResult::success();
+    result.notes = notes;
+    return result;
 }
 
 CommandResult CadEditor::saveDxf(const QString& fileName) {

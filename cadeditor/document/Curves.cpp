@@ -50,6 +50,144 @@ QPainterPath polylinePath(const std::vector<PolylineVertex>& vertices, bool clos
     return path;
 }
 
+namespace {
+
+constexpr uint8_t kFramePoint = 16;  // VERTEX 70: a spline frame's control point
+constexpr uint8_t kMeshPoint = 64;   // a polygon or polyface mesh's point
+constexpr uint8_t kFaceRecord = 128;
+
+bool hasVertexFlags(const PolylineEntity& p) {
+    return !p.lightweight && p.records && p.records->vertexFlags.size() == p.vertices.size();
+}
+
+int64_t residueInteger(const RawGroups* groups, int code, int64_t fallback) {
+    const RawGroup* g = groups ? groups->find(code) : nullptr;
+    return g && g->kind == RawGroup::Integer ? g->integer : fallback;
+}
+
+}  // namespace
+
+bool drawsOtherThanVertices(const PolylineEntity& p) {
+    if (!hasVertexFlags(p))
+        return false;
+    if (p.isMesh())
+        return true;
+    for (uint8_t flags : p.records->vertexFlags)
+        if (flags & kFramePoint)
+            return true;
+    return false;
+}
+
+std::vector<PolylineVertex> curveVertices(const PolylineEntity& p) {
+    if (!hasVertexFlags(p))
+        return p.vertices;
+    std::vector<PolylineVertex> out;
+    out.reserve(p.vertices.size());
+    const bool polyface = (p.otherFlags & 64) != 0;
+    for (size_t i = 0; i < p.vertices.size(); ++i) {
+        const uint8_t flags = p.records->vertexFlags[i];
+        const bool skip = polyface ? (flags & kMeshPoint) == 0 : (flags & kFramePoint) != 0;
+        if (!skip)
+            out.push_back(p.vertices[i]);
+    }
+    return out;
+}
+
+std::vector<std::pair<Point2, Point2>> meshEdges(const PolylineEntity& p) {
+    std::vector<std::pair<Point2, Point2>> edges;
+    if (!hasVertexFlags(p) || !p.isMesh())
+        return edges;
+    if (p.otherFlags & 64) {
+        // Faces name their corners by number among the mesh points, a negative one starting
+        // an invisible edge.
+        std::vector<Point2> points;
+        for (size_t i = 0; i < p.vertices.size(); ++i)
+            if (p.records->vertexFlags[i] & kMeshPoint)
+                points.push_back(p.vertices[i].p);
+        const bool records = p.records->vertices.size() == p.vertices.size();
+        for (size_t i = 0; records && i < p.vertices.size(); ++i) {
+            if ((p.records->vertexFlags[i] & (kMeshPoint | kFaceRecord)) != kFaceRecord)
+                continue;
+            const RawGroups* groups = p.records->vertices[i].residue.get();
+            int64_t corners[4];
+            int count = 0;
+            for (int code = 71; code <= 74; ++code) {
+                const int64_t index = residueInteger(groups, code, 0);
+                if (index != 0)
+                    corners[count++] = index;
+            }
+            for (int k = 0; k < count; ++k) {
+                const int64_t from = corners[k], to = corners[(k + 1) % count];
+                const int64_t a = std::abs(from) - 1, b = std::abs(to) - 1;
+                if (from < 0 || a >= static_cast<int64_t>(points.size()) ||
+                    b >= static_cast<int64_t>(points.size()) || a == b)
+                    continue;
+                edges.emplace_back(points[a], points[b]);
+            }
+        }
+        return edges;
+    }
+    const int64_t m = residueInteger(p.residue.get(), 71, 0),
+                  n = residueInteger(p.residue.get(), 72, 0);
+    if (m < 1 || n < 1 || m * n > static_cast<int64_t>(p.vertices.size()))
+        return edges;
+    const bool closedM = p.closed, closedN = (p.otherFlags & 32) != 0;
+    auto at = [&](int64_t i, int64_t j) { return p.vertices[i * n + j].p; };
+    for (int64_t i = 0; i < m; ++i)
+        for (int64_t j = 0; j < n; ++j) {
+            if (j + 1 < n || (closedN && n > 2))
+                edges.emplace_back(at(i, j), at(i, (j + 1) % n));
+            if (i + 1 < m || (closedM && m > 2))
+                edges.emplace_back(at(i, j), at((i + 1) % m, j));
+        }
+    return edges;
+}
+
+QPainterPath polylineDrawnPath(const PolylineEntity& p) {
+    if (!drawsOtherThanVertices(p))
+        return polylinePath(p.vertices, p.closed);
+    if (!p.isMesh())
+        return polylinePath(curveVertices(p), p.closed);
+    QPainterPath path;
+    for (const auto& [a, b] : meshEdges(p)) {
+        path.moveTo(a.x, a.y);
+        path.lineTo(b.x, b.y);
+    }
+    return path;
+}
+
+std::optional<std::pair<double, double>> clipEndlessLine(Point2 base, Point2 direction, bool ray,
+                                                         const Box& box) {
+    if (box.isEmpty() || !std::isfinite(base.x) || !std::isfinite(base.y) ||
+        !(direction.x * direction.x + direction.y * direction.y > 0))
+        return std::nullopt;
+    double t0 = ray ? 0.0 : -std::numeric_limits<double>::infinity();
+    double t1 = std::numeric_limits<double>::infinity();
+    // Liang and Barsky: each side of the box cuts the parameter range from one end.
+    const double p[4] = {-direction.x, direction.x, -direction.y, direction.y};
+    const double q[4] = {base.x - box.minX, box.maxX - base.x, base.y - box.minY,
+                         box.maxY - base.y};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return std::nullopt;
+            continue;
+        }
+        const double r = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, r);
+        else
+            t1 = std::min(t1, r);
+    }
+    if (!(t0 <= t1) || !std::isfinite(t0) || !std::isfinite(t1))
+        return std::nullopt;
+    return std::pair{t0, t1};
+}
+
+bool crossesBox(const XLineEntity& xline, const Box& box) {
+    return clipEndlessLine(xline.base, xline.direction, xline.ray, box).has_value();
+}
+
 QPainterPath ellipsePath(Point2 center, Point2 majorAxis, double ratio, double startParam,
                          double endParam) {
     // fmod, not a loop: parameters far apart (1e18) would keep a loop adding 2 pi forever.

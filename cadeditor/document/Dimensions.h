@@ -19,6 +19,8 @@ struct DimensionStyle {
     double extensionOffset = 0.625;  // DIMEXO
     double textGap = 0.625;          // DIMGAP
     double textHeight = 2.5;         // DIMTXT
+    int textAbove = 1;               // DIMTAD: 0 centred on the line, otherwise above it
+    uint64_t leaderArrow = 0;        // DIMLDRBLK: its block record, 0 the closed filled arrow
 };
 
 // Horizontal, vertical or turned by angle: measured along that direction, the dimension line

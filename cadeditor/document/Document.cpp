@@ -6,6 +6,7 @@
 #include <QTransform>
 
 #include "cadeditor/document/Curves.h"
+#include "cadeditor/document/EntityPictures.h"
 #include "cadeditor/document/TextMetrics.h"
 
 namespace cad {
@@ -42,14 +43,38 @@ const char* entityTypeName(EntityType type) {
             return "IMAGE";
         case EntityType::Viewport:
             return "VIEWPORT";
+        case EntityType::Face:
+            return "3DFACE";
+        case EntityType::XLine:
+            return "XLINE";
+        case EntityType::Leader:
+            return "LEADER";
+        case EntityType::MultiLeader:
+            return "MULTILEADER";
+        case EntityType::MLine:
+            return "MLINE";
+        case EntityType::Wipeout:
+            return "WIPEOUT";
+        case EntityType::Table:
+            return "ACAD_TABLE";
+        case EntityType::Tolerance:
+            return "TOLERANCE";
+        case EntityType::Other:
+            return "";
     }
     return "";
 }
 
 Document::Document(QObject* parent) : QObject(parent) {
     ensureLayer(QStringLiteral("0"));
-    addLinetype({QStringLiteral("CONTINUOUS"), QStringLiteral("Solid line"), {}, 0.0});
-    addTextStyle({QStringLiteral("Standard"), QStringLiteral("txt"), {}, 0.0, 1.0, 0.0, 0});
+    Linetype continuous;
+    continuous.name = QStringLiteral("CONTINUOUS");
+    continuous.description = QStringLiteral("Solid line");
+    addLinetype(continuous);
+    TextStyle standard;
+    standard.name = QStringLiteral("Standard");
+    standard.fontFile = QStringLiteral("txt");
+    addTextStyle(standard);
 }
 
 Document::~Document() = default;
@@ -243,11 +268,16 @@ void Document::insertEntities(EntityList entities) {
     auto byId = [](const std::unique_ptr<Entity>& a, const std::unique_ptr<Entity>& b) {
         return a->id < b->id;
     };
-    std::sort(entities.begin(), entities.end(), byId);
+    // A drawing read comes in order already.
+    if (!std::is_sorted(entities.begin(), entities.end(), byId))
+        std::sort(entities.begin(), entities.end(), byId);
     const bool append = m_modelSpace.empty() || m_modelSpace.back()->id < entities.front()->id;
     const size_t middle = m_modelSpace.size();
-    m_modelSpace.insert(m_modelSpace.end(), std::make_move_iterator(entities.begin()),
-                        std::make_move_iterator(entities.end()));
+    if (m_modelSpace.empty())
+        m_modelSpace = std::move(entities);
+    else
+        m_modelSpace.insert(m_modelSpace.end(), std::make_move_iterator(entities.begin()),
+                            std::make_move_iterator(entities.end()));
     if (!append)
         std::inplace_merge(m_modelSpace.begin(), m_modelSpace.begin() + middle, m_modelSpace.end(),
                            byId);
@@ -291,6 +321,7 @@ void Document::takeContents(Document& other) {
     std::swap(m_blocks, other.m_blocks);
     std::swap(m_blockIndex, other.m_blockIndex);
     std::swap(m_layouts, other.m_layouts);
+    std::swap(m_records, other.m_records);
     std::swap(m_modelSpace, other.m_modelSpace);
     std::swap(m_nextId, other.m_nextId);
     std::swap(m_currentLayer, other.m_currentLayer);
@@ -352,6 +383,41 @@ void addTransformedBox(Box& out, const Box& in, const QTransform& t) {
 
 }  // namespace
 
+int32_t* shownBlock(Entity& entity) {
+    switch (entity.type()) {
+        case EntityType::Insert:
+            return &static_cast<InsertEntity&>(entity).block;
+        case EntityType::Dimension:
+            return &static_cast<DimensionEntity&>(entity).block;
+        case EntityType::Table:
+            return &static_cast<TableEntity&>(entity).block;
+        case EntityType::MultiLeader:
+            return &static_cast<MultiLeaderEntity&>(entity).block;
+        case EntityType::Line:
+        case EntityType::Point:
+        case EntityType::Circle:
+        case EntityType::Arc:
+        case EntityType::Ellipse:
+        case EntityType::Polyline:
+        case EntityType::Spline:
+        case EntityType::Text:
+        case EntityType::MText:
+        case EntityType::Hatch:
+        case EntityType::Solid:
+        case EntityType::Image:
+        case EntityType::Viewport:
+        case EntityType::Face:
+        case EntityType::XLine:
+        case EntityType::Leader:
+        case EntityType::MLine:
+        case EntityType::Wipeout:
+        case EntityType::Tolerance:
+        case EntityType::Other:
+            return nullptr;
+    }
+    return nullptr;
+}
+
 QTransform insertTransform(const InsertEntity& insert, const Block& block, int column, int row) {
     QTransform t;
     t.translate(insert.position.x, insert.position.y);
@@ -364,6 +430,11 @@ QTransform insertTransform(const InsertEntity& insert, const Block& block, int c
 
 void Document::updateBounds(Entity& entity) const {
     Box box;
+    // What is never drawn (invisible, or beyond what can be drawn) takes no room.
+    if (!entity.isDrawable()) {
+        entity.bounds = box;
+        return;
+    }
     switch (entity.type()) {
         case EntityType::Line: {
             const auto& e = static_cast<const LineEntity&>(entity);
@@ -393,6 +464,10 @@ void Document::updateBounds(Entity& entity) const {
         }
         case EntityType::Polyline: {
             const auto& e = static_cast<const PolylineEntity&>(entity);
+            if (drawsOtherThanVertices(e)) {
+                addPathBounds(box, polylineDrawnPath(e));
+                break;
+            }
             bool arcs = false;
             double width = e.constantWidth;
             for (const PolylineVertex& v : e.vertices) {
@@ -421,6 +496,13 @@ void Document::updateBounds(Entity& entity) const {
         }
         case EntityType::Text: {
             const auto& e = static_cast<const TextEntity&>(entity);
+            if (e.attribute && e.attribute->definition) {
+                TextEntity tag = e;  // a definition shows its tag
+                tag.text = e.attribute->tag;
+                for (const Point2& p : textOutline(tag))
+                    box.add(p);
+                break;
+            }
             for (const Point2& p : textOutline(e))
                 box.add(p);
             break;
@@ -441,7 +523,15 @@ void Document::updateBounds(Entity& entity) const {
             break;
         }
         case EntityType::Insert: {
-            const auto& e = static_cast<const InsertEntity&>(entity);
+            auto& e = static_cast<InsertEntity&>(entity);
+            // Its attributes are drawn with it, and culled with it.
+            if (e.attributes)
+                for (CopyPtr<TextEntity>& attribute : e.attributes->list)
+                    if (attribute) {
+                        updateBounds(*attribute);
+                        if (attribute->isDrawable() && !attribute->isHiddenAttribute())
+                            box.addBox(attribute->bounds);
+                    }
             if (e.block < 0 || e.block >= static_cast<int>(m_blocks.size()))
                 break;
             const Box inner = blockExtents(e.block);
@@ -472,6 +562,107 @@ void Document::updateBounds(Entity& entity) const {
             box.add(e.position + u + v);
             break;
         }
+        case EntityType::Wipeout:
+            for (const Point2& p : static_cast<const WipeoutEntity&>(entity).outline())
+                box.add(p);
+            break;
+        case EntityType::Face:
+            for (const Point2& p : static_cast<const FaceEntity&>(entity).corners)
+                box.add(p);
+            break;
+        case EntityType::XLine:  // endless: in no extents
+            break;
+        case EntityType::Leader:
+            // What it draws: the hook line and the arrowhead reach beyond the vertices.
+            for (const auto& part : entityPicture(*this, entity))
+                box.addBox(part->bounds);
+            for (const Point2& p : static_cast<const LeaderEntity&>(entity).vertices)
+                box.add(p);
+            break;
+        case EntityType::MultiLeader: {
+            const auto& e = static_cast<const MultiLeaderEntity&>(entity);
+            for (const auto& branch : e.branches) {
+                box.add(branch.landing);
+                if (branch.hasDogleg)
+                    box.add(branch.landing + branch.doglegDirection * branch.doglegLength);
+                for (const auto& line : branch.lines)
+                    for (const Point2& p : line.vertices)
+                        box.add(p);
+            }
+            if (e.contentType == 2 && !e.text.isEmpty()) {
+                MTextEntity text;
+                text.position = e.textPosition;
+                text.height = e.textHeight;
+                text.width = e.textWidth;
+                text.attachment = e.textAttachment;
+                text.rotation = std::atan2(e.textDirection.y, e.textDirection.x) * 180.0 / kPi;
+                text.text = e.text;
+                for (const Point2& p : mtextOutline(text))
+                    box.add(p);
+            }
+            if (e.contentType == 1 && e.block >= 0 && e.block < static_cast<int>(m_blocks.size())) {
+                QTransform t;
+                t.translate(e.blockPosition.x, e.blockPosition.y);
+                t.rotate(e.blockRotation * 180.0 / kPi);
+                t.scale(e.blockScale.x, e.blockScale.y);
+                t.translate(-m_blocks[e.block]->base.x, -m_blocks[e.block]->base.y);
+                addTransformedBox(box, blockExtents(e.block), t);
+            }
+            break;
+        }
+        case EntityType::MLine: {
+            const auto& e = static_cast<const MLineEntity&>(entity);
+            for (const auto& part : entityPicture(*this, entity))
+                box.addBox(part->bounds);
+            for (const auto& v : e.vertices) {
+                box.add(v.position);
+                for (const auto& parameters : v.parameters)
+                    if (!parameters.empty())
+                        box.add(v.position + v.miter * parameters.front());
+            }
+            break;
+        }
+        case EntityType::Table: {
+            const auto& e = static_cast<const TableEntity&>(entity);
+            if (e.block >= 0 && e.block < static_cast<int>(m_blocks.size())) {
+                QTransform t;
+                t.translate(e.position.x, e.position.y);
+                t.rotate(std::atan2(e.direction.y, e.direction.x) * 180.0 / kPi);
+                t.translate(-m_blocks[e.block]->base.x, -m_blocks[e.block]->base.y);
+                addTransformedBox(box, blockExtents(e.block), t);
+            }
+            if (box.isEmpty()) {
+                double w = 0, h = 0;
+                for (double c : e.columnWidths)
+                    w += c;
+                for (double r : e.rowHeights)
+                    h += r;
+                const Point2 x = e.direction, y{-e.direction.y, e.direction.x};
+                box.add(e.position);
+                box.add(e.position + x * w);
+                box.add(e.position - y * h);
+                box.add(e.position + x * w - y * h);
+            }
+            break;
+        }
+        case EntityType::Tolerance: {
+            // Its frames, as its dimension style sizes them.
+            for (const auto& part : entityPicture(*this, entity))
+                box.addBox(part->bounds);
+            if (!box.isEmpty())
+                break;
+            const auto& e = static_cast<const ToleranceEntity&>(entity);
+            const double h = e.height > 0 ? e.height : 1.0;
+            const Point2 x = e.direction, y{-e.direction.y, e.direction.x};
+            const double w = estimatedTextWidth(e.text, h, 1.0) + 2 * h;
+            box.add(e.position + y * h);
+            box.add(e.position - y * h);
+            box.add(e.position + x * w + y * h);
+            box.add(e.position + x * w - y * h);
+            break;
+        }
+        case EntityType::Other:
+            break;
         case EntityType::Viewport: {
             const auto& e = static_cast<const ViewportEntity&>(entity);
             box = {e.center.x - e.width / 2, e.center.y - e.height / 2, e.center.x + e.width / 2,
@@ -482,22 +673,134 @@ void Document::updateBounds(Entity& entity) const {
     entity.bounds = box;
 }
 
-Box Document::blockExtents(int index) const {
-    const Block& block = *m_blocks.at(index);
-    if (block.extentsValid)
-        return block.extentsCache;
-    // Mark first, so a block that (wrongly) inserts itself ends the recursion.
-    block.extentsValid = true;
-    block.extentsCache = Box();
+namespace {
+
+// The blocks an entity shows, and calls back with each.
+template <typename Visit>
+void forEachShownBlock(const Entity& entity, Visit visit) {
+    if (const int32_t* block = shownBlock(entity))
+        visit(*block);
+}
+
+// Walks the blocks that a block shows, deepest first, without recursion: calls done(b) for
+// every block b once all blocks it shows are done, and cycle() when it meets a block that
+// shows itself through others.
+template <typename Done, typename Cycle>
+void walkBlocks(const std::vector<std::unique_ptr<Block>>& blocks, int start,
+                std::vector<uint8_t>& state, Done done, Cycle cycle) {
+    enum : uint8_t { kNew = 0, kOpen = 1, kDone = 2 };
+    struct Frame {
+        int block;
+        size_t next;  // the next entity to look at
+    };
+    std::vector<Frame> stack{{start, 0}};
+    state[start] = kOpen;
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        const Block& block = *blocks[top.block];
+        int descend = -1;
+        while (top.next < block.entities.size() && descend < 0) {
+            forEachShownBlock(*block.entities[top.next], [&](int shown) {
+                if (shown < 0 || shown >= static_cast<int>(blocks.size()))
+                    return;
+                if (state[shown] == kOpen)
+                    cycle();
+                else if (state[shown] == kNew)
+                    descend = shown;
+            });
+            if (descend < 0)
+                ++top.next;
+        }
+        if (descend >= 0) {
+            state[descend] = kOpen;
+            stack.push_back({descend, 0});
+            continue;
+        }
+        state[top.block] = kDone;
+        done(top.block);
+        stack.pop_back();
+    }
+}
+
+}  // namespace
+
+Box Document::computeBlockExtents(const Block& block) const {
     Box box;
     for (const auto& e : block.entities) {
-        if (e->type() == EntityType::Insert || e->type() == EntityType::Dimension ||
-            e->bounds.isEmpty())
+        if (shownBlock(*e) || e->bounds.isEmpty())
             updateBounds(*e);
         box.addBox(e->bounds);
     }
-    block.extentsCache = box;
     return box;
+}
+
+Box Document::blockExtents(int index) const {
+    const Block& start = *m_blocks.at(index);
+    if (start.extentsValid)
+        return start.extentsCache;
+    std::vector<uint8_t> state(m_blocks.size(), 0);
+    for (size_t i = 0; i < m_blocks.size(); ++i)
+        if (m_blocks[i]->extentsValid)
+            state[i] = 2;
+    walkBlocks(
+        m_blocks, index, state,
+        [&](int b) {
+            const Block& block = *m_blocks[b];
+            // Valid first: a block that shows itself through others then adds nothing.
+            block.extentsValid = true;
+            block.extentsCache = Box();
+            block.extentsCache = computeBlockExtents(block);
+        },
+        [] {});
+    return start.extentsCache;
+}
+
+int Document::blockNesting(bool* cyclicOut) const {
+    std::vector<uint8_t> state(m_blocks.size(), 0);
+    std::vector<int> depth(m_blocks.size(), 0);
+    bool cyclic = false;
+    int deepest = 0;
+    auto done = [&](int b) {
+        int d = 1;
+        for (const auto& e : m_blocks[b]->entities)
+            forEachShownBlock(*e, [&](int shown) {
+                if (shown >= 0 && shown < static_cast<int>(m_blocks.size()))
+                    d = std::max(d, depth[shown] + 1);
+            });
+        depth[b] = d;
+        deepest = std::max(deepest, d);
+    };
+    for (size_t i = 0; i < m_blocks.size(); ++i)
+        if (state[i] == 0)
+            walkBlocks(m_blocks, static_cast<int>(i), state, done, [&] { cyclic = true; });
+    if (cyclicOut)
+        *cyclicOut = cyclic;
+    return deepest;
+}
+
+std::vector<Point2> WipeoutEntity::outline() const {
+    // The clip points count in pixels from the frame's top-left corner, y downwards.
+    const Point2 corner = position + u * 0.5 - v * 0.5;
+    auto place = [&](Point2 p) { return corner + u * p.x + v * (pixelHeight - p.y); };
+    std::vector<Point2> points;
+    if (clip.size() == 2 && clipType == 1) {
+        const Point2 a = clip[0], b = clip[1];
+        for (Point2 p : {a, Point2{b.x, a.y}, b, Point2{a.x, b.y}})
+            points.push_back(place(p));
+    } else if (clip.size() >= 3) {
+        for (Point2 p : clip)
+            points.push_back(place(p));
+    } else {
+        const Point2 w = u * pixelWidth, h = v * pixelHeight;
+        points = {position, position + w, position + w + h, position + h};
+    }
+    return points;
+}
+
+FileRecords& Document::ensureRecords() {
+    if (!m_records)
+        m_records = std::make_unique<FileRecords>();
+    return *m_records;
 }
 
 Box Document::extents() const {

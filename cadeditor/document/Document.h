@@ -5,11 +5,18 @@
 #include <QString>
 
 #include "cadeditor/document/Entities.h"
+#include "cadeditor/document/FileRecords.h"
 #include "cadeditor/document/Tables.h"
 
 class QTransform;
 
 namespace cad {
+
+// The block an entity shows (inserts, dimensions, tables, multileaders' block content), or null.
+int32_t* shownBlock(Entity& entity);
+inline const int32_t* shownBlock(const Entity& entity) {
+    return shownBlock(const_cast<Entity&>(entity));
+}
 
 // Block coordinates to the coordinates an insert (one cell of its array) places them at.
 QTransform insertTransform(const InsertEntity& insert, const Block& block, int column, int row);
@@ -87,6 +94,17 @@ public:
     Box extents() const;  // of the model space
     Box layoutExtents(const Layout& layout) const;
 
+    // What the file held beyond the document's own tables and entities (null for a drawing
+    // made here).
+    FileRecords* records() const { return m_records.get(); }
+    FileRecords& ensureRecords();
+    void setRecords(std::unique_ptr<FileRecords> records) { m_records = std::move(records); }
+
+    // How deep blocks nest in inserts at most (1: blocks without inserts, 2: a block inserting
+    // those, ...);
+    // cyclic says whether a block shows itself through others.
+    int blockNesting(bool* cyclic = nullptr) const;
+
     // Header values that the writer keeps.
     QString codePage =
         QStringLiteral("ANSI_949");  // new drawings: Korean names and texts as they are
@@ -101,6 +119,11 @@ public:
     bool modified() const { return m_modified; }
     void setModified(bool modified);
 
+    // The file the drawing came from or was last saved to; images and reports are found beside
+    // it. Kept by the editor, not by takeContents.
+    const QString& fileName() const { return m_fileName; }
+    void setFileName(const QString& fileName) { m_fileName = fileName; }
+
 signals:
     void contentsReplaced();
     void entitiesAdded(const std::vector<Entity*>& entities);
@@ -110,6 +133,7 @@ signals:
 
 private:
     void invalidateBlockExtents();
+    Box computeBlockExtents(const Block& block) const;
 
     std::vector<Layer> m_layers;
     QHash<QString, int> m_layerIndex;  // upper-case names
@@ -121,11 +145,13 @@ private:
     QHash<QString, int> m_blockIndex;
     std::vector<Layout> m_layouts;
     EntityList m_modelSpace;
+    std::unique_ptr<FileRecords> m_records;
     uint32_t m_nextId = 1;
     int m_currentLayer = 0;
     mutable Box m_extents;
     mutable bool m_extentsValid = false;
     bool m_modified = false;
+    QString m_fileName;
 };
 
 }  // namespace cad

@@ -52,8 +52,12 @@ std::vector<HatchPatternLine> hatchPatternLines(const QString& name, double scal
         line.angle += angle;
         line.origin = {(line.origin.x * c - line.origin.y * s) * scale,
                        (line.origin.x * s + line.origin.y * c) * scale};
-        // The offset is given in the line's own direction, so only the scale applies.
-        line.offset = line.offset * scale;
+        // The unit patterns give the offset in the line's own direction; DXF and the hatch's
+        // own lines hold it in the drawing's, turned with the line.
+        const double la = degToRad(line.angle), lc = std::cos(la), ls = std::sin(la);
+        line.offset = Point2{line.offset.x * lc - line.offset.y * ls,
+                             line.offset.x * ls + line.offset.y * lc} *
+                      scale;
         for (double& d : line.dashes)
             d *= scale;
     }

@@ -8,9 +8,9 @@
 
 namespace cad {
 
-// One family of parallel lines of a hatch pattern, as the DXF pattern definition gives it:
-// angle in degrees, a line through origin, each next line shifted by offset (along and across
-// the line direction), dashes positive, gaps negative (empty = continuous).
+// One family of parallel lines of a hatch pattern, as a DXF HATCH holds it: angle in degrees,
+// a line through origin, each next line shifted by offset (in drawing coordinates, so turned
+// with the line), dashes positive, gaps negative (empty = continuous).
 struct HatchPatternLine {
     double angle = 0.0;
     Point2 origin;

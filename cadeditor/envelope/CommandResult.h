@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace cad {
 
@@ -9,13 +10,14 @@ namespace cad {
 struct CommandResult {
     bool ok = true;
     QString value = QStringLiteral("ok");
-    QString error;  // for the member, naming what failed and why
+    QString error;      // for the member, naming what failed and why
+    QStringList notes;  // what the member should know of a success (parts left out)
 
     static CommandResult success(const QString& value = QStringLiteral("ok")) {
-        return {true, value, {}};
+        return {true, value, {}, {}};
     }
     static CommandResult failure(const QString& error) {
-        return {false, QStringLiteral("failed"), error};
+        return {false, QStringLiteral("failed"), error, {}};
     }
 };
 

@@ -76,7 +76,11 @@ Envelope::Outcome Envelope::process(const QString& xml, EnvelopeHandler& handler
             return;
         }
         attributes.emplace_back(QStringLiteral("Result"), result.value);
-        outcome.report.add({instruction, element, std::move(attributes), {}});
+        Report::Item item{instruction, element, std::move(attributes), {}};
+        for (const QString& note : result.notes)
+            item.children.push_back({{QStringLiteral("Text"), note}});
+        item.childElement = QStringLiteral("Note");
+        outcome.report.add(std::move(item));
     };
     tinyxml2::XMLDocument document;
     QByteArray bytes = xml.toUtf8();

@@ -18,8 +18,9 @@ QString Report::toXml() const {
         printer.OpenElement(element.constData());
         for (const auto& [name, value] : item.attributes)
             printer.PushAttribute(name.toUtf8().constData(), value.toUtf8().constData());
+        const QByteArray childElement = item.childElement.toUtf8();
         for (const auto& child : item.children) {
-            printer.OpenElement("Entity");
+            printer.OpenElement(childElement.constData());
             for (const auto& [name, value] : child)
                 printer.PushAttribute(name.toUtf8().constData(), value.toUtf8().constData());
             printer.CloseElement();

@@ -24,7 +24,8 @@ public:
         QString instruction;  // "command", "load", "save", "signtoevent", "OnSelectEntity", ...
         QString element;      // name of the detail element: "Command", "Load", "Selection", ...
         std::vector<std::pair<QString, QString>> attributes;
-        std::vector<std::vector<std::pair<QString, QString>>> children;  // "Entity" elements
+        std::vector<std::vector<std::pair<QString, QString>>> children;
+        QString childElement = QStringLiteral("Entity");  // the children's name
     };
 
     void add(Item item) { m_items.push_back(std::move(item)); }

@@ -8,8 +8,10 @@
 
 namespace cad {
 
-// Writes a drawing as ASCII DXF (AutoCAD 2000, AC1015) through dxflib's writer, in the
-// drawing's code page; characters the code page lacks are written as \U+XXXX.
+// Writes a drawing as ASCII DXF in the version it was read in (R12 as R12, R13 and R14 as
+// AutoCAD 2000), in the drawing's code page, characters the code page lacks as \U+XXXX, with
+// everything the document kept from its file. Saving gives records without a handle handles
+// of their own, which stay with the document.
 class DxfWriter {
 public:
     static bool writeFile(const Document& document, const QString& path, QString* error);

@@ -128,6 +128,8 @@ QString TextCodec::decodeBytes(std::string_view bytes) const {
 
 QString TextCodec::decode(std::string_view bytes) const {
     QString text = decodeBytes(bytes);
+    if (bytes.find('\\') == std::string_view::npos)
+        return text;
     if (text.contains(QLatin1String("\\U+"), Qt::CaseInsensitive) ||
         text.contains(QLatin1String("\\M+"), Qt::CaseInsensitive))
         return decodeEscapes(text);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "cadeditor/document/Curves.h"
 #include "cadeditor/geometry/Intersections.h"
 
 namespace cad {
@@ -47,11 +48,33 @@ std::optional<Path> pathOf(const Entity& e) {
         }
         case EntityType::Polyline: {
             const auto& p = static_cast<const PolylineEntity&>(e);
+            if (drawsOtherThanVertices(p))
+                return std::nullopt;  // a fitted curve or a mesh: no vertices to cut between
             path.pieces = polylinePieces(p);
             path.closed = p.closed;
             break;
         }
-        default:
+        // Lines and curves only: the rest is cut by exploding it first.
+        case EntityType::Point:
+        case EntityType::Ellipse:
+        case EntityType::Spline:
+        case EntityType::Text:
+        case EntityType::MText:
+        case EntityType::Hatch:
+        case EntityType::Solid:
+        case EntityType::Insert:
+        case EntityType::Dimension:
+        case EntityType::Image:
+        case EntityType::Viewport:
+        case EntityType::Face:
+        case EntityType::XLine:
+        case EntityType::Leader:
+        case EntityType::MultiLeader:
+        case EntityType::MLine:
+        case EntityType::Wipeout:
+        case EntityType::Table:
+        case EntityType::Tolerance:
+        case EntityType::Other:
             return std::nullopt;
     }
     if (path.pieces.empty())
@@ -108,7 +131,7 @@ std::unique_ptr<Entity> fromPieces(const Entity& source, const std::vector<Piece
             out = arcFrom(pieces.front(), sweep);
             break;
         }
-        default: {
+        case EntityType::Polyline: {
             const auto& from = static_cast<const PolylineEntity&>(source);
             auto polyline = std::make_unique<PolylineEntity>();
             polyline->constantWidth = from.constantWidth;
@@ -119,6 +142,28 @@ std::unique_ptr<Entity> fromPieces(const Entity& source, const std::vector<Piece
             out = std::move(polyline);
             break;
         }
+        // pathOf gives no other kind a path.
+        case EntityType::Point:
+        case EntityType::Ellipse:
+        case EntityType::Spline:
+        case EntityType::Text:
+        case EntityType::MText:
+        case EntityType::Hatch:
+        case EntityType::Solid:
+        case EntityType::Insert:
+        case EntityType::Dimension:
+        case EntityType::Image:
+        case EntityType::Viewport:
+        case EntityType::Face:
+        case EntityType::XLine:
+        case EntityType::Leader:
+        case EntityType::MultiLeader:
+        case EntityType::MLine:
+        case EntityType::Wipeout:
+        case EntityType::Table:
+        case EntityType::Tolerance:
+        case EntityType::Other:
+            return nullptr;
     }
     copyProperties(*out, source);
     out->id = 0;

@@ -4,6 +4,7 @@
 
 #include "cadeditor/document/Curves.h"
 #include "cadeditor/geometry/Pieces.h"
+#include "cadeditor/geometry/ResidueTransform.h"
 
 namespace cad {
 
@@ -223,13 +224,119 @@ void mapHatch(HatchEntity& h, const Affine& m) {
         }
         loop.edges = std::move(edges);
     }
+    if (!h.solid) {
+        // The pattern goes with the hatch: its lines become the hatch's own, in their new place,
+        // so the file written after the edit holds them there too.
+        if (h.patternLines.empty()) {
+            h.patternLines = hatchPatternLines(h.pattern, h.patternScale, h.patternAngle);
+            for (HatchPatternLine& line : h.patternLines)
+                line.origin = line.origin + h.origin;
+            h.origin = {};
+        }
+        const double s = m.scale();
+        for (HatchPatternLine& line : h.patternLines) {
+            line.angle = degreesOf(m.mapVector(direction(line.angle)));
+            line.origin = m.map(line.origin);
+            line.offset = m.mapVector(line.offset);
+            for (double& dash : line.dashes)
+                dash *= s;
+        }
+    }
     h.origin = m.map(h.origin);
     h.patternAngle = degreesOf(m.mapVector(direction(h.patternAngle)));
     h.patternScale *= m.scale();
     h.boundaryCache = QPainterPath();
 }
 
+Point2 unit(Point2 v) {
+    const double l = length(v);
+    return l > 0 && std::isfinite(l) ? v * (1.0 / l) : Point2{1.0, 0.0};
+}
+
+Point2 perpendicular(Point2 v) {
+    return {-v.y, v.x};
+}
+
+void mapMultiLeader(MultiLeaderEntity& e, const Affine& m) {
+    const double s = m.scale();
+    for (MultiLeaderEntity::Branch& branch : e.branches) {
+        branch.landing = m.map(branch.landing);
+        const Point2 dogleg = m.mapVector(unit(branch.doglegDirection));
+        branch.doglegDirection = unit(dogleg);
+        branch.doglegLength *= length(dogleg);
+        for (MultiLeaderEntity::Line& line : branch.lines)
+            for (Point2& p : line.vertices)
+                p = m.map(p);
+    }
+    e.arrowSize *= s;
+    e.scale *= s;
+    e.textPosition = m.map(e.textPosition);
+    e.textDirection = unit(m.mapVector(e.textDirection));
+    e.textHeight *= s;
+    e.textWidth *= s;
+    e.textRotation = angleOf(m.mapVector({std::cos(e.textRotation), std::sin(e.textRotation)}));
+    e.blockPosition = m.map(e.blockPosition);
+    mapPlacement(e.blockRotation, e.blockScale.x, e.blockScale.y, m);
+    if (e.residue)
+        transformMultiLeaderGroups(*e.residue, m);
+}
+
+void mapMLine(MLineEntity& e, const Affine& m) {
+    e.start = m.map(e.start);
+    for (MLineEntity::Vertex& v : e.vertices) {
+        // Offsets along the miter stretch as the miter does.
+        const Point2 miter = m.mapVector(unit(v.miter));
+        const double stretch = length(miter);
+        v.position = m.map(v.position);
+        v.direction = unit(m.mapVector(v.direction));
+        v.miter = unit(miter);
+        for (auto* lists : {&v.parameters, &v.fills})
+            for (std::vector<double>& values : *lists)
+                for (double& value : values)
+                    value *= stretch;
+    }
+    e.scale *= m.scale();
+}
+
+void mapTable(TableEntity& e, const Affine& m) {
+    const double s = m.scale();
+    double height = 0.0, width = 0.0;
+    for (double& h : e.rowHeights) {
+        height += h;
+        h *= s;
+    }
+    for (double& w : e.columnWidths) {
+        width += w;
+        w *= s;
+    }
+    for (TableEntity::Cell& cell : e.cells)
+        cell.textHeight *= s;
+    const Point2 before = unit(e.direction), along = unit(m.mapVector(before));
+    e.direction = along;
+    e.position = m.map(e.position);
+    if (m.mirrors()) {
+        // Mirrored, a table still reads from its top-left, rows downwards: it fills its
+        // mirrored box along the mapped direction or against it, whichever stays nearer the
+        // way it read, as a mirrored text does.
+        const double was = degreesOf(before);
+        if (angleGap(degreesOf(along) + 180.0, was) < angleGap(degreesOf(along), was) - 1e-9) {
+            e.direction = along * -1.0;
+            e.position = e.position + along * (width * s);
+        } else {
+            e.position = e.position + perpendicular(along) * (height * s);
+        }
+    }
+    if (e.residue)
+        transformTableGroups(*e.residue, e.direction, s);
+}
+
 void mapInsert(InsertEntity& e, const Affine& m) {
+    if (e.attributes)
+        for (CopyPtr<TextEntity>& attribute : e.attributes->list)
+            if (attribute) {
+                mapText(*attribute, m);
+                attribute->bounds = CompactBox();
+            }
     const Point2 x = m.mapVector(direction(e.rotation));
     const Point2 y = m.mapVector(direction(e.rotation + 90.0));
     const double rotation = degreesOf(x);
@@ -352,15 +459,75 @@ std::unique_ptr<Entity> transformEntity(const Entity& entity, const Affine& m) {
             e.height *= m.scale();
             break;
         }
+        case EntityType::Face: {
+            auto& e = static_cast<FaceEntity&>(*copy);
+            for (Point2& p : e.corners)
+                p = m.map(p);
+            break;
+        }
+        case EntityType::XLine: {
+            auto& e = static_cast<XLineEntity&>(*copy);
+            e.base = m.map(e.base);
+            e.direction = unit(m.mapVector(e.direction));
+            break;
+        }
+        case EntityType::Leader: {
+            auto& e = static_cast<LeaderEntity&>(*copy);
+            for (Point2& p : e.vertices)
+                p = m.map(p);
+            e.horizontalDirection = unit(m.mapVector(e.horizontalDirection));
+            e.blockOffset = m.mapVector(e.blockOffset);
+            e.annotationOffset = m.mapVector(e.annotationOffset);
+            e.textHeight *= m.scale();
+            e.textWidth *= m.scale();
+            break;
+        }
+        case EntityType::MultiLeader:
+            mapMultiLeader(static_cast<MultiLeaderEntity&>(*copy), m);
+            break;
+        case EntityType::MLine:
+            mapMLine(static_cast<MLineEntity&>(*copy), m);
+            break;
+        case EntityType::Wipeout: {
+            auto& e = static_cast<WipeoutEntity&>(*copy);
+            e.position = m.map(e.position);
+            e.u = m.mapVector(e.u);
+            e.v = m.mapVector(e.v);
+            break;
+        }
+        case EntityType::Table:
+            mapTable(static_cast<TableEntity&>(*copy), m);
+            break;
+        case EntityType::Tolerance: {
+            auto& e = static_cast<ToleranceEntity&>(*copy);
+            e.position = m.map(e.position);
+            e.direction = unit(m.mapVector(e.direction));
+            e.height *= m.scale();
+            break;
+        }
+        case EntityType::Other:
+            // Its geometry is in groups the document does not read: it can stay where it is,
+            // nothing more.
+            if (m.m11 == 1 && m.m12 == 0 && m.m21 == 0 && m.m22 == 1 && m.dx == 0 && m.dy == 0)
+                break;
+            return nullptr;
     }
     return copy;
+}
+
+std::optional<Affine> tablePictureMap(const Affine& m, Point2 blockBase) {
+    const double s = m.scale();
+    if (!(std::abs(s - 1.0) > 1e-12))
+        return std::nullopt;
+    return Affine::scaling(blockBase, s);
 }
 
 EntityList transformedEntities(const EntityList& entities, const Affine& m) {
     EntityList out;
     out.reserve(entities.size());
     for (const auto& e : entities)
-        out.push_back(transformEntity(*e, m));
+        if (std::unique_ptr<Entity> moved = transformEntity(*e, m))
+            out.push_back(std::move(moved));
     return out;
 }
 

@@ -50,7 +50,7 @@ std::vector<Piece> loopPieces(const HatchLoop& loop) {
             }
             default: {
                 HatchEntity one;
-                one.loops.push_back({{edge}});
+                one.loops.emplace_back().edges.push_back(edge);
                 for (const QPolygonF& polygon : hatchBoundary(one).toSubpathPolygons())
                     for (int i = 0; i + 1 < polygon.size(); ++i)
                         pieces.push_back(Piece::segment({polygon[i].x(), polygon[i].y()},
@@ -166,9 +166,28 @@ std::optional<double> entityLength(const Entity& entity) {
             const auto& e = static_cast<const SplineEntity&>(entity);
             return pathLength(splinePoints(e, 64), (e.flags & 1) != 0);
         }
-        default:
+        // No length of their own: endless, or not one curve.
+        case EntityType::Point:
+        case EntityType::Text:
+        case EntityType::MText:
+        case EntityType::Hatch:
+        case EntityType::Solid:
+        case EntityType::Insert:
+        case EntityType::Dimension:
+        case EntityType::Image:
+        case EntityType::Viewport:
+        case EntityType::Face:
+        case EntityType::XLine:
+        case EntityType::Leader:
+        case EntityType::MultiLeader:
+        case EntityType::MLine:
+        case EntityType::Wipeout:
+        case EntityType::Table:
+        case EntityType::Tolerance:
+        case EntityType::Other:
             return std::nullopt;
     }
+    return std::nullopt;
 }
 
 std::optional<double> entityArea(const Entity& entity) {
@@ -211,9 +230,35 @@ std::optional<double> entityArea(const Entity& entity) {
                 loops.push_back(loopPieces(loop));
             return evenOddArea(loops);
         }
-        default:
+        case EntityType::Wipeout:
+            return polygonArea(static_cast<const WipeoutEntity&>(entity).outline());
+        case EntityType::Face: {
+            const auto& e = static_cast<const FaceEntity&>(entity);
+            std::vector<Point2> corners{e.corners[0], e.corners[1], e.corners[2]};
+            if (!(e.corners[3] == e.corners[2]))
+                corners.push_back(e.corners[3]);
+            return polygonArea(corners);
+        }
+        case EntityType::Line:
+        case EntityType::Point:
+        case EntityType::Arc:
+        case EntityType::Text:
+        case EntityType::MText:
+        case EntityType::Solid:
+        case EntityType::Insert:
+        case EntityType::Dimension:
+        case EntityType::Image:
+        case EntityType::Viewport:
+        case EntityType::XLine:
+        case EntityType::Leader:
+        case EntityType::MultiLeader:
+        case EntityType::MLine:
+        case EntityType::Table:
+        case EntityType::Tolerance:
+        case EntityType::Other:
             return std::nullopt;
     }
+    return std::nullopt;
 }
 
 }  // namespace cad

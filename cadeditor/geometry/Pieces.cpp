@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "cadeditor/document/Curves.h"
+#include "cadeditor/document/EntityPictures.h"
 
 namespace cad {
 
@@ -69,6 +70,23 @@ void addMapped(std::vector<Piece>& out, const Piece& piece, const Affine& m) {
 
 void collect(const Document& document, const Entity& entity, const Affine& m, int depth,
              std::vector<Piece>& out);
+
+// An endless line as a segment well beyond the drawing on both sides (one side for a ray): long
+// enough for every snap and crossing the drawing can have, short enough to stay precise.
+Piece endlessPiece(const Document& document, const XLineEntity& e) {
+    const Box extents = document.extents();
+    double reach = 1e4;
+    if (!extents.isEmpty())
+        reach = std::max(reach, 10 * (distance(e.base, extents.center()) +
+                                      std::hypot(extents.width(), extents.height())));
+    const double length = std::hypot(e.direction.x, e.direction.y);
+    const Point2 d = length > 0 ? e.direction * (1.0 / length) : Point2{1.0, 0.0};
+    Piece p = Piece::segment(e.ray ? e.base : e.base - d * reach, e.base + d * reach);
+    p.approximate = true;  // no midpoint, and only a ray's base is an end
+    p.endpointA = e.ray;
+    p.endpointB = false;
+    return p;
+}
 
 void collectBlock(const Document& document, int blockIndex, const Affine& m, int depth,
                   std::vector<Piece>& out) {
@@ -140,7 +158,38 @@ void collect(const Document& document, const Entity& entity, const Affine& m, in
             collectBlock(document, static_cast<const DimensionEntity&>(entity).block, m, depth,
                          out);
             return;
-        default:
+        case EntityType::Face:
+        case EntityType::Leader:
+        case EntityType::MultiLeader:
+        case EntityType::MLine:
+        case EntityType::Table:
+        case EntityType::Tolerance:
+            if (depth <= kMaxBlockDepth)
+                for (const auto& part : entityPicture(document, entity, false)) {
+                    if (out.size() > kMaxPieces)
+                        return;
+                    collect(document, *part, m, depth + 1, out);
+                }
+            return;
+        case EntityType::XLine:
+            own.push_back(endlessPiece(document, static_cast<const XLineEntity&>(entity)));
+            break;
+        case EntityType::Wipeout: {
+            const std::vector<Point2> outline = static_cast<const WipeoutEntity&>(entity).outline();
+            for (size_t i = 0; i < outline.size(); ++i)
+                if (!(outline[i] == outline[(i + 1) % outline.size()]))
+                    own.push_back(Piece::segment(outline[i], outline[(i + 1) % outline.size()]));
+            break;
+        }
+        // Points snap by themselves; texts, fills, pictures and viewports have no outline to
+        // work on; the kinds kept without drawing nothing at all.
+        case EntityType::Point:
+        case EntityType::Text:
+        case EntityType::MText:
+        case EntityType::Hatch:
+        case EntityType::Image:
+        case EntityType::Viewport:
+        case EntityType::Other:
             return;
     }
     const bool identity =
@@ -298,6 +347,17 @@ Piece Piece::transformed(const Affine& m) const {
 
 std::vector<Piece> polylinePieces(const PolylineEntity& polyline) {
     std::vector<Piece> pieces;
+    if (drawsOtherThanVertices(polyline)) {
+        if (polyline.isMesh()) {
+            for (const auto& [a, b] : meshEdges(polyline))
+                pieces.push_back(Piece::segment(a, b));
+            return pieces;
+        }
+        PolylineEntity curve = polyline;
+        curve.vertices = curveVertices(polyline);
+        curve.records.reset();
+        return polylinePieces(curve);
+    }
     const auto& v = polyline.vertices;
     const size_t n = v.size();
     if (n < 2)

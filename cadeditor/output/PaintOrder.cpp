@@ -38,8 +38,9 @@ bool isFilledPolyline(const PolylineEntity& p) {
     return false;
 }
 
-// What covers what came before it, so that order shows: fills, images, the model shown in a
-// viewport, and dimensions (their arrowheads are fills).
+// What covers what came before it, so that order shows: fills, images, wipeouts (they mask
+// what lies under them), the model shown in a viewport, and what draws fills of its own:
+// arrowheads of dimensions and leaders, a table's block, a multiline's fill.
 bool keepsItsPlace(const Entity& e) {
     switch (e.type()) {
         case EntityType::Hatch:
@@ -47,12 +48,30 @@ bool keepsItsPlace(const Entity& e) {
         case EntityType::Image:
         case EntityType::Viewport:
         case EntityType::Dimension:
+        case EntityType::Wipeout:
+        case EntityType::Leader:
+        case EntityType::MultiLeader:
+        case EntityType::MLine:
+        case EntityType::Table:
             return true;
         case EntityType::Polyline:
             return isFilledPolyline(static_cast<const PolylineEntity&>(e));
-        default:
+        case EntityType::Line:
+        case EntityType::Point:
+        case EntityType::Circle:
+        case EntityType::Arc:
+        case EntityType::Ellipse:
+        case EntityType::Spline:
+        case EntityType::Text:
+        case EntityType::MText:
+        case EntityType::Insert:
+        case EntityType::Face:
+        case EntityType::XLine:
+        case EntityType::Tolerance:
+        case EntityType::Other:
             return false;
     }
+    return false;
 }
 
 // Whether every stroke of a block takes its colour from the insert (BYBLOCK, or BYLAYER on

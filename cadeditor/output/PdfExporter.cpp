@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include "cadeditor/output/PdfDeflate.h"
 #include "cadeditor/output/PdfInfo.h"
 #include "cadeditor/output/SheetPainter.h"
 
@@ -71,15 +72,15 @@ bool PdfExporter::exportFile(const Document& document, const ExportParams& param
                         .arg(height));
     const QString partial = params.fileName + QStringLiteral(".part");
     {
+        const FastPdfDeflate fast;  // the writer deflates its pages as it writes them
         QPdfWriter writer(partial);
         writer.setResolution(kResolution);
         writer.setPageSize(
             QPageSize(QSizeF(width, height), QPageSize::Point, QString(), QPageSize::ExactMatch));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
-        const QString title =
-            params.title.isEmpty()
-                ? QFileInfo(document.property("fileName").toString()).completeBaseName()
-                : params.title;
+        const QString title = params.title.isEmpty()
+                                  ? QFileInfo(document.fileName()).completeBaseName()
+                                  : params.title;
         writer.setTitle(title);
         writer.setCreator(QStringLiteral("mrcad"));
         QPainter painter;
@@ -92,7 +93,7 @@ bool PdfExporter::exportFile(const Document& document, const ExportParams& param
             std::max(std::min(width, height) * 0.03, std::min(18.0, std::min(width, height) / 10));
         const QRectF target(margin * unit, margin * unit, (width - 2 * margin) * unit,
                             (height - 2 * margin) * unit);
-        const QString folder = QFileInfo(document.property("fileName").toString()).absolutePath();
+        const QString folder = QFileInfo(document.fileName()).absolutePath();
         bool first = true;
         for (int layout : pagesFor(document, params.layoutExportMode, currentSpace)) {
             if (!first)
@@ -104,11 +105,13 @@ bool PdfExporter::exportFile(const Document& document, const ExportParams& param
         painter.end();
     }
     const QString title =
-        params.title.isEmpty()
-            ? QFileInfo(document.property("fileName").toString()).completeBaseName()
-            : params.title;
+        params.title.isEmpty() ? QFileInfo(document.fileName()).completeBaseName() : params.title;
+    // Dated as the drawing it shows, so that one drawing always gives the same file.
+    const QFileInfo drawing(document.fileName());
+    const QDateTime created =
+        drawing.exists() ? drawing.lastModified() : QDateTime::currentDateTime();
     if (QFileInfo(partial).size() == 0 ||
-        !setPdfInformation(partial, title, params.author, QStringLiteral("mrcad"))) {
+        !setPdfInformation(partial, title, params.author, QStringLiteral("mrcad"), created)) {
         QFile::remove(partial);
         return fail(QStringLiteral("쓰기에 실패했습니다"));
     }

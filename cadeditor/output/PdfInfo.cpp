@@ -19,11 +19,19 @@ QByteArray pdfText(const QString& text) {
 }  // namespace
 
 bool setPdfInformation(const QString& path, const QString& title, const QString& author,
-                       const QString& creator) {
+                       const QString& creator, const QDateTime& created) {
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite))
         return false;
-    const QByteArray pdf = file.readAll();
+    QByteArray pdf = file.readAll();
+    const QByteArray date = created.toUTC().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
+    // Qt's own date, in place: the same length keeps every offset of the file.
+    const qsizetype qtDate = pdf.indexOf("/CreationDate (D:");
+    if (qtDate >= 0 && qtDate + 17 + date.size() <= pdf.size()) {
+        pdf.replace(qtDate + 17, date.size(), date);
+        if (!file.seek(qtDate + 17) || file.write(date) != date.size())
+            return false;
+    }
     const qsizetype trailerAt = pdf.lastIndexOf("trailer");
     const qsizetype startxrefAt = pdf.lastIndexOf("startxref");
     if (trailerAt < 0 || startxrefAt < 0)
@@ -43,11 +51,9 @@ bool setPdfInformation(const QString& path, const QString& title, const QString&
     if (!pdf.endsWith('\n'))
         update += '\n';
     const qint64 objectAt = pdf.size() + update.size();
-    const QString date = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
     update += QByteArray::number(number) + " 0 obj\n<<\n/Title " + pdfText(title) + "\n/Author " +
               pdfText(author) + "\n/Creator " + pdfText(creator) + "\n/Producer " +
-              pdfText(QStringLiteral("mrcad")) + "\n/CreationDate (D:" + date.toLatin1() +
-              "Z)\n>>\nendobj\n";
+              pdfText(QStringLiteral("mrcad")) + "\n/CreationDate (D:" + date + "Z)\n>>\nendobj\n";
     const qint64 xrefAt = pdf.size() + update.size();
     update += "xref\n" + QByteArray::number(number) + " 1\n" +
               QByteArray::number(objectAt).rightJustified(10, '0') +

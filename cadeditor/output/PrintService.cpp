@@ -19,7 +19,7 @@ namespace cad {
 namespace {
 
 QString folderOf(const Document& document) {
-    return QFileInfo(document.property("fileName").toString()).absolutePath();
+    return QFileInfo(document.fileName()).absolutePath();
 }
 
 double pixelsPerMm(const QPrinter& printer) {

@@ -1,10 +1,12 @@
 #include "cadeditor/panels/ExplorerPanel.h"
 
+#include <array>
 #include <map>
 
 #include <QFileInfo>
 
 #include "cadeditor/document/Document.h"
+#include "cadeditor/document/EntityName.h"
 #include "cadeditor/view/CadView.h"
 
 namespace cad {
@@ -26,7 +28,7 @@ ExplorerPanel::ExplorerPanel(Document& document, CadView& view, QWidget* parent)
 
 void ExplorerPanel::refresh() {
     clear();
-    const QString file = m_document.property("fileName").toString();
+    const QString file = m_document.fileName();
     auto* root = new QTreeWidgetItem(
         this, {file.isEmpty() ? QStringLiteral("새 도면") : QFileInfo(file).fileName()});
     auto* spaces = new QTreeWidgetItem(root, {QStringLiteral("공간")});
@@ -48,9 +50,20 @@ void ExplorerPanel::refresh() {
             ++named;
         }
     blocks->setText(0, QStringLiteral("블록 (%1)").arg(named));
-    std::map<QString, int> counts;
-    for (const auto& e : m_document.modelSpace())
-        ++counts[QString::fromLatin1(entityTypeName(e->type()))];
+    // Counted by kind first, a drawing may hold millions; the few kinds whose entities have
+    // names of their own (rays, kinds kept without drawing them) by name.
+    std::array<size_t, static_cast<size_t>(EntityType::Other) + 1> byKind{};
+    std::map<QString, size_t> counts;
+    for (const auto& e : m_document.modelSpace()) {
+        if (e->type() == EntityType::XLine || e->type() == EntityType::Other)
+            ++counts[entityName(*e)];
+        else
+            ++byKind[static_cast<size_t>(e->type())];
+    }
+    for (size_t kind = 0; kind < byKind.size(); ++kind)
+        if (byKind[kind] > 0)
+            counts[QString::fromLatin1(entityTypeName(static_cast<EntityType>(kind)))] +=
+                byKind[kind];
     auto* entities = new QTreeWidgetItem(
         root, {QStringLiteral("개체 (%1)").arg(m_document.modelSpace().size())});
     for (const auto& [type, count] : counts)

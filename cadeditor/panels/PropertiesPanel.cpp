@@ -5,6 +5,7 @@
 #include <QHeaderView>
 
 #include "cadeditor/document/Document.h"
+#include "cadeditor/document/EntityName.h"
 #include "cadeditor/tools/Selection.h"
 
 namespace cad {
@@ -56,7 +57,7 @@ void PropertiesPanel::refresh() {
     std::map<QString, int> kinds;
     for (uint32_t id : ids)
         if (const Entity* e = m_document.findEntity(id))
-            ++kinds[QString::fromLatin1(entityTypeName(e->type()))];
+            ++kinds[entityName(*e)];
     for (const auto& [kind, count] : kinds)
         row(kind, QString::number(count));
     if (ids.size() != 1)

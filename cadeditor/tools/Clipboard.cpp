@@ -8,6 +8,8 @@
 #include <QUndoCommand>
 
 #include "cadeditor/document/DocumentCommands.h"
+#include "cadeditor/document/EntityName.h"
+#include "cadeditor/document/NewRecord.h"
 #include "cadeditor/formats/DxfReader.h"
 #include "cadeditor/formats/DxfWriter.h"
 #include "cadeditor/geometry/EntityTransform.h"
@@ -16,14 +18,6 @@
 namespace cad {
 
 namespace {
-
-int32_t* blockOf(Entity& e) {
-    if (auto* insert = entityCast<InsertEntity>(&e))
-        return &insert->block;
-    if (auto* dimension = entityCast<DimensionEntity>(&e))
-        return &dimension->block;
-    return nullptr;
-}
 
 QString styleOf(const Entity& e) {
     if (const auto* t = entityCast<TextEntity>(&e))
@@ -42,7 +36,7 @@ std::set<int> blocksUsed(const Document& document, const EntityList& entities) {
     std::set<int> used;
     std::function<void(const EntityList&)> visit = [&](const EntityList& list) {
         for (const auto& e : list) {
-            const int32_t* block = blockOf(*e);
+            const int32_t* block = shownBlock(*e);
             if (!block || *block < 0 || *block >= static_cast<int>(document.blocks().size()) ||
                 !used.insert(*block).second)
                 continue;
@@ -96,9 +90,10 @@ std::unique_ptr<Document> drawingFragment(const Document& document,
     };
     copy = [&](const Entity& e) {
         std::unique_ptr<Entity> c = e.clone();
+        makeNewRecord(*c);
         c->layer = layerFor(e.layer);
         c->linetype = linetypeFor(e.linetype);
-        if (int32_t* block = blockOf(*c))
+        if (int32_t* block = shownBlock(*c))
             *block = blockFor(*block);
         const QString style = styleOf(e);
         const int styleIndex = style.isEmpty() ? -1 : document.textStyleIndex(style);
@@ -121,7 +116,7 @@ QString entityListing(const Document& fragment) {
     QStringList lines;
     for (const auto& e : fragment.modelSpace()) {
         QString line = QStringLiteral("%1\t%2").arg(
-            QString::fromLatin1(entityTypeName(e->type())),
+            entityName(*e),
             fragment.layers()[std::clamp<int>(e->layer, 0, fragment.layers().size() - 1)].name);
         QStringList detail;
         if (const auto* l = entityCast<LineEntity>(e.get()))
@@ -247,11 +242,12 @@ QUndoCommand* pasteCommand(Document& document, const Document& fragment, const A
     }
     auto remap = [&](const Entity& e) {
         std::unique_ptr<Entity> c = e.clone();
+        makeNewRecord(*c);
         c->bounds = CompactBox();
         c->layer =
             e.layer >= 0 && e.layer < static_cast<int>(layerMap.size()) ? layerMap[e.layer] : 0;
         c->linetype = linetypeFor(e.linetype);
-        if (int32_t* block = blockOf(*c)) {
+        if (int32_t* block = shownBlock(*c)) {
             auto it = blockMap.find(*block);
             *block = it != blockMap.end() ? it->second : -1;
         }
@@ -268,12 +264,16 @@ QUndoCommand* pasteCommand(Document& document, const Document& fragment, const A
         block->xrefPath = source.xrefPath;
         for (const auto& e : source.entities) {
             std::unique_ptr<Entity> c = remap(*e);
-            block->entities.push_back(pictures.count(b) ? transformEntity(*c, m) : std::move(c));
+            if (pictures.count(b))
+                c = transformEntity(*c, m);
+            if (c)
+                block->entities.push_back(std::move(c));
         }
         edit.addBlock(std::move(block));
     }
     for (const auto& e : fragment.modelSpace())
-        edit.add(transformEntity(*remap(*e), m));
+        if (std::unique_ptr<Entity> placed = transformEntity(*remap(*e), m))
+            edit.add(std::move(placed));
     edit.take(QStringLiteral("붙여넣기"), step);
     return step;
 }

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 
 #include "cadeditor/document/Curves.h"
+#include "cadeditor/document/EntityPictures.h"
 
 namespace cad {
 
@@ -29,6 +30,28 @@ double pathDistance(const QPainterPath& path, Point2 p) {
     return best;
 }
 
+// Texts, fills, pictures and block references are taken anywhere in their box.
+double boxDistance(const Box& b, Point2 p) {
+    if (b.isEmpty())
+        return std::numeric_limits<double>::infinity();
+    if (b.contains(p))
+        return 0.0;
+    const double dx = std::max({b.minX - p.x, 0.0, p.x - b.maxX});
+    const double dy = std::max({b.minY - p.y, 0.0, p.y - b.maxY});
+    return std::hypot(dx, dy);
+}
+
+double xlineDistance(const XLineEntity& e, Point2 p) {
+    const Point2 d = e.direction;
+    const double len2 = d.x * d.x + d.y * d.y;
+    if (!(len2 > 0))
+        return distance(p, e.base);
+    double t = ((p.x - e.base.x) * d.x + (p.y - e.base.y) * d.y) / len2;
+    if (e.ray)
+        t = std::max(t, 0.0);
+    return distance(p, e.base + d * t);
+}
+
 bool segmentCrossesBox(Point2 a, Point2 b, const Box& box) {
     if (box.contains(a) || box.contains(b))
         return true;
@@ -45,6 +68,35 @@ bool segmentCrossesBox(Point2 a, Point2 b, const Box& box) {
             return true;
     }
     return false;
+}
+
+bool pathCrossesBox(const QPainterPath& path, const Box& box) {
+    for (const QPolygonF& polygon : path.toSubpathPolygons())
+        for (int i = 0; i + 1 < polygon.size(); ++i)
+            if (segmentCrossesBox({polygon[i].x(), polygon[i].y()},
+                                  {polygon[i + 1].x(), polygon[i + 1].y()}, box))
+                return true;
+    return false;
+}
+
+// The outline of the curve kinds, as they draw it.
+QPainterPath curvePath(const Entity& entity) {
+    QPainterPath path;
+    if (auto* pl = entityCast<PolylineEntity>(&entity)) {
+        path = polylineDrawnPath(*pl);
+    } else if (auto* c = entityCast<CircleEntity>(&entity)) {
+        path.addEllipse(QPointF(c->center.x, c->center.y), c->radius, c->radius);
+    } else if (auto* a = entityCast<ArcEntity>(&entity)) {
+        const double s = degToRad(a->startAngle);
+        path.moveTo(a->center.x + a->radius * std::cos(s), a->center.y + a->radius * std::sin(s));
+        arcToPath(path, a->center, a->radius, s,
+                  degToRad(arcSweepDegrees(a->startAngle, a->endAngle)));
+    } else if (auto* el = entityCast<EllipseEntity>(&entity)) {
+        path = ellipsePath(el->center, el->majorAxis, el->ratio, el->startParam, el->endParam);
+    } else if (auto* sp = entityCast<SplineEntity>(&entity)) {
+        path = pathThrough(splinePoints(*sp));
+    }
+    return path;
 }
 
 }  // namespace
@@ -76,31 +128,42 @@ double entityDistance(const Document& document, const Entity& entity, Point2 p) 
                             distance(p, {e.center.x + e.radius * std::cos(a1),
                                          e.center.y + e.radius * std::sin(a1)}));
         }
-        case EntityType::Ellipse: {
-            const auto& e = static_cast<const EllipseEntity&>(entity);
-            return pathDistance(
-                ellipsePath(e.center, e.majorAxis, e.ratio, e.startParam, e.endParam), p);
-        }
-        case EntityType::Polyline: {
-            const auto& e = static_cast<const PolylineEntity&>(entity);
-            return pathDistance(polylinePath(e.vertices, e.closed), p);
-        }
+        case EntityType::Ellipse:
+        case EntityType::Polyline:
         case EntityType::Spline:
-            return pathDistance(pathThrough(splinePoints(static_cast<const SplineEntity&>(entity))),
-                                p);
-        default:
-            break;
+            return pathDistance(curvePath(entity), p);
+        case EntityType::XLine:
+            return xlineDistance(static_cast<const XLineEntity&>(entity), p);
+        case EntityType::Face:
+        case EntityType::Leader:
+        case EntityType::MultiLeader:
+        case EntityType::MLine:
+        case EntityType::Table:
+        case EntityType::Tolerance: {
+            double best = std::numeric_limits<double>::infinity();
+            for (const auto& part : entityPicture(document, entity))
+                best = std::min(best, entityDistance(document, *part, p));
+            return best;
+        }
+        case EntityType::Text:
+        case EntityType::MText:
+        case EntityType::Hatch:
+        case EntityType::Solid:
+        case EntityType::Insert:
+        case EntityType::Dimension:
+        case EntityType::Image:
+        case EntityType::Viewport:
+        case EntityType::Wipeout:
+            return boxDistance(entity.bounds, p);
+        case EntityType::Other:  // not drawn, so not there to pick
+            return std::numeric_limits<double>::infinity();
     }
-    (void)document;
-    const Box& b = entity.bounds;
-    if (b.contains(p))
-        return 0.0;
-    const double dx = std::max({b.minX - p.x, 0.0, p.x - b.maxX});
-    const double dy = std::max({b.minY - p.y, 0.0, p.y - b.maxY});
-    return std::hypot(dx, dy);
+    return std::numeric_limits<double>::infinity();
 }
 
 bool entityCrosses(const Document& document, const Entity& entity, const Box& box) {
+    if (const auto* xline = entityCast<XLineEntity>(&entity))
+        return crossesBox(*xline, box);
     if (!entity.bounds.intersects(box))
         return false;
     if (box.contains(entity.bounds))
@@ -114,34 +177,35 @@ bool entityCrosses(const Document& document, const Entity& entity, const Box& bo
         case EntityType::Circle:
         case EntityType::Arc:
         case EntityType::Ellipse:
-        case EntityType::Spline: {
-            QPainterPath path;
-            if (auto* pl = entityCast<PolylineEntity>(&entity))
-                path = polylinePath(pl->vertices, pl->closed);
-            else if (auto* c = entityCast<CircleEntity>(&entity))
-                path.addEllipse(QPointF(c->center.x, c->center.y), c->radius, c->radius);
-            else if (auto* a = entityCast<ArcEntity>(&entity)) {
-                const double s = degToRad(a->startAngle);
-                path.moveTo(a->center.x + a->radius * std::cos(s),
-                            a->center.y + a->radius * std::sin(s));
-                arcToPath(path, a->center, a->radius, s,
-                          degToRad(arcSweepDegrees(a->startAngle, a->endAngle)));
-            } else if (auto* el = entityCast<EllipseEntity>(&entity))
-                path =
-                    ellipsePath(el->center, el->majorAxis, el->ratio, el->startParam, el->endParam);
-            else if (auto* sp = entityCast<SplineEntity>(&entity))
-                path = pathThrough(splinePoints(*sp));
-            for (const QPolygonF& polygon : path.toSubpathPolygons())
-                for (int i = 0; i + 1 < polygon.size(); ++i)
-                    if (segmentCrossesBox({polygon[i].x(), polygon[i].y()},
-                                          {polygon[i + 1].x(), polygon[i + 1].y()}, box))
-                        return true;
+        case EntityType::Spline:
+            return pathCrossesBox(curvePath(entity), box);
+        case EntityType::Face:
+        case EntityType::Leader:
+        case EntityType::MultiLeader:
+        case EntityType::MLine:
+        case EntityType::Table:
+        case EntityType::Tolerance:
+            for (const auto& part : entityPicture(document, entity))
+                if (entityCrosses(document, *part, box))
+                    return true;
             return false;
-        }
-        default:
-            (void)document;
+        case EntityType::XLine:  // above: it has no bounds
             return true;
+        case EntityType::Point:
+        case EntityType::Text:
+        case EntityType::MText:
+        case EntityType::Hatch:
+        case EntityType::Solid:
+        case EntityType::Insert:
+        case EntityType::Dimension:
+        case EntityType::Image:
+        case EntityType::Viewport:
+        case EntityType::Wipeout:
+            return true;
+        case EntityType::Other:
+            return false;
     }
+    return false;
 }
 
 }  // namespace cad

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include "cadeditor/document/Curves.h"
 #include "cadeditor/tools/Picking.h"
 #include "cadeditor/tools/Selection.h"
 #include "cadeditor/tools/ToolManager.h"
@@ -116,9 +117,11 @@ std::vector<Entity*> CadView::visibleEntities() const {
     // Most of the drawing in view: walking the list in order beats querying and sorting.
     if (visible.contains(all) || m_index.size() < 2000) {
         result.reserve(m_document.modelSpace().size());
-        for (const auto& e : m_document.modelSpace())
-            if (e->bounds.intersects(visible))
+        for (const auto& e : m_document.modelSpace()) {
+            const auto* xline = entityCast<XLineEntity>(e.get());
+            if (xline ? crossesBox(*xline, visible) : e->bounds.intersects(visible))
                 result.push_back(e.get());
+        }
         return result;
     }
     result = m_index.query(visible);
@@ -141,8 +144,8 @@ void CadView::renderFrame(QImage& image) {
                              image.format() == QImage::Format_RGB32
                          ? &image
                          : nullptr;
-    if (!m_document.property("fileName").toString().isEmpty())
-        options.imageFolder = QFileInfo(m_document.property("fileName").toString()).absolutePath();
+    if (!m_document.fileName().isEmpty())
+        options.imageFolder = QFileInfo(m_document.fileName()).absolutePath();
     options.viewports = m_space >= 0;
     DrawingRenderer renderer(m_document, painter, m_view.matrix(), options);
     if (m_space >= 0 && m_space < static_cast<int>(m_document.layouts().size())) {

@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 
 #include "cadeditor/document/Curves.h"
+#include "cadeditor/document/EntityPictures.h"
 #include "cadeditor/document/HatchPatterns.h"
 #include "cadeditor/document/TextMetrics.h"
 #include "cadeditor/view/TextFonts.h"
@@ -61,6 +62,27 @@ int boundedInt(double v, int lo, int hi) {
     return v > hi ? hi : static_cast<int>(v);
 }
 
+// What reaches the font engine is held to what it can draw: a file may hold any angle and
+// size. Glyphs are rendered up to this size; larger ones (and texts slanted further than the
+// engine's rasteriser copes with) go out as outlines, and a letter taller than many screens is
+// not drawn at all.
+constexpr double kMaxGlyphPixels = 2000;
+constexpr double kMaxTextPixels = 1e5;
+constexpr double kMaxOblique = 85.0;  // degrees, as CAD programs limit the obliquing angle
+constexpr double kMinWidthFactor = 0.01, kMaxWidthFactor = 100.0;
+
+double drawableAngle(double degrees) {
+    return std::isfinite(degrees) ? std::fmod(degrees, 360.0) : 0.0;
+}
+
+double drawableOblique(double degrees) {
+    return std::isfinite(degrees) ? std::clamp(degrees, -kMaxOblique, kMaxOblique) : 0.0;
+}
+
+double drawableWidthFactor(double factor) {
+    return factor > 0 ? std::clamp(factor, kMinWidthFactor, kMaxWidthFactor) : 1.0;
+}
+
 Point2 rotated(Point2 p, double degrees) {
     const double a = degToRad(degrees), c = std::cos(a), s = std::sin(a);
     return {p.x * c - p.y * s, p.x * s + p.y * c};
@@ -84,6 +106,11 @@ DrawingRenderer::DrawingRenderer(const Document& document, QPainter& painter,
     const QRect window = painter.viewport();
     m_deviceRect = QRectF(window).adjusted(-2, -2, 2, 2);
     m_lines.reserve(4096);
+    if (const FileRecords* records = document.records())
+        for (const RawRecord& r : records->objects)
+            if (r.type() == "WIPEOUTVARIABLES")
+                if (const RawGroup* frames = r.groups.find(70))
+                    m_wipeoutFrames = frames->kind == RawGroup::Integer ? int(frames->integer) : 1;
 }
 
 DrawingRenderer::~DrawingRenderer() {
@@ -291,17 +318,39 @@ bool DrawingRenderer::offScreen(const Box& bounds, const QTransform& m) const {
 
 void DrawingRenderer::drawEntity(const Entity& e, const QTransform& m, const Inherited& inherited,
                                  int depth) {
+    if (!e.isDrawable())
+        return;
     const int layerIndex = resolveLayer(e, inherited);
     const Layer& layer = m_doc.layers()[layerIndex];
     if (!layer.visible())
         return;
-    if (e.bounds.isEmpty() || offScreen(e.bounds, m))
-        return;
+    if (const auto* text = entityCast<TextEntity>(&e)) {
+        // An attribute definition shows its tag where it stands, not through the inserts of
+        // its block; a hidden attribute shows nowhere.
+        if (text->attribute &&
+            (text->attribute->definition ? depth > 0 : text->isHiddenAttribute()))
+            return;
+    }
     // A degenerate insert (scaled to nothing, or to infinity) draws nothing.
     const double scale = linearScale(m);
     if (!(scale > 1e-200) || !std::isfinite(scale))
         return;
+    if (const auto* xline = entityCast<XLineEntity>(&e)) {
+        // Endless, so without bounds: clipped to the device instead.
+        ++m_drawn;
+        applyPen(e, inherited, resolveColor(e, inherited), layerIndex);
+        drawXLine(*xline, m);
+        return;
+    }
+    if (e.bounds.isEmpty() || offScreen(e.bounds, m))
+        return;
     const QColor color = resolveColor(e, inherited);
+    if (const auto* wipeout = entityCast<WipeoutEntity>(&e)) {
+        // Masks what lies under it however small it is on screen.
+        ++m_drawn;
+        drawWipeout(*wipeout, m, strokeColor(e, inherited, color));
+        return;
+    }
     QPointF center;
     if (isTiny(e.bounds, m, &center)) {
         plotPixel(center, strokeColor(e, inherited, color));
@@ -399,10 +448,18 @@ void DrawingRenderer::drawEntity(const Entity& e, const QTransform& m, const Inh
             strokePath(pathThrough(splinePoints(s, segments), (s.flags & 1) != 0), m);
             return;
         }
-        case EntityType::Text:
+        case EntityType::Text: {
             flushLines();
-            drawText(static_cast<const TextEntity&>(e), m, strokeColor(e, inherited, color));
+            const auto& text = static_cast<const TextEntity&>(e);
+            if (text.attribute && text.attribute->definition) {
+                TextEntity tag = text;  // a definition shows its tag
+                tag.text = text.attribute->tag;
+                drawText(tag, m, strokeColor(e, inherited, color));
+            } else {
+                drawText(text, m, strokeColor(e, inherited, color));
+            }
             return;
+        }
         case EntityType::MText:
             flushLines();
             drawMText(static_cast<const MTextEntity&>(e), m, strokeColor(e, inherited, color));
@@ -427,15 +484,14 @@ void DrawingRenderer::drawEntity(const Entity& e, const QTransform& m, const Inh
             return;
         }
         case EntityType::Insert: {
-            Inherited next;
-            next.layer = layerIndex;
-            next.color = color;
-            next.lineweight =
-                e.lineweight == Entity::kLineweightByLayer ? layer.lineweight : e.lineweight;
-            next.linetype = e.linetype == Entity::kLinetypeByLayer ? layer.linetype : e.linetype;
-            next.selected =
-                inherited.selected || (m_options.selection && m_options.selection->count(e.id));
-            drawInsert(static_cast<const InsertEntity&>(e), m, next, depth);
+            const Inherited next = inheritedFrom(e, inherited, color, layerIndex);
+            const auto& insert = static_cast<const InsertEntity&>(e);
+            drawInsert(insert, m, next, depth);
+            // Its attributes stand in the insert's own coordinates, outside the block.
+            if (insert.attributes)
+                for (const CopyPtr<TextEntity>& attribute : insert.attributes->list)
+                    if (attribute)
+                        drawEntity(*attribute, m, next, depth + 1);
             return;
         }
         case EntityType::Dimension: {
@@ -464,6 +520,71 @@ void DrawingRenderer::drawEntity(const Entity& e, const QTransform& m, const Inh
             flushLines();
             drawImage(static_cast<const ImageEntity&>(e), m, strokeColor(e, inherited, color));
             return;
+        case EntityType::Face:
+        case EntityType::Leader:
+        case EntityType::MultiLeader:
+        case EntityType::MLine:
+        case EntityType::Table:
+        case EntityType::Tolerance:
+            if (depth < kMaxDepth) {
+                const Inherited next = inheritedFrom(e, inherited, color, layerIndex);
+                for (const auto& part : entityPicture(m_doc, e))
+                    drawEntity(*part, m, next, depth + 1);
+            }
+            return;
+        case EntityType::XLine:    // drawn above, before the bounds that it lacks
+        case EntityType::Wipeout:  // drawn above, before the level of detail
+        case EntityType::Other:    // kept, not drawn
+            return;
+    }
+}
+
+DrawingRenderer::Inherited DrawingRenderer::inheritedFrom(const Entity& e,
+                                                          const Inherited& inherited,
+                                                          const QColor& color,
+                                                          int layerIndex) const {
+    const Layer& layer = m_doc.layers()[layerIndex];
+    Inherited next;
+    next.layer = layerIndex;
+    next.color = color;
+    next.lineweight = e.lineweight == Entity::kLineweightByLayer ? layer.lineweight : e.lineweight;
+    next.linetype = e.linetype == Entity::kLinetypeByLayer ? layer.linetype : e.linetype;
+    next.selected = isSelected(e, inherited);
+    return next;
+}
+
+void DrawingRenderer::drawXLine(const XLineEntity& e, const QTransform& m) {
+    const QPointF a = m.map(QPointF(e.base.x, e.base.y));
+    const QPointF d = m.map(QPointF(e.base.x + e.direction.x, e.base.y + e.direction.y)) - a;
+    const Box device{m_deviceRect.left(), m_deviceRect.top(), m_deviceRect.right(),
+                     m_deviceRect.bottom()};
+    const auto inside = clipEndlessLine({a.x(), a.y()}, {d.x(), d.y()}, e.ray, device);
+    if (!inside)
+        return;
+    m_lines.emplace_back(a + d * inside->first, a + d * inside->second);
+}
+
+void DrawingRenderer::drawWipeout(const WipeoutEntity& e, const QTransform& m,
+                                  const QColor& frameColor) {
+    flushLines();
+    flushPoints();
+    QPolygonF outline;
+    for (const Point2& p : e.outline())
+        outline << m.map(QPointF(p.x, p.y));
+    if (outline.size() < 3)
+        return;
+    m_painter.setPen(Qt::NoPen);
+    m_painter.setBrush(m_options.background);
+    m_painter.drawPolygon(outline);
+    m_painter.setBrush(Qt::NoBrush);
+    m_penSet = false;
+    // Frames as the drawing sets them: 1 shown and printed, 2 shown only.
+    if (m_wipeoutFrames == 1 || (m_wipeoutFrames == 2 && m_options.pixelsPerMillimetre == 0)) {
+        QPen pen(frameColor);
+        pen.setCosmetic(true);
+        usePen(pen);
+        outline << outline.front();
+        m_curves.addPolygon(outline);
     }
 }
 
@@ -474,6 +595,10 @@ void DrawingRenderer::strokePath(const QPainterPath& worldPath, const QTransform
 }
 
 void DrawingRenderer::drawPolyline(const PolylineEntity& e, const QTransform& m) {
+    if (drawsOtherThanVertices(e)) {
+        strokePath(polylineDrawnPath(e), m);
+        return;
+    }
     bool arcs = false, widths = e.constantWidth > 0;
     for (const PolylineVertex& v : e.vertices)
         arcs = arcs || v.bulge != 0.0;
@@ -491,9 +616,11 @@ void DrawingRenderer::drawPolyline(const PolylineEntity& e, const QTransform& m)
             const PolylineVertex& b = e.vertices[(i + 1) % n];
             const double w0 = e.startWidth(i), w1 = e.endWidth(i);
             if (a.bulge != 0.0 || std::max(w0, w1) * s < 1.5) {
+                // In device pixels: a width in drawing units can exceed what a pen holds.
                 QPen pen = m_pen;
-                pen.setCosmetic(false);
-                pen.setWidthF(std::clamp((w0 + w1) / 2, 1.0 / s, 1e6 / s));
+                pen.setCosmetic(true);
+                const double width = (w0 + w1) / 2 * s;
+                pen.setWidthF(width > 1.0 ? std::min(width, 1e6) : 1.0);
                 m_painter.setPen(pen);
                 m_penSet = false;
                 QPainterPath path;
@@ -504,9 +631,7 @@ void DrawingRenderer::drawPolyline(const PolylineEntity& e, const QTransform& m)
                 } else {
                     path.lineTo(b.p.x, b.p.y);
                 }
-                m_painter.setTransform(m, false);
-                m_painter.drawPath(path);
-                m_painter.resetTransform();
+                m_painter.drawPath(m.map(path));
                 continue;
             }
             const double dx = b.p.x - a.p.x, dy = b.p.y - a.p.y, len = std::hypot(dx, dy);
@@ -595,9 +720,12 @@ void DrawingRenderer::drawText(const TextEntity& e, const QTransform& m, const Q
     if (text.isEmpty() || !(e.height > 0))
         return;
     const double screenHeight = e.height * linearScale(m);
+    if (!(screenHeight <= kMaxTextPixels))
+        return;
     Point2 anchor = textAnchor(e);
-    double rotation = e.rotation, height = e.height,
-           widthFactor = e.widthFactor > 0 ? e.widthFactor : 1.0;
+    double rotation = drawableAngle(e.rotation), height = e.height,
+           widthFactor = drawableWidthFactor(e.widthFactor);
+    const double oblique = drawableOblique(e.oblique);
     if (screenHeight < 2.0 && m_options.levelOfDetail) {
         // Too small to read: a stroke where the line of text is.
         const auto outline = textOutline(e);
@@ -622,31 +750,51 @@ void DrawingRenderer::drawText(const TextEntity& e, const QTransform& m, const Q
         anchor = e.position;
         if (target > 0 && advance > 0) {
             if (e.hJustify == 5)
-                widthFactor = target / advance;
+                widthFactor = drawableWidthFactor(target / advance);
             else
                 height *= target / (advance * widthFactor);
         }
+        if (!(height * linearScale(m) <= kMaxTextPixels) || !std::isfinite(rotation))
+            return;
     }
     const double scale = height / (ratio * pixelSize);
     const double width = QFontMetricsF(font).horizontalAdvance(text) * scale * widthFactor;
     const int hJustify = (e.hJustify == 3 || e.hJustify == 5) ? 0 : e.hJustify;
     const Point2 offset = textBaselineOffset(
         hJustify, hJustify == 0 && e.hJustify != 0 ? 0 : e.vJustify, width, height);
-    if (drawUprightText(text, font, anchor + offset, height / ratio, rotation, widthFactor,
-                        e.oblique, m, color))
+    if (drawUprightText(text, font, anchor + offset, height / ratio, rotation, widthFactor, oblique,
+                        m, color))
         return;
     QTransform local;
     local.translate(anchor.x, anchor.y);
     local.rotate(rotation);
     local.translate(offset.x, offset.y);
-    local.shear(std::tan(degToRad(e.oblique)), 0);
+    local.shear(std::tan(degToRad(oblique)), 0);
     local.scale(widthFactor * scale, -scale);  // font pixels (y down) to text units (y up)
-    m_painter.setTransform(local * m, false);
-    m_painter.setFont(font);
-    m_painter.setPen(color);
-    m_painter.drawText(QPointF(0, 0), text);
-    m_painter.resetTransform();
+    paintText(font, text, local * m, color);
     m_penSet = false;
+}
+
+void DrawingRenderer::paintText(const QFont& font, const QString& text, const QTransform& t,
+                                const QColor& color) {
+    // How large a font pixel comes out along each of the font's axes, and how far the axes
+    // lean towards each other: what the glyph rasteriser would have to cope with.
+    const double along = std::hypot(t.m11(), t.m12()), across = std::hypot(t.m21(), t.m22());
+    const double sine = std::abs(t.m11() * t.m22() - t.m12() * t.m21()) / (along * across);
+    if (!std::isfinite(along * across * t.dx() * t.dy()) || !(sine > 0))
+        return;
+    const double glyph = std::max(along, across) * font.pixelSize();
+    if (glyph <= kMaxGlyphPixels && sine >= std::cos(degToRad(60.0))) {
+        m_painter.setTransform(t, false);
+        m_painter.setFont(font);
+        m_painter.setPen(color);
+        m_painter.drawText(QPointF(0, 0), text);
+        m_painter.resetTransform();
+        return;
+    }
+    QPainterPath outlines;
+    outlines.addText(QPointF(0, 0), font, text);
+    m_painter.fillPath(t.map(outlines), color);
 }
 
 // Level, unscaled text on an unrotated view needs no transformation of its own: the font
@@ -660,7 +808,7 @@ bool DrawingRenderer::drawUprightText(const QString& text, QFont font, Point2 ba
         return false;
     const double pixels = emHeight * m.m11();
     const int dpi = m_painter.device() ? m_painter.device()->logicalDpiY() : 96;
-    if (!(pixels > 0) || pixels > 1e5 || dpi <= 0)
+    if (!(pixels > 0) || pixels > kMaxGlyphPixels || dpi <= 0)
         return false;
     font.setPointSizeF(pixels * 72.0 / dpi);
     m_painter.setFont(font);
@@ -678,6 +826,9 @@ void DrawingRenderer::drawMText(const MTextEntity& e, const QTransform& m, const
     if (!(e.height > 0))
         return;
     const double screenHeight = e.height * linearScale(m);
+    if (!(screenHeight <= kMaxTextPixels))
+        return;
+    const double rotation = drawableAngle(e.rotation);
     QStringList lines = mtextLines(e.text);
     const double pitch = e.height * 5.0 / 3.0 * e.lineSpacingFactor;
     if (screenHeight < 2.0 && m_options.levelOfDetail) {
@@ -720,27 +871,23 @@ void DrawingRenderer::drawMText(const MTextEntity& e, const QTransform& m, const
         width = std::max(width, metrics.horizontalAdvance(line) * scale);
     const double blockHeight = e.height + pitch * (lines.size() - 1) + 0.3 * e.height;
     const Point2 topLeft = mtextTopLeftOffset(e.attachment, std::max(width, 0.0), blockHeight);
-    const int column = (e.attachment - 1) % 3;
-    m_painter.setFont(font);
-    m_painter.setPen(color);
+    const int column = (std::clamp(e.attachment, 1, 9) - 1) % 3;
     for (int i = 0; i < lines.size(); ++i) {
         const double lineWidth = metrics.horizontalAdvance(lines[i]) * scale;
         const double x = topLeft.x + (column == 1   ? (width - lineWidth) / 2
                                       : column == 2 ? width - lineWidth
                                                     : 0.0);
         const double y = topLeft.y - e.height - pitch * i;
-        if (drawUprightText(lines[i], font, rotated({x, y}, e.rotation) + e.position,
-                            e.height / ratio, e.rotation, 1.0, 0.0, m, color))
+        if (drawUprightText(lines[i], font, rotated({x, y}, rotation) + e.position,
+                            e.height / ratio, rotation, 1.0, 0.0, m, color))
             continue;
         QTransform local;
         local.translate(e.position.x, e.position.y);
-        local.rotate(e.rotation);
+        local.rotate(rotation);
         local.translate(x, y);
         local.scale(scale, -scale);
-        m_painter.setTransform(local * m, false);
-        m_painter.drawText(QPointF(0, 0), lines[i]);
+        paintText(font, lines[i], local * m, color);
     }
-    m_painter.resetTransform();
     m_penSet = false;
 }
 
@@ -762,8 +909,17 @@ void DrawingRenderer::drawHatch(const HatchEntity& e, const QTransform& m, const
     m_painter.setPen(pen);
     const QTransform inverse = m.inverted();
     const QRectF visible = inverse.mapRect(boundary.boundingRect().intersected(m_deviceRect));
-    for (const HatchPatternLine& line :
-         hatchPatternLines(e.pattern, e.patternScale, e.patternAngle)) {
+    // The hatch's own lines as the file gave them, or those of its named pattern.
+    const bool own = !e.patternLines.empty();
+    const std::vector<HatchPatternLine> lines =
+        own ? e.patternLines : hatchPatternLines(e.pattern, e.patternScale, e.patternAngle);
+    for (HatchPatternLine line : lines) {
+        {
+            // The offset along and across the line, as the loop below steps.
+            const double a = degToRad(line.angle), cosA = std::cos(a), sinA = std::sin(a);
+            line.offset = {line.offset.x * cosA + line.offset.y * sinA,
+                           -line.offset.x * sinA + line.offset.y * cosA};
+        }
         const double spacing = std::abs(line.offset.y);
         if (spacing * s < 3.0) {
             // Lines closer than a few pixels read as a tint.
@@ -774,7 +930,7 @@ void DrawingRenderer::drawHatch(const HatchEntity& e, const QTransform& m, const
         }
         const double a = degToRad(line.angle);
         const Point2 d{std::cos(a), std::sin(a)}, n{-std::sin(a), std::cos(a)};
-        const Point2 o = line.origin + e.origin;
+        const Point2 o = own ? line.origin : line.origin + e.origin;
         double nMin = 1e300, nMax = -1e300, tMin = 1e300, tMax = -1e300;
         for (const QPointF& c :
              {visible.topLeft(), visible.topRight(), visible.bottomLeft(), visible.bottomRight()}) {

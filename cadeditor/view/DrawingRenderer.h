@@ -58,11 +58,20 @@ private:
     };
 
     void drawEntity(const Entity& e, const QTransform& m, const Inherited& inherited, int depth);
+    // What an entity that shows other entities (a block, a picture) hands down to them.
+    Inherited inheritedFrom(const Entity& e, const Inherited& inherited, const QColor& color,
+                            int layerIndex) const;
+    void drawXLine(const XLineEntity& e, const QTransform& m);
+    void drawWipeout(const WipeoutEntity& e, const QTransform& m, const QColor& frameColor);
     void drawInsert(const InsertEntity& e, const QTransform& m, const Inherited& inherited,
                     int depth);
     void drawBlock(int blockIndex, const QTransform& m, const Inherited& inherited, int depth);
     void drawText(const TextEntity& e, const QTransform& m, const QColor& color);
     void drawMText(const MTextEntity& e, const QTransform& m, const QColor& color);
+    // Text in font pixels through the matrix: glyphs where the font engine can render them,
+    // their outlines where it cannot.
+    void paintText(const QFont& font, const QString& text, const QTransform& t,
+                   const QColor& color);
     bool drawUprightText(const QString& text, QFont font, Point2 baseline, double emHeight,
                          double rotation, double widthFactor, double oblique, const QTransform& m,
                          const QColor& color);
@@ -108,6 +117,7 @@ private:
     size_t m_drawn = 0;
     long m_nestedDrawn = 0;
     bool m_inViewport = false;
+    int m_wipeoutFrames = 1;  // the drawing's WIPEOUTFRAME: 0 none, 1 shown and printed, 2 shown
     std::vector<int> m_blockPath;  // the blocks being drawn, outermost first
 };
 

@@ -100,7 +100,9 @@ std::string Drawing::build() const {
          {2, "LAYER"},      {70, "1"}});
     out += layer("0", 7);
     out += layers;
-    out += groups({{0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "BLOCKS"}});
+    out += groups({{0, "ENDTAB"}});
+    out += tables;
+    out += groups({{0, "ENDSEC"}, {0, "SECTION"}, {2, "BLOCKS"}});
     out += blocks;
     out += groups({{0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}});
     out += entities;
@@ -162,6 +164,8 @@ QStringList entityLine(const cad::Document& doc, const cad::Entity& e) {
         }
         case EntityType::Polyline: {
             const auto& x = static_cast<const PolylineEntity&>(e);
+            if (!x.lightweight)
+                l[0] = QStringLiteral("POLYLINE");
             l << QString::number(x.closed ? 1 : 0) << QString::number(x.vertices.size());
             for (size_t i = 0; i < x.vertices.size(); ++i)
                 l << num(x.vertices[i].p.x) << num(x.vertices[i].p.y) << num(x.vertices[i].bulge)
@@ -232,6 +236,22 @@ QStringList entityLine(const cad::Document& doc, const cad::Entity& e) {
               << x.path;
             break;
         }
+        case EntityType::XLine:
+            if (static_cast<const XLineEntity&>(e).ray)
+                l[0] = QStringLiteral("RAY");
+            break;
+        case EntityType::Other:
+            l[0] = QString::fromStdString(static_cast<const OtherEntity&>(e).typeName);
+            break;
+        // ezdxf_dump.py prints these kinds by name and layer alone.
+        case EntityType::Face:
+        case EntityType::Leader:
+        case EntityType::MultiLeader:
+        case EntityType::MLine:
+        case EntityType::Wipeout:
+        case EntityType::Table:
+        case EntityType::Tolerance:
+            break;
     }
     return l;
 }

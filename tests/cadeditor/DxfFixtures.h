@@ -25,6 +25,7 @@ struct Drawing {
     std::string version = "AC1015";
     std::string codePage = "ANSI_1252";
     std::string layers;  // LAYER records
+    std::string tables;  // whole TABLE ... ENDTAB sections after the layers (DIMSTYLE, ...)
     std::string blocks;  // BLOCK ... ENDBLK
     std::string entities;
     std::string objects;

@@ -1,4 +1,4 @@
-// Drawings of every entity kind read, written and read again, by our reader (dxflib) and by
+// Drawings of every entity kind read, written and read again, by our reader and by
 // ezdxf as an independent reader: the same layers and entities, geometry within 1e-9.
 
 #include <gtest/gtest.h>
@@ -316,7 +316,7 @@ TEST_P(cadDxfRoundTrip, ReadWriteReadAgainWithDxflibAndEzdxf) {
     ASSERT_TRUE(second) << error.toStdString();
 
     const QStringList original = dump(*first);
-    EXPECT_EQ(compareDumps(original, dump(*second)), QString()) << "dxflib reading our file";
+    EXPECT_EQ(compareDumps(original, dump(*second)), QString()) << "our reader reading our file";
     EXPECT_EQ(compareDumps(original, ezdxfDump(written)), QString()) << "ezdxf reading our file";
 }
 

@@ -148,3 +148,51 @@ TEST(cadPdfExport, AnUnwritableFolderFailsAndLeavesNothing) {
     EXPECT_TRUE(editor.lastError().contains(QStringLiteral("out.pdf")))
         << editor.lastError().toStdString();
 }
+
+TEST(cadPdfExport, AWipeoutHidesTheLineUnderItOnThePage) {
+    Drawing d;
+    d.entities = groups({{0, "LINE"}, {8, "0"}, {10, "0"}, {20, "50"}, {11, "100"}, {21, "50"}}) +
+                 groups({{0, "WIPEOUT"}, {8, "0"},     {100, "AcDbEntity"}, {100, "AcDbWipeout"},
+                         {90, "0"},      {10, "30"},   {20, "30"},          {11, "40"},
+                         {21, "0"},      {12, "0"},    {22, "40"},          {13, "1"},
+                         {23, "1"},      {70, "7"},    {280, "1"},          {71, "1"},
+                         {91, "2"},      {14, "-0.5"}, {24, "-0.5"},        {14, "0.5"},
+                         {24, "0.5"}});
+    cad::CadEditor editor;
+    editor.ProcessXML(harness::load(writeTemporary(QStringLiteral("wipeout.dxf"), d.build())));
+    ASSERT_FALSE(editor.lastProcessFailed()) << editor.lastError().toStdString();
+    const QString pdf = QDir(testenv::root()).filePath(QStringLiteral("wipeout.pdf"));
+    editor.ProcessXML(harness::savePdf(pdf, 1));
+    ASSERT_FALSE(editor.lastProcessFailed()) << editor.lastError().toStdString();
+    const QString prefix = QDir(testenv::root()).filePath(QStringLiteral("wipeout"));
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("36"), pdf, prefix});
+    const QImage page(prefix + QStringLiteral("-1.png"));
+    ASSERT_FALSE(page.isNull());
+    // The line's row: the one with most ink.
+    int lineRow = -1, most = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        int ink = 0;
+        for (int x = 0; x < page.width(); ++x)
+            ink += qGray(page.pixel(x, y)) < 128;
+        if (ink > most) {
+            most = ink;
+            lineRow = y;
+        }
+    }
+    ASSERT_GE(lineRow, 0);
+    int left = page.width(), right = -1;
+    for (int x = 0; x < page.width(); ++x)
+        if (qGray(page.pixel(x, lineRow)) < 128) {
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    ASSERT_GT(right - left, page.width() / 2) << "the line spans the page";
+    auto at = [&](double share) {
+        return qGray(page.pixel(left + static_cast<int>((right - left) * share), lineRow));
+    };
+    EXPECT_LT(at(0.15), 128) << "the line beside the wipeout";
+    EXPECT_LT(at(0.85), 128);
+    for (double share : {0.4, 0.5, 0.6})
+        EXPECT_GT(at(share), 200) << "the line under the wipeout, at " << share;
+}

@@ -49,6 +49,44 @@ Point2 picked(ToolDriver& d, const SnapCase& c) {
     return {};
 }
 
+std::string xy(int code, double x, double y) {
+    return fixtures::groups({{code, std::to_string(x)}, {code + 10, std::to_string(y)}});
+}
+
+std::string endless(const char* kind, Point2 base, Point2 direction) {
+    return fixtures::groups({{0, kind}, {8, "0"}}) + xy(10, base.x, base.y) +
+           xy(11, direction.x, direction.y);
+}
+
+std::string leader(Point2 a, Point2 b) {
+    return fixtures::groups({{0, "LEADER"}, {8, "0"}, {71, "1"}, {76, "2"}}) + xy(10, a.x, a.y) +
+           xy(10, b.x, b.y);
+}
+
+std::string face(Point2 a, Point2 b, Point2 c, Point2 d) {
+    return fixtures::groups({{0, "3DFACE"}, {8, "0"}}) + xy(10, a.x, a.y) + xy(11, b.x, b.y) +
+           xy(12, c.x, c.y) + xy(13, d.x, d.y);
+}
+
+// STANDARD's two elements one unit either side of the vertices.
+std::string mline(Point2 a, Point2 b) {
+    std::string text =
+        fixtures::groups(
+            {{0, "MLINE"}, {8, "0"}, {2, "STANDARD"}, {40, "2"}, {71, "1"}, {72, "2"}, {73, "2"}}) +
+        xy(10, a.x, a.y);
+    for (const Point2 p : {a, b})
+        text += xy(11, p.x, p.y) + xy(12, 1, 0) + xy(13, 0, 1) +
+                fixtures::groups({{74, "2"},
+                                  {41, "1"},
+                                  {41, "0"},
+                                  {75, "0"},
+                                  {74, "2"},
+                                  {41, "-1"},
+                                  {41, "0"},
+                                  {75, "0"}});
+    return text;
+}
+
 }  // namespace
 
 TEST(cadSnaps, ThePickedPointIsTheExactSnapPoint) {
@@ -81,6 +119,23 @@ TEST(cadSnaps, ThePickedPointIsTheExactSnapPoint) {
         {"perpendicular foot on a line", line(0, 0, 10, 0), "Normal", {2.3, 0.4}, {2, 0}, "2,5"},
         {"perpendicular foot on a circle", circle(0, 0, 5), "Normal", {2.8, 4.3}, {3, 4}, "6,8"},
         {"no snap on: the cursor itself", line(1, 1, 7, 3), nullptr, {7.3, 3.2}, {7.3, 3.2}},
+        {"endpoint of a leader", leader({1, 1}, {7, 3}), "Endpoint", {1.2, 0.8}, {1, 1}},
+        {"corner of a 3D face",
+         face({0, 0}, {4, 0}, {4, 4}, {0, 4}),
+         "Endpoint",
+         {4.2, 3.9},
+         {4, 4}},
+        {"midpoint of a multiline's element",
+         mline({0, 0}, {10, 0}),
+         "Midpoint",
+         {5.2, 1.3},
+         {5, 1}},
+        {"base of a ray", endless("RAY", {2, 2}, {1, 0}), "Endpoint", {2.2, 2.3}, {2, 2}},
+        {"xline/line far from the xline's base",
+         endless("XLINE", {100, 100}, {std::sqrt(0.5), std::sqrt(0.5)}) + line(0, 6, 6, 0),
+         "Intersection",
+         {3.2, 2.8},
+         {3, 3}},
     };
     for (const SnapCase& c : cases) {
         ToolDriver d;

@@ -40,6 +40,13 @@ def entity_line(e):
                 sw = ew = const
             out += [num(x), num(y), num(b), num(sw), num(ew)]
         return out
+    if t == "POLYLINE":
+        vertices = list(e.vertices)
+        out = head + [str(int(e.is_closed)), str(len(vertices))]
+        for v in vertices:
+            out += [num(v.dxf.location.x), num(v.dxf.location.y), num(v.dxf.get("bulge", 0.0)),
+                    num(v.dxf.get("start_width", 0.0)), num(v.dxf.get("end_width", 0.0))]
+        return out
     if t == "SPLINE":
         out = head + [str(e.dxf.degree), str(len(e.control_points))]
         for p in e.control_points:
@@ -53,7 +60,7 @@ def entity_line(e):
                        text(e.dxf.text)]
     if t == "MTEXT":
         return head + [num(e.dxf.insert.x), num(e.dxf.insert.y), num(e.dxf.char_height),
-                       num(e.dxf.get("rotation", 0.0)), text(e.text)]
+                       num(e.get_rotation()), text(e.text)]
     if t == "HATCH":
         return head + [str(int(e.dxf.solid_fill)), e.dxf.pattern_name.upper(), str(len(e.paths))]
     if t in ("SOLID", "TRACE"):

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Prints what ezdxf reads from a DXF drawing as JSON: the current layer, the layers, and each
-model-space entity with its geometry (numbers exactly as read), dimensions and inserts with
-the entities of their blocks."""
+model-space entity with its geometry (numbers exactly as read), its handle and whether it
+has an extension dictionary, dimensions and inserts with the entities of their blocks; with
+--audit, the errors ezdxf's audit finds."""
 import json
 import sys
 
@@ -14,7 +15,10 @@ def xy(v):
 
 def describe(e, doc):
     t = e.dxftype()
-    d = {"type": t, "layer": e.dxf.layer, "color": e.dxf.get("color", 256)}
+    # Kinds ezdxf keeps as bare tags (ACAD_TABLE) have no layer or colour of their own.
+    graphic = e.dxf.is_supported("layer")
+    d = {"type": t, "layer": e.dxf.layer if graphic else "",
+         "color": e.dxf.get("color", 256) if graphic else 256}
     if t == "LINE":
         d.update(start=xy(e.dxf.start), end=xy(e.dxf.end))
     elif t == "POINT":
@@ -39,7 +43,7 @@ def describe(e, doc):
     elif t == "MTEXT":
         d.update(text=e.text, insert=xy(e.dxf.insert), char_height=e.dxf.char_height,
                  attachment_point=e.dxf.get("attachment_point", 1), width=e.dxf.get("width", 0.0),
-                 rotation=e.dxf.get("rotation", 0.0))
+                 rotation=e.get_rotation())
     elif t == "HATCH":
         paths = []
         for p in e.paths:
@@ -64,8 +68,43 @@ def describe(e, doc):
         d.update(insert=xy(e.dxf.insert), u_pixel=xy(e.dxf.u_pixel), v_pixel=xy(e.dxf.v_pixel),
                  size=xy(e.dxf.image_size),
                  filename=e.image_def.dxf.filename if e.image_def is not None else "")
-    elif t == "SOLID":
+    elif t in ("SOLID", "3DFACE"):
         d.update(points=[xy(e.dxf.get(n)) for n in ("vtx0", "vtx1", "vtx2", "vtx3")])
+    elif t in ("XLINE", "RAY"):
+        d.update(start=xy(e.dxf.start), direction=xy(e.dxf.unit_vector))
+    elif t == "LEADER":
+        d.update(vertices=[xy(v) for v in e.vertices])
+    elif t == "MLINE":
+        d.update(start=xy(e.dxf.start_location), vertices=[xy(v.location) for v in e.vertices],
+                 miters=[xy(v.miter_direction) for v in e.vertices],
+                 offsets=[[p[0] for p in v.line_params] for v in e.vertices])
+    elif t == "WIPEOUT":
+        d.update(insert=xy(e.dxf.insert), u_pixel=xy(e.dxf.u_pixel), v_pixel=xy(e.dxf.v_pixel),
+                 outline=[xy(p) for p in e.boundary_path_wcs()])
+    elif t == "TOLERANCE":
+        d.update(insert=xy(e.dxf.insert), direction=xy(e.dxf.x_axis_vector))
+    elif t == "MULTILEADER":
+        c = e.context
+        d.update(base_point=xy(c.base_point), plane_origin=xy(c.plane_origin), scale=c.scale,
+                 text_height=c.char_height, arrow_size=c.arrow_head_size,
+                 leaders=[{"landing": xy(l.last_leader_point), "dogleg": xy(l.dogleg_vector),
+                           "lines": [[xy(v) for v in line.vertices] for line in l.lines]}
+                          for l in c.leaders])
+        if c.mtext is not None:
+            d.update(text_insert=xy(c.mtext.insert), text_direction=xy(c.mtext.text_direction))
+        if c.block is not None:
+            d.update(block_insert=xy(c.block.insert), block_rotation=c.block.rotation)
+    elif t == "ACAD_TABLE":
+        reference = e.xtags.get_subclass("AcDbBlockReference")
+        table = e.xtags.get_subclass("AcDbTable")
+        d.update(insert=xy(reference.get_first_value(10)), direction=xy(table.get_first_value(11)),
+                 geometry=reference.get_first_value(2, ""),
+                 row_heights=[v for code, v in table if code == 141])
+    if t == "INSERT":
+        d.update(attribs=[{"tag": a.dxf.tag, "insert": xy(a.dxf.insert)} for a in e.attribs])
+    if t == "HATCH" and e.pattern is not None:
+        d.update(pattern_lines=[[l.angle, xy(l.base_point), xy(l.offset)] for l in e.pattern.lines])
+    d.update(handle=e.dxf.handle, xdict=e.has_extension_dict)
     return d
 
 
@@ -77,7 +116,10 @@ def main():
                    for l in doc.layers if l.dxf.name != "Defpoints"],
         "entities": [describe(e, doc) for e in doc.modelspace()],
     }
-    json.dump(out, sys.stdout, ensure_ascii=False)
+    if "--audit" in sys.argv:  # what ezdxf's audit finds wrong (it repairs as it goes)
+        out["audit"] = [str(error.message) for error in doc.audit().errors]
+    # An angular dimension measures as a vector: as a list like the points.
+    json.dump(out, sys.stdout, ensure_ascii=False, default=lambda v: [float(c) for c in v])
 
 
 if __name__ == "__main__":

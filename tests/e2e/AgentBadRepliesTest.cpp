@@ -34,59 +34,34 @@ public:
     int polls() const { return m_polls; }
 
 private:
-    // The request's head and body, or empty when the client went.
-    std::string Read(int client) {
-        std::string request;
-        char buffer[4096];
-        size_t wanted = std::string::npos;
-        while (!m_stopping && request.size() < wanted) {
-            pollfd readable{client, POLLIN, 0};
-            if (::poll(&readable, 1, 2000) <= 0)
-                return {};
-            const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
-            if (got <= 0)
-                return {};
-            request.append(buffer, size_t(got));
-            const size_t end = request.find("\r\n\r\n");
-            if (end != std::string::npos && wanted == std::string::npos) {
-                const size_t length = request.find("Content-Length: ");
-                wanted = end + 4 + (length < end ? std::stoul(request.substr(length + 16)) : 0);
-            }
-        }
-        return request;
-    }
-
-    static bool Send(int client, const std::string& bytes) {
-        return ::send(client, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
-    }
-
     static std::string Reply(const std::string& status, const std::string& body) {
         return "HTTP/1.1 " + status + "\r\nContent-Type: application/json\r\nContent-Length: " +
                std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
     }
 
     void Answer(int client) {
-        const std::string request = Read(client);
+        const std::string request = testenv::readHttpRequest(client, m_stopping);
         if (request.rfind("POST /mobile/desktop-token/", 0) == 0) {
-            Send(client, Reply("200 OK", std::string(R"({"ok": true, "token": ")") + kToken +
-                                             R"(", "message": ""})"));
+            testenv::sendAll(client, Reply("200 OK", std::string(R"({"ok": true, "token": ")") +
+                                                         kToken + R"(", "message": ""})"));
         } else if (request.rfind("GET /sms/relayed-messages/", 0) == 0) {
             const int answer = m_polls++ % kRound;
             switch (answer) {
                 case kGarbage:
-                    Send(client, Reply("200 OK", "<html><body>busy"));
+                    testenv::sendAll(client, Reply("200 OK", "<html><body>busy"));
                     break;
                 case kEndless: {
-                    Send(client,
-                         "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
-                         "Connection: close\r\n\r\n{\"cursor\": \"c\", \"messages\": [");
+                    testenv::sendAll(
+                        client,
+                        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                        "Connection: close\r\n\r\n{\"cursor\": \"c\", \"messages\": [");
                     const std::string block(64 * 1024, '[');
-                    while (!m_stopping && Send(client, block)) {
+                    while (!m_stopping && testenv::sendAll(client, block)) {
                     }
                     break;
                 }
                 case kRefusal:
-                    Send(client, Reply("401 Unauthorized", "{}"));
+                    testenv::sendAll(client, Reply("401 Unauthorized", "{}"));
                     break;
                 case kReset: {
                     const linger reset{1, 0};
@@ -94,11 +69,12 @@ private:
                     break;
                 }
                 default:
-                    Send(client, Reply("200 OK", R"({"cursor": "c-1", "messages": []})"));
+                    testenv::sendAll(client,
+                                     Reply("200 OK", R"({"cursor": "c-1", "messages": []})"));
                     break;
             }
         } else if (!request.empty()) {
-            Send(client, Reply("404 Not Found", "{}"));
+            testenv::sendAll(client, Reply("404 Not Found", "{}"));
         }
     }
 

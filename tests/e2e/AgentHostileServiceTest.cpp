@@ -45,31 +45,6 @@ public:
     }
 
 private:
-    std::string Read(int client) {
-        std::string request;
-        char buffer[4096];
-        size_t wanted = std::string::npos;
-        while (!m_stopping && request.size() < wanted) {
-            pollfd readable{client, POLLIN, 0};
-            if (::poll(&readable, 1, 2000) <= 0)
-                return {};
-            const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
-            if (got <= 0)
-                return {};
-            request.append(buffer, size_t(got));
-            const size_t end = request.find("\r\n\r\n");
-            if (end != std::string::npos && wanted == std::string::npos) {
-                const size_t length = request.find("Content-Length: ");
-                wanted = end + 4 + (length < end ? std::stoul(request.substr(length + 16)) : 0);
-            }
-        }
-        return request;
-    }
-
-    static bool Send(int client, const std::string& bytes) {
-        return ::send(client, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
-    }
-
     static std::string Reply(const std::string& body) {
         return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
                std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
@@ -86,17 +61,17 @@ private:
     }
 
     void Flood(int client, const std::string& head) {
-        if (!Send(client, head))
+        if (!testenv::sendAll(client, head))
             return;
         const std::string block(64 * 1024, ' ');
         const std::string chunk = "10000\r\n" + block + "\r\n";
         const bool chunked = head.find("chunked") != std::string::npos;
-        while (!m_stopping && Send(client, chunked ? chunk : block)) {
+        while (!m_stopping && testenv::sendAll(client, chunked ? chunk : block)) {
         }
     }
 
     void Answer(int client) {
-        const std::string request = Read(client);
+        const std::string request = testenv::readHttpRequest(client, m_stopping);
         if (request.empty())
             return;
         {
@@ -106,7 +81,7 @@ private:
         const bool version = request.rfind("GET /media/install/miruon/version.ini", 0) == 0;
         const bool signIn = request.rfind("POST /mobile/desktop-token/", 0) == 0;
         if (!version && !signIn) {
-            Send(client, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+            testenv::sendAll(client, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
             return;
         }
         switch (m_hostility) {
@@ -122,12 +97,13 @@ private:
                              "Content-Length: 2147483648\r\n\r\n");
             case Hostility::Nested:
                 if (signIn)
-                    return void(
-                        Send(client, Reply(std::string(1001, '[') + std::string(1001, ']'))));
+                    return void(testenv::sendAll(
+                        client, Reply(std::string(1001, '[') + std::string(1001, ']'))));
                 [[fallthrough]];
             case Hostility::None:
-                Send(client, Reply(version ? PROJECT_VERSION_TEXT
-                                           : R"({"ok": true, "token": "hostile-token"})"));
+                testenv::sendAll(client,
+                                 Reply(version ? PROJECT_VERSION_TEXT
+                                               : R"({"ok": true, "token": "hostile-token"})"));
                 return;
         }
     }

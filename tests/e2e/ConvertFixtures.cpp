@@ -34,6 +34,22 @@ void write(const QString& path, const QString& entities) {
 
 }  // namespace
 
+QString writeDeeplyNested(const QString& path, int depth) {
+    QString text = QStringLiteral("0\nSECTION\n2\nBLOCKS\n");
+    for (int i = 0; i < depth; ++i) {
+        text += QStringLiteral("0\nBLOCK\n8\n0\n2\nB%1\n70\n0\n10\n0\n20\n0\n").arg(i);
+        text += i + 1 < depth ? QStringLiteral("0\nINSERT\n8\n0\n2\nB%1\n10\n1\n20\n0\n").arg(i + 1)
+                              : QStringLiteral("0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n");
+        text += QStringLiteral("0\nENDBLK\n8\n0\n");
+    }
+    text += QStringLiteral(
+        "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nB0\n10\n0\n20\n0\n"
+        "0\nENDSEC\n0\nEOF\n");
+    QDir().mkpath(QFileInfo(path).path());
+    testenv::writeFile(path, text.toUtf8());
+    return path;
+}
+
 QString writePlan(const QString& path, const QString& label) {
     write(path, QStringLiteral("0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n0\n20\n0\n10\n100\n20\n0\n"
                                "10\n100\n20\n100\n10\n0\n20\n100\n"

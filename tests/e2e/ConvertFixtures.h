@@ -15,6 +15,9 @@ QStringList planTexts(const QString& label = QStringLiteral("Ground floor"));
 // `count` lines, circles and short texts on a grid: a drawing that takes seconds to convert.
 QString writeGrid(const QString& path, int count);
 
+// Blocks inserting one another `depth` deep, the outermost inserted in the model space.
+QString writeDeeplyNested(const QString& path, int depth);
+
 // A PDF without its creation dates, which are all that two conversions of one drawing may
 // differ in.
 QByteArray withoutDates(QByteArray pdf);

@@ -77,6 +77,7 @@ TEST_F(ConvertTool, EachInputHasItsExitCodeAndItsLineOnStandardError) {
     testenv::writeFile(path(QStringLiteral("cut.dxf")), truncated);
     testenv::writeFile(path(QStringLiteral("kept.pdf")), "an older PDF");
     testenv::writeFile(path(QStringLiteral("-dash.dxf")), testenv::readFile(plan));
+    fixtures::writeDeeplyNested(path(QStringLiteral("deep.dxf")), 20000);
     QDir().mkpath(path(QStringLiteral("pdfs")));
     const QByteArray planBytes = testenv::readFile(plan);
 
@@ -112,6 +113,10 @@ TEST_F(ConvertTool, EachInputHasItsExitCodeAndItsLineOnStandardError) {
          QStringLiteral("mrcad-convert: 'cut.dxf' 도면을 열 수 없습니다: %1번째 줄에서 파일이 "
                         "끝나지만 끝 표시(EOF)가 없습니다: 잘렸거나 손상된 파일입니다\n")
              .arg(truncated.count('\n') + 1)},
+        {{QStringLiteral("deep.dxf"), QStringLiteral("deep.pdf")},
+         1,
+         QStringLiteral("mrcad-convert: 'deep.dxf' 도면을 열 수 없습니다: 블록이 20000단계까지 "
+                        "겹쳐 있습니다: 1000단계를 넘는 도면은 열 수 없습니다\n")},
         {{QStringLiteral("plan.dxf"), QStringLiteral("/proc/plan.pdf")},
          1,
          QStringLiteral("mrcad-convert: 'plan.pdf' PDF 파일을 만들 수 없습니다: 그 폴더에 파일을 "
@@ -147,7 +152,7 @@ TEST_F(ConvertTool, EachInputHasItsExitCodeAndItsLineOnStandardError) {
     EXPECT_EQ(testenv::readFile(path(QStringLiteral("kept.pdf"))), "an older PDF")
         << "a failed conversion leaves the PDF there as it was";
     EXPECT_EQ(testenv::readFile(plan), planBytes) << "nor does it touch the drawing";
-    for (const char* none : {"missing.pdf", "old.pdf", "x.pdf"})
+    for (const char* none : {"missing.pdf", "old.pdf", "x.pdf", "deep.pdf"})
         EXPECT_FALSE(QFile::exists(path(QLatin1String(none)))) << none;
 }
 

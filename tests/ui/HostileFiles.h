@@ -6,11 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 namespace testenv {
 
@@ -58,6 +63,34 @@ inline void writeOversize(const QString& path, const QByteArray& bytes, qint64 s
 inline void linkToRandom(const QString& path) {
     QFile::remove(path);
     QFile::link(QStringLiteral("/dev/urandom"), path);
+}
+
+// Puts at `path`, in turn, a FIFO, a link to /dev/urandom and `content` padded to 17 MiB, and
+// calls `loadFails` on each: it must say the file is missing and take no time over it.
+inline void forEachHostileFile(const QString& path, const QByteArray& content,
+                               const std::function<void()>& loadFails) {
+    const struct {
+        const char* what;
+        std::function<void()> make;  // none for the FIFO
+    } cases[] = {
+        {"a FIFO", {}},
+        {"a link to /dev/urandom", [&] { linkToRandom(path); }},
+        // The content, and padding after it that a parser would not mind.
+        {"17 MiB", [&] { writeOversize(path, content, 17 << 20); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path);
+        std::optional<UnwrittenFifo> fifo;
+        if (c.make)
+            c.make();
+        else
+            fifo.emplace(path);
+        QElapsedTimer took;
+        took.start();
+        loadFails();
+        EXPECT_LT(took.elapsed(), 1000);
+    }
 }
 
 }  // namespace testenv

@@ -8,11 +8,13 @@
 #include <QXmlStreamReader>
 
 #include "cadeditor/CadEditor.h"
+#include "cadeditor/document/Document.h"
 #include "platform/ipc/IpcClient.h"
 #include "platform/text/WideText.h"
 #include "tests/common/EventWait.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/common/TinyDrawing.h"
+#include "tests/e2e/ConvertFixtures.h"
 #include "tests/platform/PeerProcess.h"
 #include "viewer/CADEditor.h"
 #include "viewer/frmMiruonCAD.h"
@@ -135,4 +137,32 @@ TEST(frmMiruonCAD, TheUserNotificationShowsAndMaximisesTheWindow) {
 
     instances.UserNotify(1);
     EXPECT_TRUE(testenv::waitUntil([&] { return form.isVisible() && form.isMaximized(); }));
+}
+
+TEST(frmMiruonCAD, ADrawingNestedWithoutEndHandedOverLeavesTheOpenOneAsItWas) {
+    const QString open = drawing(QStringLiteral("open.dxf"));
+    TfrmMiruonCAD form({open}, nullptr);
+    form.show();
+    cad::CadEditor& control = *form.editor()->control();
+    ASSERT_EQ(control.fileName(), open);
+    const size_t entities = control.document().modelSpace().size();
+    QString shown;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->accept();
+        }
+    });
+    closer.start(20);
+    const QString deep =
+        fixtures::writeDeeplyNested(testenv::root() + QStringLiteral("/drawings/deep.dxf"), 20000);
+    EXPECT_EQ(handOver(form, deep + QStringLiteral("\r\n")), 1);
+    EXPECT_TRUE(testenv::waitUntil([&] { return !shown.isEmpty(); }, 20000));
+    EXPECT_TRUE(shown.contains(QStringLiteral("deep.dxf")) &&
+                shown.contains(QStringLiteral("1000단계")))
+        << shown.toStdString();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(control.fileName(), open);
+    EXPECT_EQ(control.document().modelSpace().size(), entities);
 }

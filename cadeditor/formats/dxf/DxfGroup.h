@@ -46,6 +46,8 @@ public:
     virtual QString error() const = 0;
     // Where the last group came from, for a member's message: "line 120", "byte 4711", ...
     virtual QString where() const = 0;
+    // Where the data ended, for a file that ends too soon.
+    virtual QString endWhere() const { return where(); }
     // True when string values are UTF-8 whatever $ACADVER and $DWGCODEPAGE say (DWG sources).
     virtual bool stringsAreUtf8() const { return false; }
 };

@@ -1,4 +1,6 @@
 #include "cadeditor/document/DocumentCommands.h"
+#include "cadeditor/document/EntityPictures.h"
+#include "cadeditor/document/NewRecord.h"
 #include "cadeditor/geometry/EntityTransform.h"
 #include "cadeditor/geometry/Pieces.h"
 #include "cadeditor/tools/InteractiveTool.h"
@@ -11,9 +13,23 @@ namespace {
 
 constexpr int kMaxCells = 10000;
 
+// A part shows as its entity showed it: on the entity's layer where it was on layer 0, in its
+// colour, line type and weight where it took them from the entity.
+std::unique_ptr<Entity> takingOver(std::unique_ptr<Entity> part, const Entity& from) {
+    if (part->layer == 0)
+        part->layer = from.layer;
+    if (part->color.isByBlock())
+        part->color = from.color;
+    if (part->linetype == Entity::kLinetypeByBlock)
+        part->linetype = from.linetype;
+    if (part->lineweight == Entity::kLineweightByBlock)
+        part->lineweight = from.lineweight;
+    return part;
+}
+
 // What an entity breaks into: a block's entities in place (each cell of an array), a
-// polyline's segments as lines and arcs, a dimension's picture. Empty for what does not
-// break up.
+// polyline's segments as lines and arcs, a dimension's or an annotation's picture. Empty for
+// what does not break up.
 EntityList partsOf(const Document& document, const Entity& entity) {
     EntityList parts;
     if (const auto* insert = entityCast<InsertEntity>(&entity)) {
@@ -33,14 +49,20 @@ EntityList partsOf(const Document& document, const Entity& entity) {
     if (const auto* dimension = entityCast<DimensionEntity>(&entity)) {
         if (dimension->block < 0 || dimension->block >= static_cast<int>(document.blocks().size()))
             return parts;
-        for (const auto& e : document.block(dimension->block).entities) {
-            std::unique_ptr<Entity> part = e->clone();
-            // The parts take the dimension's layer and colour, as they showed them.
-            if (part->layer == 0)
-                part->layer = dimension->layer;
-            if (part->color.isByBlock())
-                part->color = dimension->color;
-            parts.push_back(std::move(part));
+        for (const auto& e : document.block(dimension->block).entities)
+            parts.push_back(takingOver(e->clone(), entity));
+        return parts;
+    }
+    if (hasPicture(entity.type())) {
+        // Leaders, multilines, tables, tolerances and faces break into what they draw; a
+        // table's picture block into its entities.
+        for (auto& part : entityPicture(document, entity)) {
+            if (entity.type() == EntityType::Table && part->type() == EntityType::Insert) {
+                for (auto& inner : partsOf(document, *part))
+                    parts.push_back(takingOver(std::move(inner), entity));
+                continue;
+            }
+            parts.push_back(takingOver(std::move(part), entity));
         }
         return parts;
     }
@@ -86,8 +108,11 @@ private:
                 continue;
             }
             edit.remove(id);
-            for (auto& part : parts)
+            for (auto& part : parts) {
+                makeNewRecord(*part);
+                part->bounds = CompactBox();
                 edit.add(std::move(part));
+            }
             ++exploded;
         }
         context().selection.clear();

@@ -115,30 +115,11 @@ TEST(BitmapEx, FifosDevicesAndOversizePicturesAreMissingAndCostNoWait) {
         buffer.open(QIODevice::WriteOnly);
         QImage(2, 2, QImage::Format_RGB32).save(&buffer, "png");
     }
-    const struct {
-        const char* what;
-        std::function<void()> make;  // none for the FIFO
-    } cases[] = {
-        {"a FIFO", {}},
-        {"a link to /dev/urandom", [&] { testenv::linkToRandom(path); }},
-        // A picture, and padding after it that a decoder would not mind.
-        {"17 MiB", [&] { testenv::writeOversize(path, png, 17 << 20); }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        QFile::remove(path);
-        std::optional<testenv::UnwrittenFifo> fifo;
-        if (c.make)
-            c.make();
-        else
-            fifo.emplace(path);
-        QElapsedTimer took;
-        took.start();
+    testenv::forEachHostileFile(path, png, [&] {
         CBitmapEx bitmap;
         EXPECT_FALSE(bitmap.LoadFromFile(path));
-        EXPECT_LT(took.elapsed(), 1000);
         EXPECT_FALSE(bitmap.HasBitmap());
-    }
+    });
 }
 
 TEST(BitmapEx, CopyFromCutsThePiece) {
