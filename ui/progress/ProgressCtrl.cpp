@@ -25,10 +25,6 @@ bool CProgressCtrl::Create(DWORD style, const RECT& rect, QWidget* parent, UINT 
 }
 
 void CProgressCtrl::SetRange32(int lower, int upper) {
-    SetRangeOf(lower, upper);
-}
-
-void CProgressCtrl::SetRangeOf(int lower, int upper) {
     m_lower = lower;
     m_upper = upper;
     m_position = Clamped(m_position);

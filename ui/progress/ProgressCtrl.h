@@ -33,7 +33,7 @@ public:
     // (WS_VISIBLE shows it) and id; OnCreate answering false makes none.
     bool Create(DWORD style, const RECT& rect, QWidget* parent, UINT id);
 
-    // MFC's CProgressCtrl operations. The setters answer the previous value.
+    // MFC's CProgressCtrl operations; those that move the position answer the one before.
     void SetRange32(int lower, int upper);
     void GetRange(int& lower, int& upper) const;
     virtual int GetPos() const;
@@ -55,7 +55,6 @@ private:
     int Clamped(int position) const {
         return std::clamp(position, m_lower, std::max(m_lower, m_upper));
     }
-    void SetRangeOf(int lower, int upper);
     // Repaints when the position moved; answers the one before.
     int MovedFrom(int previous);
     LRESULT OnSetPos(WPARAM position, LPARAM);
