@@ -3,7 +3,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <thread>
 
 #include <QFile>
 
@@ -45,8 +44,6 @@ QByteArray nameFrom(const QString& text) {
 
 PdfFile::PdfFile(const QString& path) {
     m_file = std::fopen(QFile::encodeName(path).constData(), "wb");
-    // Enough workers to keep up with the painting thread, on two cores too.
-    m_maxPending = std::max(2u, std::thread::hardware_concurrency());
     writeRaw("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n", 15);
 }
 
@@ -92,26 +89,24 @@ void PdfFile::writeDeflated(int number, const QByteArray& dictionary, const std:
     writeRaw("\nendstream\nendobj\n", 18);
 }
 
-void PdfFile::writeStream(int number, const QByteArray& dictionary, const char* data, size_t size) {
-    writeDeflated(number, dictionary, deflated(data, size));
-}
-
-void PdfFile::writeStreamLater(int number, std::string&& data) {
-    // Past as many streams in flight as there are workers, the oldest is waited for: the
-    // file's order is the order of the calls, whatever the threads do.
-    while (m_pending.size() >= m_maxPending) {
+void PdfFile::writeStream(int number, const QByteArray& dictionary, std::string&& data) {
+    // Past so many streams in flight the oldest is waited for: the file's order is the order
+    // of the calls, whatever the threads do and however many cores there are.
+    constexpr size_t kInFlight = 8;
+    while (m_pending.size() >= kInFlight) {
         Pending& front = m_pending.front();
-        writeDeflated(front.number, {}, front.deflated.get());
+        writeDeflated(front.number, front.dictionary, front.deflated.get());
         m_pending.pop_front();
     }
-    m_pending.push_back({number, std::async(std::launch::async, [content = std::move(data)] {
-                             return deflated(content.data(), content.size());
-                         })});
+    m_pending.push_back(
+        {number, dictionary, std::async(std::launch::async, [content = std::move(data)] {
+             return deflated(content.data(), content.size());
+         })});
 }
 
 void PdfFile::drainStreams() {
     for (Pending& p : m_pending)
-        writeDeflated(p.number, {}, p.deflated.get());
+        writeDeflated(p.number, p.dictionary, p.deflated.get());
     m_pending.clear();
 }
 

@@ -29,10 +29,8 @@ public:
     int reserve();  // an object number, for an object written later
     void writeObject(int number, const QByteArray& body);
     // A stream object: the dictionary's entries without /Length and /Filter, and the data,
-    // deflated here.
-    void writeStream(int number, const QByteArray& dictionary, const char* data, size_t size);
-    // Deflated in the background; written before the next page ends, in order.
-    void writeStreamLater(int number, std::string&& data);
+    // deflated in the background and written in the order of these calls.
+    void writeStream(int number, const QByteArray& dictionary, std::string&& data);
     void drainStreams();
 
     struct Info {
@@ -54,10 +52,10 @@ private:
     std::vector<long long> m_offsets{0};  // by object number; object 0 is the free head
     struct Pending {
         int number;
+        QByteArray dictionary;
         std::future<std::string> deflated;
     };
     std::deque<Pending> m_pending;
-    size_t m_maxPending = 2;
 };
 
 // A PDF text string: UTF-16BE with its byte-order mark, in hex.

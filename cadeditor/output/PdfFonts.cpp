@@ -4,6 +4,7 @@
 #include <functional>
 
 #include <QGlyphRun>
+#include <QMutex>
 #include <QTextLayout>
 
 #include "cadeditor/output/PdfFile.h"
@@ -111,6 +112,33 @@ QList<QGlyphRun> lineRuns(const QFont& font, const QString& text) {
 
 }  // namespace
 
+// The tables of a face, read once for the program: a large font's are megabytes.
+struct FaceTables {
+    QByteArray head, hhea, maxp, loca, glyf, hmtx, cvt, fpgm, prep, os2;
+};
+
+std::shared_ptr<const FaceTables> tablesOf(const QString& key, const QRawFont& raw) {
+    static QMutex mutex;
+    static QHash<QString, std::shared_ptr<const FaceTables>> cache;
+    const QMutexLocker lock(&mutex);
+    auto& tables = cache[key];
+    if (!tables) {
+        auto read = std::make_shared<FaceTables>();
+        read->head = raw.fontTable("head");
+        read->hhea = raw.fontTable("hhea");
+        read->maxp = raw.fontTable("maxp");
+        read->loca = raw.fontTable("loca");
+        read->glyf = raw.fontTable("glyf");
+        read->hmtx = raw.fontTable("hmtx");
+        read->cvt = raw.fontTable("cvt ");
+        read->fpgm = raw.fontTable("fpgm");
+        read->prep = raw.fontTable("prep");
+        read->os2 = raw.fontTable("OS/2");
+        tables = std::move(read);
+    }
+    return tables;
+}
+
 struct PdfFonts::Face {
     QRawFont raw;
     QByteArray name;
@@ -118,6 +146,8 @@ struct PdfFonts::Face {
     int unitsPerEm = 1000;
     quint32 glyphCount = 0, hMetrics = 0;
     bool longLoca = false;
+    std::shared_ptr<const FaceTables> tables;
+    // Shared with the tables, which stay as they were read.
     QByteArray head, hhea, maxp, loca, glyf, hmtx, cvt, fpgm, prep, os2;
     std::vector<uint8_t> used;
     std::vector<char32_t> unicode;  // the first character each glyph stood for
@@ -154,16 +184,18 @@ int PdfFonts::faceFor(const QRawFont& raw) {
         return *it;
     auto face = std::make_unique<Face>();
     face->raw = raw;
-    face->head = raw.fontTable("head");
-    face->hhea = raw.fontTable("hhea");
-    face->maxp = raw.fontTable("maxp");
-    face->loca = raw.fontTable("loca");
-    face->glyf = raw.fontTable("glyf");
-    face->hmtx = raw.fontTable("hmtx");
-    face->cvt = raw.fontTable("cvt ");
-    face->fpgm = raw.fontTable("fpgm");
-    face->prep = raw.fontTable("prep");
-    face->os2 = raw.fontTable("OS/2");
+    face->tables = tablesOf(key, raw);
+    const FaceTables& t = *face->tables;
+    face->head = t.head;
+    face->hhea = t.hhea;
+    face->maxp = t.maxp;
+    face->loca = t.loca;
+    face->glyf = t.glyf;
+    face->hmtx = t.hmtx;
+    face->cvt = t.cvt;
+    face->fpgm = t.fpgm;
+    face->prep = t.prep;
+    face->os2 = t.os2;
     face->unitsPerEm = std::max<int>(16, be16(face->head, 18));
     face->longLoca = be16s(face->head, 50) == 1;
     face->glyphCount = be16(face->maxp, 4);
@@ -405,7 +437,7 @@ void PdfFonts::writeAll(PdfFile& file) {
         const int programObject = file.reserve(), descriptor = file.reserve(),
                   cidFont = file.reserve(), toUnicode = file.reserve();
         file.writeStream(programObject, "/Length1 " + QByteArray::number(program.size()),
-                         program.constData(), program.size());
+                         program.toStdString());
         const double em = 1000.0 / f.unitsPerEm;
         auto scaled = [em](int v) { return QByteArray::number(qRound(v * em)); };
         const int ascent = be16s(f.hhea, 4), descent = be16s(f.hhea, 6);
@@ -460,7 +492,7 @@ void PdfFonts::writeAll(PdfFile& file) {
             map += "endbfchar\n";
         }
         map += "endcmap\nCMapName currentdict/CMap defineresource pop\nend\nend\n";
-        file.writeStream(toUnicode, {}, map.constData(), map.size());
+        file.writeStream(toUnicode, {}, map.toStdString());
         file.writeObject(f.object, "<</Type/Font/Subtype/Type0/BaseFont" + fontName +
                                        "/Encoding/Identity-H/DescendantFonts[" +
                                        QByteArray::number(cidFont) + " 0 R]/ToUnicode " +

@@ -82,27 +82,27 @@ int PdfPaintDevice::imageObject(const QImage& image) {
     int mask = 0;
     if (image.hasAlphaChannel()) {
         const QImage alpha = image.convertToFormat(QImage::Format_Alpha8);
-        QByteArray samples;
-        samples.reserve(qsizetype(width) * height);
+        std::string samples;
+        samples.reserve(size_t(width) * height);
         for (int y = 0; y < height; ++y)
             samples.append(reinterpret_cast<const char*>(alpha.constScanLine(y)), width);
         mask = m_file->reserve();
         m_file->writeStream(
             mask,
             "/Type/XObject/Subtype/Image" + size + "/ColorSpace/DeviceGray/BitsPerComponent 8",
-            samples.constData(), samples.size());
+            std::move(samples));
     }
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    QByteArray samples;
-    samples.reserve(qsizetype(width) * height * 3);
+    std::string samples;
+    samples.reserve(size_t(width) * height * 3);
     for (int y = 0; y < height; ++y)
-        samples.append(reinterpret_cast<const char*>(rgb.constScanLine(y)), qsizetype(width) * 3);
+        samples.append(reinterpret_cast<const char*>(rgb.constScanLine(y)), size_t(width) * 3);
     const int object = m_file->reserve();
     m_file->writeStream(object,
                         "/Type/XObject/Subtype/Image" + size +
                             "/ColorSpace/DeviceRGB/BitsPerComponent 8" +
                             (mask ? "/SMask " + QByteArray::number(mask) + " 0 R" : QByteArray()),
-                        samples.constData(), samples.size());
+                        std::move(samples));
     m_images.insert(image.cacheKey(), object);
     return object;
 }

@@ -14,69 +14,12 @@ namespace cad::pdf {
 namespace {
 
 constexpr size_t kPiece = 512 * 1024;  // content bytes per stream deflated apart
-constexpr double kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
-
 const char* const kHex = "0123456789ABCDEF";
-
-// Thousandths, the precision of text positions, as a decimal.
-void appendFixed(std::string& out, long long thousandths) {
-    char buffer[32];
-    char* end = buffer;
-    if (thousandths < 0) {
-        *end++ = '-';
-        thousandths = -thousandths;
-    }
-    end = std::to_chars(end, buffer + sizeof buffer, thousandths / 1000).ptr;
-    int fraction = static_cast<int>(thousandths % 1000);
-    if (fraction) {
-        *end++ = '.';
-        for (int divisor = 100; fraction; divisor /= 10) {
-            *end++ = char('0' + fraction / divisor);
-            fraction %= divisor;
-        }
-    }
-    out.append(buffer, end);
-}
 
 }  // namespace
 
 PdfPaintEngine::PdfPaintEngine(PdfPaintDevice& device)
     : QPaintEngine(QPaintEngine::AllFeatures), m_device(device) {}
-
-void PdfPaintEngine::num(double v, int decimals) {
-    if (!std::isfinite(v) || std::abs(v) > 1e12)
-        v = 0;
-    char buffer[40];
-    char* end = buffer;
-    if (v == std::trunc(v)) {
-        end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(v)).ptr;
-    } else {
-        const double scale = kPowers[decimals];
-        long long q = std::llround(v * scale);
-        if (q < 0) {
-            *end++ = '-';
-            q = -q;
-        }
-        const long long whole = q / static_cast<long long>(scale);
-        long long fraction = q % static_cast<long long>(scale);
-        if (whole == 0 && fraction == 0)
-            end = buffer;  // no "-0"
-        end = std::to_chars(end, buffer + sizeof buffer, whole).ptr;
-        if (fraction) {
-            *end++ = '.';
-            for (long long divisor = static_cast<long long>(scale) / 10; fraction; divisor /= 10) {
-                *end++ = char('0' + fraction / divisor);
-                fraction %= divisor;
-            }
-        }
-    }
-    *end++ = ' ';
-    m_out.append(buffer, end);
-}
-
-void PdfPaintEngine::op(const char* text) {
-    m_out += text;
-}
 
 bool PdfPaintEngine::begin(QPaintDevice*) {
     if (!m_device.isOpen())
@@ -100,7 +43,6 @@ void PdfPaintEngine::newPage() {
 void PdfPaintEngine::startPage() {
     m_pageObject = m_device.m_file->reserve();
     m_pageOpen = true;
-    m_out.reserve(kPiece + 64 * 1024);
     // Device units, y down, onto the page's points.
     const double unit = 72.0 / m_device.m_resolution;
     num(unit, 6);
@@ -108,7 +50,8 @@ void PdfPaintEngine::startPage() {
     num(-unit, 6);
     op("0 ");
     num(m_device.m_page.height(), 4);
-    op("cm\nq\n");
+    op("cm\n");
+    m_groupOpen = false;
     m_written = Written();
     m_writtenClips.clear();
     m_writtenClipEnabled = false;
@@ -120,7 +63,8 @@ void PdfPaintEngine::finishPage() {
     if (!m_pageOpen)
         return;
     endText();
-    op("Q\n");
+    if (m_groupOpen)
+        op("Q\n");
     flushPiece(true);
     PdfFile& file = *m_device.m_file;
     QByteArray resources = "/Resources<<";
@@ -151,7 +95,6 @@ void PdfPaintEngine::finishPage() {
         contents += QByteArray::number(piece) + " 0 R ";
     contents += "]";
     const auto points = [](double v) { return QByteArray::number(v, 'f', 2); };
-    file.drainStreams();
     file.writeObject(m_pageObject, "<</Type/Page/Parent " +
                                        QByteArray::number(m_device.m_pagesObject) +
                                        " 0 R/MediaBox[0 0 " + points(m_device.m_page.width()) +
@@ -171,10 +114,7 @@ void PdfPaintEngine::flushPiece(bool always) {
     PdfFile& file = *m_device.m_file;
     const int number = file.reserve();
     m_pieces.push_back(number);
-    std::string piece;
-    piece.reserve(kPiece + 64 * 1024);
-    piece.swap(m_out);
-    file.writeStreamLater(number, std::move(piece));
+    file.writeStream(number, {}, m_out.take());
 }
 
 void PdfPaintEngine::updateState(const QPaintEngineState& state) {
@@ -228,16 +168,22 @@ void PdfPaintEngine::syncClip() {
         return;
     m_clipDirty = false;
     const bool enabled = m_clipEnabled && !m_clips.empty();
-    if (enabled == m_writtenClipEnabled && (!enabled || m_clips == m_writtenClips))
+    if (m_groupOpen && enabled == m_writtenClipEnabled && (!enabled || m_clips == m_writtenClips))
         return;
     endText();
-    op("Q\nq\n");
+    if (m_groupOpen)
+        op("Q\n");
+    op("q\n");
+    m_groupOpen = true;
     m_written = Written();
     m_writtenClipEnabled = enabled;
     m_writtenClips = enabled ? m_clips : std::vector<QPainterPath>();
     for (const QPainterPath& clip : m_writtenClips) {
         appendPath(clip, false);
-        op(clip.fillRule() == Qt::OddEvenFill ? "W* n\n" : "W n\n");
+        if (clip.fillRule() == Qt::OddEvenFill)
+            op("W* n\n");
+        else
+            op("W n\n");
     }
 }
 
@@ -276,33 +222,18 @@ void PdfPaintEngine::applyAlpha(int strokeAlpha, int fillAlpha) {
         return;
     m_pageStates.insert(state);
     op("/G");
-    m_out += std::to_string(state);
-    op(" gs\n");
+    m_out.integer(state);
+    op("gs\n");
     m_written.alphaState = state;
 }
 
 namespace {
 
-void appendColor(std::string& out, QRgb rgb, const char* operator_) {
-    char buffer[48];
-    char* end = buffer;
-    for (int channel : {qRed(rgb), qGreen(rgb), qBlue(rgb)}) {
-        if (channel == 0 || channel == 255) {
-            *end++ = channel ? '1' : '0';
-        } else {
-            const int thousandths = (channel * 1000 + 127) / 255;
-            *end++ = '.';
-            *end++ = char('0' + thousandths / 100);
-            if (thousandths % 100) {
-                *end++ = char('0' + thousandths / 10 % 10);
-                if (thousandths % 10)
-                    *end++ = char('0' + thousandths % 10);
-            }
-        }
-        *end++ = ' ';
-    }
-    out.append(buffer, end);
-    out += operator_;
+template <size_t N>
+void appendColor(PdfContent& out, QRgb rgb, const char (&operator_)[N]) {
+    for (int channel : {qRed(rgb), qGreen(rgb), qBlue(rgb)})
+        out.number(channel / 255.0, 3);
+    out.op(operator_);
 }
 
 }  // namespace
@@ -333,16 +264,16 @@ void PdfPaintEngine::applyStroke() {
                     : m_pen.capStyle() == Qt::SquareCap ? 2
                                                         : 0;
     if (cap != m_written.cap) {
-        m_out += char('0' + cap);
-        op(" J\n");
+        m_out.integer(cap);
+        op("J\n");
         m_written.cap = cap;
     }
     const int join = m_pen.joinStyle() == Qt::RoundJoin   ? 1
                      : m_pen.joinStyle() == Qt::BevelJoin ? 2
                                                           : 0;
     if (join != m_written.join) {
-        m_out += char('0' + join);
-        op(" j\n");
+        m_out.integer(join);
+        op("j\n");
         m_written.join = join;
     }
     if (join == 0 && m_pen.miterLimit() != m_written.miter) {
@@ -354,19 +285,20 @@ void PdfPaintEngine::applyStroke() {
     std::string dash;
     if (m_pen.style() != Qt::SolidLine) {
         const double unit = width > 0 ? width : 1.0;
-        std::string saved;
-        saved.swap(m_out);
-        op("[");
+        PdfContent array;
+        array.op("[");
         for (qreal d : m_pen.dashPattern())
-            num(std::max(0.0, d * unit), 3);
-        op("] ");
-        num(m_pen.dashOffset() * unit, 3);
-        op("d\n");
-        dash.swap(m_out);
-        m_out.swap(saved);
+            array.number(std::max(0.0, d * unit), 3);
+        array.op("] ");
+        array.number(m_pen.dashOffset() * unit, 3);
+        array.op("d\n");
+        dash = array.take();
     }
     if (dash != m_written.dash) {
-        m_out += dash.empty() ? std::string("[] 0 d\n") : dash;
+        if (dash.empty())
+            op("[] 0 d\n");
+        else
+            m_out.put(dash);
         m_written.dash = dash;
     }
 }
@@ -376,54 +308,63 @@ void PdfPaintEngine::appendPoint(QPointF p) {
     num(p.y());
 }
 
-// The path's operators; a subpath that ends where it began is closed, as Qt joins it.
+// The path's operators. A subpath that ends where it began is closed, as Qt joins it: its
+// last straight segment is the one the closing draws.
 void PdfPaintEngine::appendPath(const QPainterPath& path, bool mapped) {
     const int n = path.elementCount();
-    QPointF start;
-    int subpathElements = 0;
-    auto closeIfRing = [&](QPointF last) {
-        if (subpathElements > 2 && last == start)
+    QPointF start, pending;
+    bool hasPending = false;  // a straight segment not written yet: it may close the subpath
+    int segments = 0;
+    auto endSubpath = [&] {
+        if (hasPending && segments > 1 && pending == start) {
             op("h\n");
+        } else if (hasPending) {
+            appendPoint(pending);
+            op("l\n");
+        }
+        hasPending = false;
+    };
+    auto at = [&](int i) {
+        const QPainterPath::Element& e = path.elementAt(i);
+        return mapped ? map(QPointF(e.x, e.y)) : QPointF(e.x, e.y);
     };
     QPointF last;
     for (int i = 0; i < n; ++i) {
-        const QPainterPath::Element& e = path.elementAt(i);
-        const QPointF p = mapped ? map(QPointF(e.x, e.y)) : QPointF(e.x, e.y);
-        switch (e.type) {
-            case QPainterPath::MoveToElement:
-                if (i > 0)
-                    closeIfRing(last);
-                appendPoint(p);
-                op("m\n");
-                start = p;
-                subpathElements = 1;
-                break;
-            case QPainterPath::LineToElement:
-                appendPoint(p);
+        const QPainterPath::ElementType type = path.elementAt(i).type;
+        const QPointF p = at(i);
+        if (type == QPainterPath::MoveToElement) {
+            endSubpath();
+            appendPoint(p);
+            op("m\n");
+            start = last = p;
+            segments = 0;
+        } else if (type == QPainterPath::LineToElement) {
+            if (hasPending) {
+                appendPoint(pending);
                 op("l\n");
-                ++subpathElements;
-                break;
-            case QPainterPath::CurveToElement: {
-                if (i + 2 >= n)
-                    return;
-                const QPainterPath::Element& c2 = path.elementAt(i + 1);
-                const QPainterPath::Element& c3 = path.elementAt(i + 2);
-                appendPoint(p);
-                appendPoint(mapped ? map(QPointF(c2.x, c2.y)) : QPointF(c2.x, c2.y));
-                last = mapped ? map(QPointF(c3.x, c3.y)) : QPointF(c3.x, c3.y);
-                appendPoint(last);
-                op("c\n");
-                i += 2;
-                ++subpathElements;
-                continue;
             }
-            case QPainterPath::CurveToDataElement:
-                break;
+            pending = last = p;
+            hasPending = true;
+            ++segments;
+        } else if (type == QPainterPath::CurveToElement && i + 2 < n) {
+            if (hasPending) {
+                appendPoint(pending);
+                op("l\n");
+                hasPending = false;
+            }
+            appendPoint(p);
+            appendPoint(at(i + 1));
+            last = at(i + 2);
+            appendPoint(last);
+            i += 2;
+            ++segments;
+            if (last == start && segments > 1)
+                op("c h\n");
+            else
+                op("c\n");
         }
-        last = p;
     }
-    if (n > 0)
-        closeIfRing(last);
+    endSubpath();
 }
 
 void PdfPaintEngine::paint(bool fill, bool oddEven) {
@@ -433,12 +374,19 @@ void PdfPaintEngine::paint(bool fill, bool oddEven) {
         op("n\n");
         return;
     }
-    if (stroke && fill)
-        op(oddEven ? "B*\n" : "B\n");
-    else if (fill)
-        op(oddEven ? "f*\n" : "f\n");
-    else
+    if (stroke && fill) {
+        if (oddEven)
+            op("B*\n");
+        else
+            op("B\n");
+    } else if (fill) {
+        if (oddEven)
+            op("f*\n");
+        else
+            op("f\n");
+    } else {
         op("S\n");
+    }
 }
 
 void PdfPaintEngine::drawPath(const QPainterPath& path) {
@@ -553,25 +501,32 @@ void PdfPaintEngine::drawEllipse(const QRectF& rect) {
 }
 
 void PdfPaintEngine::drawTextItem(const QPointF& p, const QTextItem& item) {
-    const QString text = item.text();
-    if (text.isEmpty() || !hasStroke())
+    if (!hasStroke())
         return;
     const QFont font = item.font();
-    bool actualText = false;
-    if (!m_device.m_fonts->layout(font, text, &m_glyphs, &actualText)) {
-        // A face that cannot be embedded: its outlines, as Qt draws them.
-        QPaintEngine::drawTextItem(p, item);
-        return;
-    }
-    if (m_glyphs.empty())
-        return;
     const double size =
         font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * m_device.m_resolution / 72.0;
-    if (!(size > 0) || !std::isfinite(size))
-        return;
+    if (!showText(p, m_matrix, font, size, item.text(), m_pen.color()))
+        QPaintEngine::drawTextItem(p, item);  // a face that cannot be embedded: its outlines
+}
+
+bool PdfPaintEngine::drawText(QPointF p, const QFont& font, double pixelSize, const QString& text,
+                              const QColor& color) {
+    return showText(p, QTransform(), font, pixelSize, text, color);
+}
+
+bool PdfPaintEngine::showText(QPointF p, const QTransform& matrix, const QFont& font, double size,
+                              const QString& text, const QColor& color) {
+    if (text.isEmpty() || !(size > 0) || !std::isfinite(size))
+        return true;
+    bool actualText = false;
+    if (!m_device.m_fonts->layout(font, text, &m_glyphs, &actualText))
+        return false;
+    if (m_glyphs.empty())
+        return true;
     syncClip();
-    applyAlpha(255, qRound(m_pen.color().alphaF() * m_opacity * 255));
-    applyFill(m_pen.color());
+    applyAlpha(255, qRound(color.alphaF() * m_opacity * 255));
+    applyFill(color);
     if (!m_inText) {
         op("BT\n");
         m_inText = true;
@@ -580,10 +535,10 @@ void PdfPaintEngine::drawTextItem(const QPointF& p, const QTextItem& item) {
     }
     if (actualText) {
         const QByteArray span = "/Span<</ActualText" + textString(text) + ">>BDC\n";
-        m_out.append(span.constData(), span.size());
+        m_out.put(span.constData(), size_t(span.size()));
     }
     // Text space is y up: the page's matrix flips it back.
-    const double line[4] = {m_matrix.m11(), m_matrix.m12(), -m_matrix.m21(), -m_matrix.m22()};
+    const double line[4] = {matrix.m11(), matrix.m12(), -matrix.m21(), -matrix.m22()};
     const bool plain = line[0] == 1 && line[1] == 0 && line[2] == 0 && line[3] == -1;
     size_t i = 0;
     while (i < m_glyphs.size()) {
@@ -591,28 +546,27 @@ void PdfPaintEngine::drawTextItem(const QPointF& p, const QTextItem& item) {
         if (first.face != m_textFace || size != m_textSize) {
             m_pageFaces.insert(first.face);
             op("/F");
-            m_out += std::to_string(first.face);
-            m_out += ' ';
+            m_out.integer(first.face);
             num(size, 3);
             op("Tf\n");
             m_textFace = first.face;
             m_textSize = size;
         }
-        const QPointF origin = map(p + QPointF(first.x * size, first.y * size));
+        const QPointF origin = matrix.map(p + QPointF(first.x * size, first.y * size));
         const long long x = std::llround(origin.x() * 1000), y = std::llround(origin.y() * 1000);
         if (plain && m_lineSet && m_line[0] == 1 && m_line[1] == 0 && m_line[2] == 0 &&
             m_line[3] == -1) {
             // Relative to the last line's start, exactly: no error adds up along a page.
-            appendFixed(m_out, x - m_lineX);
-            m_out += ' ';
-            appendFixed(m_out, m_lineY - y);
+            m_out.fixed(x - m_lineX);
+            m_out.put(' ');
+            m_out.fixed(m_lineY - y);
             op(" Td\n");
         } else {
             for (double v : line)
                 num(v, 5);
-            appendFixed(m_out, x);
-            m_out += ' ';
-            appendFixed(m_out, y);
+            m_out.fixed(x);
+            m_out.put(' ');
+            m_out.fixed(y);
             op(" Tm\n");
             std::copy(line, line + 4, m_line);
             m_lineSet = true;
@@ -632,9 +586,10 @@ void PdfPaintEngine::drawTextItem(const QPointF& p, const QTextItem& item) {
             if (std::abs(shift) > 0.5) {
                 shown += "> ";
                 char buffer[24];
-                shown.append(buffer, std::to_chars(buffer, buffer + sizeof buffer,
-                                                   static_cast<long long>(std::llround(shift)))
-                                         .ptr);
+                const char* end = std::to_chars(buffer, buffer + sizeof buffer,
+                                                static_cast<long long>(std::llround(shift)))
+                                      .ptr;
+                shown.append(buffer, static_cast<size_t>(end - buffer));
                 shown += " <";
                 adjusted = true;
             }
@@ -644,11 +599,11 @@ void PdfPaintEngine::drawTextItem(const QPointF& p, const QTextItem& item) {
         }
         shown += ">";
         if (adjusted) {
-            m_out += '[';
-            m_out += shown;
+            m_out.put('[');
+            m_out.put(shown);
             op("]TJ\n");
         } else {
-            m_out += shown;
+            m_out.put(shown);
             op("Tj\n");
         }
         i = k;
@@ -656,6 +611,7 @@ void PdfPaintEngine::drawTextItem(const QPointF& p, const QTextItem& item) {
     if (actualText)
         op("EMC\n");
     flushPiece(false);
+    return true;
 }
 
 void PdfPaintEngine::drawImage(const QRectF& rect, const QImage& image, const QRectF& source,
@@ -680,8 +636,8 @@ void PdfPaintEngine::drawImage(const QRectF& rect, const QImage& image, const QR
          {placed.m11(), placed.m12(), placed.m21(), placed.m22(), placed.dx(), placed.dy()})
         num(v, 4);
     op("cm /Im");
-    m_out += std::to_string(object);
-    op(" Do Q\n");
+    m_out.integer(object);
+    op("Do Q\n");
     flushPiece(false);
 }
 

@@ -10,6 +10,7 @@
 #include <QPen>
 #include <QTransform>
 
+#include "cadeditor/output/PdfContent.h"
 #include "cadeditor/output/PdfFonts.h"
 
 namespace cad::pdf {
@@ -45,6 +46,11 @@ public:
     Type type() const override { return QPaintEngine::User; }
 
     void newPage();
+    // A line of text at a point of the device, its font this many device units large: what
+    // drawTextItem does, without Qt's text layout in between. False where a face of the
+    // text cannot be embedded.
+    bool drawText(QPointF p, const QFont& font, double pixelSize, const QString& text,
+                  const QColor& color);
 
 private:
     // The state the page's content has at this point, as far as it was written.
@@ -57,6 +63,8 @@ private:
         int alphaState = 0;  // object of the ExtGState, 0 for opaque
     };
 
+    bool showText(QPointF p, const QTransform& matrix, const QFont& font, double size,
+                  const QString& text, const QColor& color);
     void startPage();
     void finishPage();
     void flushPiece(bool always);
@@ -71,15 +79,19 @@ private:
     void paint(bool fill, bool oddEven);  // the operator that ends a path
     void appendPath(const QPainterPath& path, bool mapped);
     void appendPoint(QPointF p);
-    void num(double v, int decimals = 2);
-    void op(const char* text);
+    void num(double v, int decimals = 2) { m_out.number(v, decimals); }
+    template <size_t N>
+    void op(const char (&text)[N]) {
+        m_out.op(text);
+    }
     QPointF map(QPointF p) const { return m_identity ? p : m_matrix.map(p); }
 
     PdfPaintDevice& m_device;
-    std::string m_out;
+    PdfContent m_out;
     std::vector<int> m_pieces;  // the content streams of the page
     int m_pageObject = 0;
     bool m_pageOpen = false;
+    bool m_groupOpen = false;  // the q…Q group of the clip
 
     QPen m_pen;
     QBrush m_brush;
