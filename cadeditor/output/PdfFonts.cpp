@@ -245,6 +245,29 @@ PdfFonts::CharGlyph PdfFonts::resolve(const QFont& font, char16_t c) {
     return {-2, 0};
 }
 
+float PdfFonts::kerning(FontChars& chars, const QFont& font, char16_t first, char16_t second) {
+    const quint32 key = (quint32(first) << 16) | second;
+    if (auto it = chars.pairs.find(key); it != chars.pairs.end())
+        return it->second;
+    // Laid out large, the pair's second glyph stands where the first one's advance and the
+    // kerning between them put it.
+    QFont large = font;
+    large.setPixelSize(1000);
+    float kern = 0;
+    const QList<QGlyphRun> runs = lineRuns(large, QString(QChar(first)) + QChar(second));
+    if (runs.size() == 1 && runs.front().glyphIndexes().size() == 2) {
+        const QGlyphRun& run = runs.front();
+        const int face = faceFor(run.rawFont());
+        const double size = run.rawFont().pixelSize() > 0 ? run.rawFont().pixelSize() : 1000;
+        const double moved = (run.positions()[1].x() - run.positions()[0].x()) / size;
+        kern = static_cast<float>(moved - m_faces[face]->advance(run.glyphIndexes()[0]));
+        if (std::abs(kern) < 1e-4f)
+            kern = 0;
+    }
+    chars.pairs.emplace(key, kern);
+    return kern;
+}
+
 bool PdfFonts::shaped(const QFont& font, const QString& text, std::vector<PlacedGlyph>* glyphs) {
     // Laid out large, where hinting does not round the positions.
     QFont large = font;
@@ -275,6 +298,8 @@ bool PdfFonts::layout(const QFont& font, const QString& text, std::vector<Placed
     }
     FontChars& chars = charsFor(font);
     double x = 0;
+    char16_t previous = 0;
+    int previousFace = -1;
     for (QChar c : text) {
         CharGlyph& cg = chars.chars[c.unicode()];
         if (cg.face == -1)
@@ -284,8 +309,12 @@ bool PdfFonts::layout(const QFont& font, const QString& text, std::vector<Placed
         const Face& face = *m_faces[cg.face];
         if (!face.embeddable)
             return false;
+        if (cg.face == previousFace)
+            x += kerning(chars, font, previous, c.unicode());
         glyphs->push_back({cg.face, cg.glyph, x, 0});
         x += face.advance(cg.glyph);
+        previous = c.unicode();
+        previousFace = cg.face;
     }
     // Only once the whole text can be shown: marked with the characters they stand for.
     for (QChar c : text) {

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <QFont>
@@ -31,7 +32,8 @@ public:
 
     // The glyphs of a text in the font Qt would choose for each of its characters: one
     // character after another where the text needs no shaping (Latin, Greek, Cyrillic,
-    // Hangul, Han, kana), through Qt's text layout otherwise. False when a face cannot be
+    // Hangul, Han, kana), kerned pair by pair as Qt's layout kerns them, through Qt's text
+    // layout otherwise. False when a face cannot be
     // embedded (not TrueType, or its licence forbids it): the caller draws outlines.
     // `actualText` is set where glyphs do not map back to characters one by one.
     bool layout(const QFont& font, const QString& text, std::vector<PlacedGlyph>* glyphs,
@@ -52,10 +54,13 @@ private:
     };
     struct FontChars {
         std::vector<CharGlyph> chars = std::vector<CharGlyph>(0x10000);
+        // What Qt's layout moves the second of two characters by, in ems: kerning.
+        std::unordered_map<quint32, float> pairs;
     };
     int faceFor(const QRawFont& raw);
     FontChars& charsFor(const QFont& font);
     CharGlyph resolve(const QFont& font, char16_t c);
+    float kerning(FontChars& chars, const QFont& font, char16_t first, char16_t second);
     bool shaped(const QFont& font, const QString& text, std::vector<PlacedGlyph>* glyphs);
 
     std::vector<std::unique_ptr<Face>> m_faces;

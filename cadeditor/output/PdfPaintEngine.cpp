@@ -285,14 +285,14 @@ void PdfPaintEngine::applyStroke() {
     std::string dash;
     if (m_pen.style() != Qt::SolidLine) {
         const double unit = width > 0 ? width : 1.0;
-        PdfContent array;
-        array.op("[");
+        PdfContent lengths, offset;
         for (qreal d : m_pen.dashPattern())
-            array.number(std::max(0.0, d * unit), 3);
-        array.op("] ");
-        array.number(m_pen.dashOffset() * unit, 3);
-        array.op("d\n");
-        dash = array.take();
+            lengths.number(std::max(0.0, d * unit), 3);
+        offset.number(m_pen.dashOffset() * unit, 3);
+        dash = lengths.take();
+        if (!dash.empty())
+            dash.pop_back();  // the blank after the last length
+        dash = "[" + dash + "] " + offset.take() + "d\n";
     }
     if (dash != m_written.dash) {
         if (dash.empty())
