@@ -3,6 +3,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <memory>
+#include <system_error>
 
 #include <QFile>
 
@@ -98,10 +100,17 @@ void PdfFile::writeStream(int number, const QByteArray& dictionary, std::string&
         writeDeflated(front.number, front.dictionary, front.deflated.get());
         m_pending.pop_front();
     }
-    m_pending.push_back(
-        {number, dictionary, std::async(std::launch::async, [content = std::move(data)] {
-             return deflated(content.data(), content.size());
-         })});
+    auto content = std::make_shared<const std::string>(std::move(data));
+    std::future<std::string> result;
+    try {
+        result = std::async(std::launch::async,
+                            [content] { return deflated(content->data(), content->size()); });
+    } catch (const std::system_error&) {
+        // No thread to be had: deflated here, when it is written.
+        result = std::async(std::launch::deferred,
+                            [content] { return deflated(content->data(), content->size()); });
+    }
+    m_pending.push_back({number, dictionary, std::move(result)});
 }
 
 void PdfFile::drainStreams() {

@@ -197,6 +197,24 @@ TEST(cadPdfEngine, WhatIsPaintedIsWhatTheReaderShows) {
                  << text.toStdString();
              EXPECT_TRUE(text.contains(QStringLiteral("Section A"))) << text.toStdString();
          }},
+        {"a text that needs shaping reads as it was written",
+         [](QPainter& p) {
+             QFont font(QStringLiteral("NanumBarunGothic"));
+             font.setPixelSize(static_cast<int>(20 * kUnitsPerPoint));
+             p.setFont(font);
+             p.setPen(Qt::black);
+             p.drawText(at(20, 100), QStringLiteral("Cafe\u0301 noe\u0308l"));
+         },
+         [](const QImage& page, const QString& text) {
+             EXPECT_TRUE(text.normalized(QString::NormalizationForm_C)
+                             .contains(QStringLiteral("Café noël")))
+                 << text.toStdString();
+             int ink = 0;
+             for (int y = 80; y < 105; ++y)
+                 for (int x = 20; x < 180; ++x)
+                     ink += qGray(page.pixel(x, y)) < 128;
+             EXPECT_GT(ink, 300) << "its glyphs are drawn";
+         }},
         {"points are dots of the pen's width",
          [](QPainter& p) {
              QPen pen(Qt::black, 4 * kUnitsPerPoint);
