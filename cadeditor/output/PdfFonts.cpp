@@ -228,15 +228,30 @@ PdfFonts::FontChars& PdfFonts::charsFor(const QFont& font) {
                         QString::number(font.stretch()) + QLatin1Char('|') +
                         QString::number(int(font.styleStrategy()));
     auto& chars = m_chars[key];
-    if (!chars)
+    if (!chars) {
         chars = std::make_shared<FontChars>();
+        chars->key = key;
+    }
     m_lastFont = font;
     m_lastChars = chars;
     return *chars;
 }
 
-// The glyph Qt's layout gives the character alone, from whichever face it falls back to.
-PdfFonts::CharGlyph PdfFonts::resolve(const QFont& font, char16_t c) {
+// The glyph Qt's layout gives the character alone: the font's own face where it holds the
+// character, as Qt takes it first, or whichever face the layout falls back to.
+PdfFonts::CharGlyph PdfFonts::resolve(FontChars& chars, const QFont& font, char16_t c) {
+    if (!chars.primaryKnown) {
+        chars.primary = QRawFont::fromFont(font);
+        chars.primaryFace = chars.primary.isValid() ? faceFor(chars.primary) : -1;
+        chars.primaryKnown = true;
+    }
+    const QChar character(c);
+    if (chars.primaryFace >= 0 && !character.isSpace() && character.isPrint() &&
+        chars.primary.supportsCharacter(character)) {
+        const QList<quint32> glyphs = chars.primary.glyphIndexesForString(QString(character));
+        if (glyphs.size() == 1 && glyphs.front() != 0)
+            return {chars.primaryFace, glyphs.front()};
+    }
     for (const QGlyphRun& run : lineRuns(font, QString(QChar(c)))) {
         if (run.glyphIndexes().isEmpty())
             continue;
@@ -245,10 +260,47 @@ PdfFonts::CharGlyph PdfFonts::resolve(const QFont& font, char16_t c) {
     return {-2, 0};
 }
 
+namespace {
+
+// Kana, Hangul and ideographs are set on their ems: pairs of them are not measured (CJK fonts
+// kern them only in features Qt's layout leaves off), which keeps a page of Korean from
+// laying out every pair of syllables it holds.
+bool setOnEm(char16_t c) {
+    return (c >= 0x3040 && c <= 0x30FF) || (c >= 0x3130 && c <= 0x318F) ||
+           (c >= 0x3400 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+           (c >= 0xF900 && c <= 0xFAFF);
+}
+
+// Pairs measured by any export of the program, by font: the next export finds them.
+struct MeasuredPairs {
+    QMutex mutex;
+    QHash<QString, QHash<quint32, float>> byFont;
+};
+
+MeasuredPairs& measuredPairs() {
+    static MeasuredPairs pairs;
+    return pairs;
+}
+
+}  // namespace
+
 float PdfFonts::kerning(FontChars& chars, const QFont& font, char16_t first, char16_t second) {
     const quint32 key = (quint32(first) << 16) | second;
     if (auto it = chars.pairs.find(key); it != chars.pairs.end())
         return it->second;
+    if (setOnEm(first) || setOnEm(second)) {
+        chars.pairs.emplace(key, 0.0f);
+        return 0;
+    }
+    MeasuredPairs& measured = measuredPairs();
+    {
+        const QMutexLocker lock(&measured.mutex);
+        const auto& known = measured.byFont[chars.key];
+        if (auto it = known.constFind(key); it != known.constEnd()) {
+            chars.pairs.emplace(key, *it);
+            return *it;
+        }
+    }
     // Laid out large, the pair's second glyph stands where the first one's advance and the
     // kerning between them put it.
     QFont large = font;
@@ -265,6 +317,8 @@ float PdfFonts::kerning(FontChars& chars, const QFont& font, char16_t first, cha
             kern = 0;
     }
     chars.pairs.emplace(key, kern);
+    const QMutexLocker lock(&measured.mutex);
+    measured.byFont[chars.key].insert(key, kern);
     return kern;
 }
 
@@ -303,7 +357,7 @@ bool PdfFonts::layout(const QFont& font, const QString& text, std::vector<Placed
     for (QChar c : text) {
         CharGlyph& cg = chars.chars[c.unicode()];
         if (cg.face == -1)
-            cg = resolve(font, c.unicode());
+            cg = resolve(chars, font, c.unicode());
         if (cg.face < 0)
             continue;
         const Face& face = *m_faces[cg.face];

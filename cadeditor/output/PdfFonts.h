@@ -53,13 +53,17 @@ private:
         quint32 glyph = 0;
     };
     struct FontChars {
+        QString key;  // of the font: families, weight, style
         std::vector<CharGlyph> chars = std::vector<CharGlyph>(0x10000);
+        QRawFont primary;  // the face Qt tries first
+        int primaryFace = -1;
+        bool primaryKnown = false;
         // What Qt's layout moves the second of two characters by, in ems: kerning.
         std::unordered_map<quint32, float> pairs;
     };
     int faceFor(const QRawFont& raw);
     FontChars& charsFor(const QFont& font);
-    CharGlyph resolve(const QFont& font, char16_t c);
+    CharGlyph resolve(FontChars& chars, const QFont& font, char16_t c);
     float kerning(FontChars& chars, const QFont& font, char16_t first, char16_t second);
     bool shaped(const QFont& font, const QString& text, std::vector<PlacedGlyph>* glyphs);
 
