@@ -283,15 +283,19 @@ void PdfPaintEngine::applyStroke() {
     }
     // Dashes in units of the pen's width, as Qt takes them; a width of 0 is one device unit.
     std::string dash;
-    if (m_pen.style() != Qt::SolidLine) {
+    const QList<qreal> pattern =
+        m_pen.style() != Qt::SolidLine ? m_pen.dashPattern() : QList<qreal>();
+    double total = 0;
+    for (qreal d : pattern)
+        total += std::max(0.0, d);
+    if (total > 0) {  // a pattern of nothing but zeros is no pattern to a reader
         const double unit = width > 0 ? width : 1.0;
         PdfContent lengths, offset;
-        for (qreal d : m_pen.dashPattern())
+        for (qreal d : pattern)
             lengths.number(std::max(0.0, d * unit), 3);
         offset.number(m_pen.dashOffset() * unit, 3);
         dash = lengths.take();
-        if (!dash.empty())
-            dash.pop_back();  // the blank after the last length
+        dash.pop_back();  // the blank after the last length
         dash = "[" + dash + "] " + offset.take() + "d\n";
     }
     if (dash != m_written.dash) {
