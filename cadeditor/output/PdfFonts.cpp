@@ -5,6 +5,7 @@
 
 #include <QGlyphRun>
 #include <QMutex>
+#include <QPainterPath>
 #include <QTextLayout>
 
 #include "cadeditor/output/PdfFile.h"
@@ -146,6 +147,7 @@ struct PdfFonts::Face {
     int unitsPerEm = 1000;
     quint32 glyphCount = 0, hMetrics = 0;
     bool longLoca = false;
+    bool fromOutlines = false;  // no TrueType glyphs: built from the face's outlines
     std::shared_ptr<const FaceTables> tables;
     // Shared with the tables, which stay as they were read.
     QByteArray head, hhea, maxp, loca, glyf, hmtx, cvt, fpgm, prep, os2;
@@ -202,10 +204,13 @@ int PdfFonts::faceFor(const QRawFont& raw) {
     face->hMetrics = std::min<quint32>(be16(face->hhea, 34), face->hmtx.size() / 4);
     const quint32 fsType = be16(face->os2, 8);
     const bool licensed = (fsType & 0x000F) != 2 && !(fsType & 0x0200);
-    face->embeddable =
-        licensed && face->head.size() >= 54 && face->hhea.size() >= 36 && !face->glyf.isEmpty() &&
-        face->hMetrics > 0 && face->glyphCount > 0 &&
-        face->loca.size() >= qsizetype(face->glyphCount + 1) * (face->longLoca ? 4 : 2);
+    const bool metrics = face->head.size() >= 54 && face->hhea.size() >= 36 && face->hMetrics > 0 &&
+                         face->glyphCount > 0;
+    // Outlines of another kind (CFF) become TrueType glyphs, as Qt's writer made them.
+    face->fromOutlines = face->glyf.isEmpty();
+    face->embeddable = licensed && metrics &&
+                       (face->fromOutlines || face->loca.size() >= qsizetype(face->glyphCount + 1) *
+                                                                       (face->longLoca ? 4 : 2));
     face->used.assign(face->glyphCount, 0);
     face->unicode.assign(face->glyphCount, 0);
     QByteArray name = nameFrom(raw.familyName());
@@ -471,6 +476,121 @@ QByteArray subsetProgram(const QByteArray& head, const QByteArray& hhea, const Q
     return out + body;
 }
 
+// TrueType glyphs drawn from a face's outlines: cubic curves split in two and each half
+// taken as a quadratic one, in the face's units.
+struct TrueTypeGlyphs {
+    QByteArray glyf;
+    std::vector<std::pair<quint32, quint32>> ranges;
+    int maxPoints = 0, maxContours = 0;
+
+    std::pair<quint32, quint32> range(quint32 g) const {
+        return g < ranges.size() ? ranges[g] : std::pair<quint32, quint32>(0, 0);
+    }
+    // A version 1.0 maxp, which TrueType glyphs need.
+    QByteArray maxp(quint32 glyphCount) const {
+        QByteArray t;
+        append32(t, 0x00010000);
+        append16(t, glyphCount);
+        append16(t, static_cast<quint32>(maxPoints));
+        append16(t, static_cast<quint32>(maxContours));
+        for (quint32 v : {0u, 0u, 2u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u})
+            append16(t, v);
+        return t;
+    }
+};
+
+TrueTypeGlyphs trueTypeGlyphs(QRawFont raw, int unitsPerEm, const std::vector<uint8_t>& keep) {
+    TrueTypeGlyphs out;
+    out.ranges.assign(keep.size(), {0, 0});
+    raw.setPixelSize(unitsPerEm);
+    struct Point {
+        int x, y;
+        bool on;
+    };
+    for (quint32 g = 0; g < keep.size(); ++g) {
+        if (!keep[g])
+            continue;
+        const QPainterPath path = raw.pathForGlyph(g);
+        std::vector<std::vector<Point>> contours;
+        auto add = [&](QPointF p, bool on) {
+            contours.back().push_back({qRound(p.x()), qRound(-p.y()), on});
+        };
+        QPointF last;
+        for (int i = 0; i < path.elementCount(); ++i) {
+            const QPainterPath::Element& e = path.elementAt(i);
+            const QPointF p(e.x, e.y);
+            if (e.type == QPainterPath::MoveToElement) {
+                contours.emplace_back();
+                add(p, true);
+            } else if (contours.empty()) {
+                continue;
+            } else if (e.type == QPainterPath::LineToElement) {
+                add(p, true);
+            } else if (e.type == QPainterPath::CurveToElement && i + 2 < path.elementCount()) {
+                const QPointF c1 = p, c2(path.elementAt(i + 1).x, path.elementAt(i + 1).y),
+                              end(path.elementAt(i + 2).x, path.elementAt(i + 2).y);
+                // de Casteljau at one half, then each half's quadratic control point.
+                const QPointF a = (last + c1) / 2, b = (c1 + c2) / 2, c = (c2 + end) / 2;
+                const QPointF ab = (a + b) / 2, bc = (b + c) / 2, mid = (ab + bc) / 2;
+                add((3 * (a + ab) - last - mid) / 4, false);
+                add(mid, true);
+                add((3 * (bc + c) - mid - end) / 4, false);
+                add(end, true);
+                i += 2;
+                last = end;
+                continue;
+            }
+            last = p;
+        }
+        QByteArray glyph;
+        int points = 0, xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+        bool first = true;
+        for (auto& contour : contours) {
+            if (contour.size() > 1 && contour.back().on && contour.back().x == contour.front().x &&
+                contour.back().y == contour.front().y)
+                contour.pop_back();  // contours close by themselves
+            for (const Point& p : contour) {
+                xMin = first ? p.x : std::min(xMin, p.x);
+                yMin = first ? p.y : std::min(yMin, p.y);
+                xMax = first ? p.x : std::max(xMax, p.x);
+                yMax = first ? p.y : std::max(yMax, p.y);
+                first = false;
+            }
+        }
+        std::erase_if(contours, [](const std::vector<Point>& c) { return c.size() < 2; });
+        const quint32 start = static_cast<quint32>(out.glyf.size());
+        if (!contours.empty()) {
+            append16(glyph, static_cast<quint32>(contours.size()));
+            for (int v : {xMin, yMin, xMax, yMax})
+                append16(glyph, static_cast<quint32>(v) & 0xFFFF);
+            for (const auto& contour : contours) {
+                points += static_cast<int>(contour.size());
+                append16(glyph, static_cast<quint32>(points - 1));
+            }
+            append16(glyph, 0);  // no instructions
+            for (const auto& contour : contours)
+                for (const Point& p : contour)
+                    glyph += char(p.on ? 1 : 0);
+            int x = 0, y = 0;
+            for (const auto& contour : contours)
+                for (const Point& p : contour) {
+                    append16(glyph, static_cast<quint32>(p.x - x) & 0xFFFF);
+                    x = p.x;
+                }
+            for (const auto& contour : contours)
+                for (const Point& p : contour) {
+                    append16(glyph, static_cast<quint32>(p.y - y) & 0xFFFF);
+                    y = p.y;
+                }
+            out.maxPoints = std::max(out.maxPoints, points);
+            out.maxContours = std::max(out.maxContours, static_cast<int>(contours.size()));
+        }
+        out.glyf += glyph;
+        out.ranges[g] = {start, static_cast<quint32>(out.glyf.size())};
+    }
+    return out;
+}
+
 QByteArray hex4(quint32 v) {
     return QByteArray::number(v | 0x10000, 16).right(4).toUpper();
 }
@@ -513,9 +633,16 @@ void PdfFonts::writeAll(PdfFile& file) {
                 }
             }
         }
-        const QByteArray program =
-            subsetProgram(f.head, f.hhea, f.maxp, f.glyf, f.hmtx, f.cvt, f.fpgm, f.prep, keep,
-                          f.hMetrics, [&f](quint32 g) { return f.glyphRange(g); });
+        QByteArray program;
+        if (f.fromOutlines) {
+            const TrueTypeGlyphs glyphs = trueTypeGlyphs(f.raw, f.unitsPerEm, keep);
+            program = subsetProgram(f.head, f.hhea, glyphs.maxp(f.glyphCount), glyphs.glyf, f.hmtx,
+                                    {}, {}, {}, keep, f.hMetrics,
+                                    [&glyphs](quint32 g) { return glyphs.range(g); });
+        } else {
+            program = subsetProgram(f.head, f.hhea, f.maxp, f.glyf, f.hmtx, f.cvt, f.fpgm, f.prep,
+                                    keep, f.hMetrics, [&f](quint32 g) { return f.glyphRange(g); });
+        }
         const QByteArray fontName = "/" + subsetTag(int(index)) + "+" + f.name;
         const int programObject = file.reserve(), descriptor = file.reserve(),
                   cidFont = file.reserve(), toUnicode = file.reserve();

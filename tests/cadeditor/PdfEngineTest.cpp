@@ -197,6 +197,22 @@ TEST(cadPdfEngine, WhatIsPaintedIsWhatTheReaderShows) {
                  << text.toStdString();
              EXPECT_TRUE(text.contains(QStringLiteral("Section A"))) << text.toStdString();
          }},
+        {"a face of CFF outlines is embedded as TrueType glyphs, and reads as text",
+         [](QPainter& p) {
+             QFont font(QStringLiteral("C059"));  // fonts-urw-base35's OpenType (CFF) serif
+             font.setPixelSize(static_cast<int>(30 * kUnitsPerPoint));
+             p.setFont(font);
+             p.setPen(Qt::black);
+             p.drawText(at(20, 100), QStringLiteral("Serif 12"));
+         },
+         [](const QImage& page, const QString& text) {
+             EXPECT_TRUE(text.contains(QStringLiteral("Serif 12"))) << text.toStdString();
+             int ink = 0;
+             for (int y = 75; y < 105; ++y)
+                 for (int x = 20; x < 180; ++x)
+                     ink += qGray(page.pixel(x, y)) < 128;
+             EXPECT_GT(ink, 300) << "its glyphs are drawn";
+         }},
         {"a text that needs shaping reads as it was written",
          [](QPainter& p) {
              QFont font(QStringLiteral("NanumBarunGothic"));
@@ -252,12 +268,14 @@ TEST(cadPdfEngine, WhatIsPaintedIsWhatTheReaderShows) {
         info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(cases.size()))))
         << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+200 x 200 pts"))));
-    // The text's face: embedded, a subset, with a map back to Unicode.
+    // The texts' faces: embedded, subsets, with maps back to Unicode.
     const QString fonts = run(QStringLiteral("pdffonts"), {pdf});
-    EXPECT_TRUE(fonts.contains(
-        QRegularExpression(QStringLiteral("\\+NanumBarunGothic\\s+CID TrueType\\s+Identity-H\\s+"
-                                          "yes\\s+yes\\s+yes"))))
-        << fonts.toStdString();
+    for (const char* face : {"NanumBarunGothic", "C059-Roman"})
+        EXPECT_TRUE(fonts.contains(QRegularExpression(
+            QStringLiteral("\\+%1\\s+CID TrueType\\s+Identity-H\\s+yes\\s+yes\\s+yes")
+                .arg(QLatin1String(face)))))
+            << face << "\n"
+            << fonts.toStdString();
     // The one image, and dashes as a dash array rather than pieces.
     const QStringList images = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
                                    .split('\n', Qt::SkipEmptyParts);
