@@ -23,8 +23,9 @@ struct PlacedGlyph {
 };
 
 // The faces the texts of a document use, each embedded at the end as a subset of its
-// TrueType glyphs (a CID-keyed Type0 font with Identity-H and a ToUnicode map, so text stays
-// text that readers can search and copy), and what each character of a font turns into.
+// TrueType glyphs, or of TrueType glyphs made from its CFF outlines (a CID-keyed Type0 font
+// with Identity-H and a ToUnicode map, so text stays text that readers can search and copy),
+// and what each character of a font turns into.
 class PdfFonts {
 public:
     PdfFonts();
@@ -33,8 +34,8 @@ public:
     // The glyphs of a text in the font Qt would choose for each of its characters: one
     // character after another where the text needs no shaping (Latin, Greek, Cyrillic,
     // Hangul, Han, kana), kerned pair by pair as Qt's layout kerns them, through Qt's text
-    // layout otherwise. False when a face cannot be
-    // embedded (not TrueType, or its licence forbids it): the caller draws outlines.
+    // layout otherwise. False when a face cannot be embedded (its licence forbids it, or it
+    // has no metrics to embed): the caller draws outlines.
     // `actualText` is set where glyphs do not map back to characters one by one.
     bool layout(const QFont& font, const QString& text, std::vector<PlacedGlyph>* glyphs,
                 bool* actualText);
