@@ -63,6 +63,3 @@ private:
     Ux::CSkinEdit m_edtPassword;
     bool m_signingIn = false;
 };
-
-// The dialog template 129 of the login window.
-const Ux::DialogTemplate& LoginDialogTemplate();

@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 
 #include "agent/AppLog.h"
+#include "agent/LoginDialogTemplate.h"
 #include "agent/LoginDlg.h"
 #include "agent/SessionManager.h"
 #include "agent/WebService.h"
@@ -18,7 +19,6 @@
 #include "ui/tray/MsgRelayWnd.h"
 #include "ui/tray/NotificationArea.h"
 #include "ui/wnd/MainWnd.h"
-#include "ui/wnd/WndClass.h"
 
 using namespace Ux;
 
@@ -31,6 +31,9 @@ static void InitResources() {
 namespace {
 
 const QString kProductName = QStringLiteral("미르온");
+// Time for a connection that came back to settle (addresses, routes, name service) before the
+// agent signs in over it.
+constexpr int kNetworkSettleMilliseconds = 3000;
 // The look of TaskbarNotifier.xml that relayed messages are shown in.
 const QString kMessageLook = QStringLiteral("Message");
 
@@ -82,6 +85,10 @@ CMainDlg::CMainDlg()
     // Also what shows the window past setVisible (its QWindow's show) maps nothing.
     setAttribute(Qt::WA_DontShowOnScreen);
     connect(&m_messages, &CRelayedMessageSource::MessageArrived, this, &CMainDlg::OnMessageArrived);
+    // Never early: a coarse timer may fire a few percent before its time.
+    m_networkSettle.setSingleShot(true);
+    m_networkSettle.setTimerType(Qt::PreciseTimer);
+    connect(&m_networkSettle, &QTimer::timeout, this, &CMainDlg::OnNetworkSettled);
 }
 
 CMainDlg::~CMainDlg() {
@@ -119,10 +126,7 @@ bool CMainDlg::OnInitDialog() {
     connect(m_networkWatcher.get(), &platform::NetworkWatcher::changed, this,
             [this] { OnNetworkChanged(); });
 
-    WNDCLASS loginClass;
-    GetClassInfo(kDialogClassName, &loginClass);
-    loginClass.lpszClassName = QStringLiteral("CLoginDlg");
-    RegisterClass(loginClass);
+    RegisterLoginDialogClass();
     m_pLoginDlg->Create(this);
     return true;
 }
@@ -143,7 +147,6 @@ const WndMessageMap* CMainDlg::GetMessageMap() const {
             OnMessage(WM_NETWORK_RESTORED, &CMainDlg::OnNetworkRestored),
             OnMessage(WM_NETWORK_LOST, &CMainDlg::OnNetworkLost),
             OnMessage(CTaskbarNotifier::WM_NOTIFIER_LINK_CLICKED, &CMainDlg::OnNotifierLinkClicked),
-            OnMessage(WM_IGNORED, &CMainDlg::OnIgnored),
             OnRegisteredMessage(&SingleInstanceMessage, &CMainDlg::OnSingleInstance),
             OnRegisteredMessage(&TaskbarCreatedMessage, &CMainDlg::OnTaskbarCreated),
             OnMessage(WM_QUERYDRAGICON, &CMainDlg::OnQueryDragIcon),
@@ -178,15 +181,22 @@ LRESULT CMainDlg::OnSignInFailed(WPARAM, LPARAM) {
 }
 
 LRESULT CMainDlg::OnNetworkRestored(WPARAM, LPARAM) {
-    // Time for the connection to settle (addresses, routes, name service) before signing in.
-    PumpMessages(3000);
-    m_bOnline = true;
-    SetSessionState(SESSION_SIGNED_OUT);
-    m_pLoginDlg->SendMessage(WM_COMMAND, MAKEWPARAM(CLoginDlg::IDC_LOGIN, BN_CLICKED), 0);
+    // Counted from the latest restore: a network that comes and goes settles once it stays.
+    m_networkSettle.start(kNetworkSettleMilliseconds);
     return 0;
 }
 
+void CMainDlg::OnNetworkSettled() {
+    // Lost again meanwhile: the agent stays offline until the next restore.
+    if (IsOffline())
+        return;
+    m_bOnline = true;
+    SetSessionState(SESSION_SIGNED_OUT);
+    m_pLoginDlg->SendMessage(WM_COMMAND, MAKEWPARAM(CLoginDlg::IDC_LOGIN, BN_CLICKED), 0);
+}
+
 LRESULT CMainDlg::OnNetworkLost(WPARAM, LPARAM) {
+    m_networkSettle.stop();
     m_bOnline = false;
     SendMessage(WM_COMMAND, MAKEWPARAM(ID_TRAY_SIGN_OUT, BN_CLICKED), 0);
     SetSessionState(SESSION_SIGNED_OUT);
@@ -339,10 +349,6 @@ LRESULT CMainDlg::OnNotifierLinkClicked(WPARAM, LPARAM) {
 
 // The window itself.
 
-LRESULT CMainDlg::OnIgnored(WPARAM, LPARAM) {
-    return 0;
-}
-
 LRESULT CMainDlg::OnQueryDragIcon(WPARAM, LPARAM) {
     return reinterpret_cast<LRESULT>(&m_hIcon);
 }
@@ -358,6 +364,7 @@ LRESULT CMainDlg::OnWmDestroy(WPARAM, LPARAM) {
     const LRESULT result = Default();
     StopMessages();
     m_networkWatcher.reset();
+    m_networkSettle.stop();
     if (m_notifier.IsWindow())
         m_notifier.DestroyWindow();
     if (m_tray.IsWindow())

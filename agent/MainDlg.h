@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QIcon>
+#include <QTimer>
 #include <atomic>
 #include <memory>
 
-#include "agent/NetworkChange.h"
 #include "agent/RelayedMessageSource.h"
 #include "ui/dialog/DialogEx.h"
 #include "ui/notifier/TaskbarNotifier.h"
@@ -20,7 +20,7 @@ class CLoginDlg;
 // and the login window, holds the session state, and turns tray clicks, menu commands and
 // messages from other processes into actions. It runs modally for the agent's whole life;
 // closing it ends the agent.
-class CMainDlg : public Ux::CDialogEx, public CNetworkChange {
+class CMainDlg : public Ux::CDialogEx {
     Q_OBJECT
 
 public:
@@ -32,8 +32,6 @@ public:
     static constexpr Ux::UINT WM_NETWORK_RESTORED = Ux::WM_USER + 202;
     static constexpr Ux::UINT WM_NETWORK_LOST = Ux::WM_USER + 203;
     static constexpr Ux::UINT WM_RUN_CAD_VIEWER = Ux::WM_USER + 400;
-    // A skinned window's exclusion list is cleared with it; accepted and ignored here.
-    static constexpr Ux::UINT WM_IGNORED = Ux::WM_USER + 100;
 
     // The tray menu's commands.
     static constexpr Ux::UINT ID_TRAY_EXIT = 50002;
@@ -45,7 +43,9 @@ public:
     CMainDlg();
     ~CMainDlg() override;
 
-    void OnNetworkChanged() override;
+    // The machine's network may have changed: tells the session when it went or came back.
+    // The netlink watcher calls it on the user-interface thread.
+    void OnNetworkChanged();
 
     SessionState GetSessionState() const { return SessionState(m_sessionState.load()); }
     bool IsOnline() const { return m_bOnline; }
@@ -65,7 +65,6 @@ private:
     Ux::LRESULT OnRunCadViewerMessage(Ux::WPARAM, Ux::LPARAM);
     Ux::LRESULT OnTrayNotify(Ux::WPARAM, Ux::LPARAM lParam);
     Ux::LRESULT OnNotifierLinkClicked(Ux::WPARAM, Ux::LPARAM);
-    Ux::LRESULT OnIgnored(Ux::WPARAM, Ux::LPARAM);
     Ux::LRESULT OnSingleInstance(Ux::WPARAM, Ux::LPARAM);
     Ux::LRESULT OnTaskbarCreated(Ux::WPARAM, Ux::LPARAM);
     Ux::LRESULT OnQueryDragIcon(Ux::WPARAM, Ux::LPARAM);
@@ -82,6 +81,8 @@ private:
     // Switches the relay on and puts the window under the relay window, off the taskbar.
     void HideMainDialog();
     void SetSessionState(SessionState state) { m_sessionState.exchange(state); }
+    // The settle after a restore has run out: online again only when the network still is.
+    void OnNetworkSettled();
     void OnMessageArrived(int id, const QString& title, const QString& message,
                           const QString& link);
     void StopMessages();
@@ -95,6 +96,7 @@ private:
     std::atomic<int> m_sessionState{SESSION_SIGNED_OUT};
     int m_currentMessageId = 0;
     std::unique_ptr<platform::NetworkWatcher> m_networkWatcher;
+    QTimer m_networkSettle;
     CRelayedMessageSource m_messages;
 };
 

@@ -86,10 +86,7 @@ bool CMiruonApp::InitInstance() {
     if ((!commandLine.m_noUpdateCheck && CheckForUpdate()) || termination.received())
         return false;
 
-    Ux::WNDCLASS mainClass;
-    Ux::GetClassInfo(Ux::kDialogClassName, &mainClass);
-    mainClass.lpszClassName = QStringLiteral("CMiruonDlg");
-    Ux::RegisterClass(mainClass);
+    Ux::RegisterDialogClass(MainDialogTemplate().className);
     CMainDlg dialog;
     dialog.DoModal();
     return false;

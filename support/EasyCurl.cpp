@@ -49,12 +49,6 @@ CEasyCurl::CEasyCurl() : m_pumpInterval(kPumpIntervalMilliseconds) {
 
 CEasyCurl::~CEasyCurl() {
     m_headers.clear();
-    if (m_formFirst) {
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-        curl_formfree(m_formFirst);  // the form chain is the old form API's
-#pragma GCC diagnostic pop
-    }
     curl_multi_cleanup(m_multi);
     curl_easy_cleanup(m_handle);
     curl_global_cleanup();
@@ -65,22 +59,12 @@ void CEasyCurl::Cancel() {
     curl_multi_wakeup(m_multi);  // safe from any thread
 }
 
-void CEasyCurl::SetCredentials(std::string user, std::string password) {
-    m_userName = std::move(user);
-    m_password = std::move(password);
-}
-
 size_t CEasyCurl::ForwardToBody(char* data, size_t size, size_t count, void* self) {
     return self ? static_cast<CEasyCurl*>(self)->WriteToBody(data, size, count) : 0;
 }
 
 size_t CEasyCurl::ForwardToStream(char* data, size_t size, size_t count, void* self) {
     return self ? static_cast<CEasyCurl*>(self)->WriteToStream(data, size, count) : 0;
-}
-
-size_t CEasyCurl::DiscardData(char*, size_t, size_t) {
-    platform::processPendingEvents();
-    return 0;
 }
 
 bool CEasyCurl::TakeReplyBytes(size_t bytes) {
@@ -118,29 +102,6 @@ size_t CEasyCurl::WriteToStream(char* data, size_t size, size_t count) {
     return size * count;
 }
 
-int CEasyCurl::OnUploadProgress(double, double, double uploadTotal, double uploaded) {
-    platform::processPendingEvents();
-    if (m_cancelled)
-        return 0;
-    if (m_uploadProgress) {
-        m_uploadProgress(std::int64_t(uploadTotal), std::int64_t(uploaded), m_user);
-    }
-    return 0;
-}
-
-size_t CEasyCurl::ReadFromStream(char* buffer, size_t size, size_t count) {
-    platform::processPendingEvents();
-    if (m_cancelled || !buffer || m_file < 0)
-        return 0;
-    ssize_t read;
-    do {
-        read = ::read(m_file, buffer, size * count);
-    } while (read < 0 && errno == EINTR);
-    if (m_chunkRead)
-        m_chunkRead(size * count, m_user);
-    return read < 0 ? 0 : size_t(read);
-}
-
 curl_slist* CEasyCurl::ApplyPrelude(const std::string& url) {
     curl_slist* headers = nullptr;
     for (const std::string& line : m_headers)
@@ -156,10 +117,6 @@ curl_slist* CEasyCurl::ApplyPrelude(const std::string& url) {
         curl_easy_setopt(m_handle, CURLOPT_SSL_VERIFYHOST, 2L);
         if (!m_caBundle.empty())
             curl_easy_setopt(m_handle, CURLOPT_CAINFO, m_caBundle.c_str());
-    }
-    if (!m_userName.empty() && !m_password.empty()) {
-        curl_easy_setopt(m_handle, CURLOPT_USERNAME, m_userName.c_str());
-        curl_easy_setopt(m_handle, CURLOPT_PASSWORD, m_password.c_str());
     }
     // An announced length above the limit ends the transfer before its body comes; the
     // library reads 0 as no limit, which the handlers then enforce alone.

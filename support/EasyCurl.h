@@ -8,7 +8,6 @@
 
 using CURL = void;
 using CURLM = void;
-struct curl_httppost;
 struct curl_slist;
 
 namespace Ux {
@@ -27,9 +26,8 @@ inline bool IsSuccessStatus(int code) {
     return code >= 200 && code <= 299;
 }
 
-// Called with the size of each chunk written or read, and the owner's user pointer.
+// Called with the size of each chunk written, and the owner's user pointer.
 using ChunkCallback = void (*)(std::uint64_t bytes, void* user);
-using UploadProgressCallback = void (*)(std::int64_t total, std::int64_t done, void* user);
 
 // The HTTP client of the agent and the updater: one libcurl easy handle and blocking
 // operations on it. URLs, bodies, paths and fields are byte strings. While a transfer runs,
@@ -75,14 +73,13 @@ public:
     // nothing within 50 ms: the wait for data wakes at once. There is no way back.
     void Cancel();
 
-    // Configuration. Requests go out with library default time-outs, no credentials, no extra
-    // header lines, no limit on their replies and the system's trusted certificates unless an
-    // owner sets them (the service's short requests: support/ServiceRequest.h).
+    // Configuration. Requests go out with library default time-outs, no extra header lines, no
+    // limit on their replies and the system's trusted certificates unless an owner sets them
+    // (the service's short requests: support/ServiceRequest.h).
     void SetConnectTimeout(int seconds) { m_connectTimeout = seconds; }
     void SetTimeout(int seconds) { m_timeout = seconds; }
     // A finer total time-out that wins over SetTimeout; 0 leaves SetTimeout's in force.
     void SetTimeoutMilliseconds(int milliseconds) { m_timeoutMilliseconds = milliseconds; }
-    void SetCredentials(std::string user, std::string password);
     void AddHeader(std::string line) { m_headers.push_back(std::move(line)); }
     void SetCaBundle(std::string path) { m_caBundle = std::move(path); }
     // At most this many bytes of a reply are taken, into the body or the downloaded file: a
@@ -96,12 +93,8 @@ public:
     void SetPumpInterval(int milliseconds) { m_pumpInterval = milliseconds; }
 
 protected:
-    virtual size_t DiscardData(char* data, size_t size, size_t count);
     virtual size_t WriteToBody(char* data, size_t size, size_t count);
     virtual size_t WriteToStream(char* data, size_t size, size_t count);
-    virtual int OnUploadProgress(double downloadTotal, double downloaded, double uploadTotal,
-                                 double uploaded);
-    virtual size_t ReadFromStream(char* buffer, size_t size, size_t count);
 
 private:
     curl_slist* ApplyPrelude(const std::string& url);
@@ -121,16 +114,10 @@ private:
     int m_timeout = 0;
     int m_timeoutMilliseconds = 0;
     int m_pumpInterval;
-    std::string m_userName;
-    std::string m_password;
     std::string m_errorText;
     std::string m_body;
     std::vector<std::string> m_headers;
-    curl_httppost* m_formFirst = nullptr;
-    curl_httppost* m_formLast = nullptr;
     ChunkCallback m_chunkWritten = nullptr;
-    UploadProgressCallback m_uploadProgress = nullptr;
-    ChunkCallback m_chunkRead = nullptr;
     int m_file = -1;  // during a Download, the file written; -1 otherwise
     void* m_user = nullptr;
     std::string m_caBundle;  // empty: the system store

@@ -61,11 +61,7 @@ DialogTemplate CPatchwellDlg::Template() {
 }
 
 void CPatchwellDlg::RegisterWindowClass() {
-    WNDCLASS windowClass;
-    if (!GetClassInfo(kDialogClassName, &windowClass))
-        return;
-    windowClass.lpszClassName = kWindowClass;
-    RegisterClass(windowClass);
+    RegisterDialogClass(kWindowClass);
 }
 
 void CPatchwellDlg::DoDataExchange(CDataExchange* pDX) {
@@ -88,8 +84,8 @@ const WndMessageMap* CPatchwellDlg::GetMessageMap() const {
 
 bool CPatchwellDlg::OnInitDialog() {
     CDialogEx::OnInitDialog();
-    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(&m_hIcon));
-    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(&m_hIcon));
+    SetIcon(ICON_BIG, &m_hIcon);
+    SetIcon(ICON_SMALL, &m_hIcon);
     Start(true);
     return true;
 }

@@ -7,7 +7,7 @@
 namespace cad {
 
 // The order in which paper output draws a space's entities. A PDF reader sees every change
-// of pen as state written into the page, and Qt's PDF engine compresses all of it: drawing
+// of pen as state written into the page, and the PDF writer compresses all of it: drawing
 // the strokes and texts of one colour together, one pen after another, makes a page far
 // shorter and quicker to write.
 //

@@ -3,12 +3,9 @@
 #include <cstdio>
 
 #include <QFileInfo>
-#include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 
-#include "cadeditor/output/PdfDeflate.h"
-#include "cadeditor/output/PdfInfo.h"
+#include "cadeditor/output/PdfPaintDevice.h"
 #include "cadeditor/output/SheetPainter.h"
 
 namespace cad {
@@ -71,20 +68,19 @@ bool PdfExporter::exportFile(const Document& document, const ExportParams& param
                         .arg(width)
                         .arg(height));
     const QString partial = params.fileName + QStringLiteral(".part");
+    const QString& drawingFile = document.fileName();
+    pdf::PdfFile::Info info;
+    info.title = params.title.isEmpty() ? QFileInfo(drawingFile).completeBaseName() : params.title;
+    info.author = params.author;
+    info.creator = info.producer = QStringLiteral("mrcad");
+    // Dated as the drawing it shows, so that one drawing always gives the same file.
+    const QFileInfo drawing(drawingFile);
+    info.created = drawing.exists() ? drawing.lastModified() : QDateTime::currentDateTime();
+    bool written = false;
     {
-        const FastPdfDeflate fast;  // the writer deflates its pages as it writes them
-        QPdfWriter writer(partial);
-        writer.setResolution(kResolution);
-        writer.setPageSize(
-            QPageSize(QSizeF(width, height), QPageSize::Point, QString(), QPageSize::ExactMatch));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
-        const QString title = params.title.isEmpty()
-                                  ? QFileInfo(document.fileName()).completeBaseName()
-                                  : params.title;
-        writer.setTitle(title);
-        writer.setCreator(QStringLiteral("mrcad"));
+        pdf::PdfPaintDevice device(partial, QSizeF(width, height), kResolution);
         QPainter painter;
-        if (!painter.begin(&writer)) {
+        if (!device.isOpen() || !painter.begin(&device)) {
             QFile::remove(partial);
             return fail(QStringLiteral("그 폴더에 파일을 쓸 수 없습니다"));
         }
@@ -93,25 +89,18 @@ bool PdfExporter::exportFile(const Document& document, const ExportParams& param
             std::max(std::min(width, height) * 0.03, std::min(18.0, std::min(width, height) / 10));
         const QRectF target(margin * unit, margin * unit, (width - 2 * margin) * unit,
                             (height - 2 * margin) * unit);
-        const QString folder = QFileInfo(document.fileName()).absolutePath();
+        const QString folder = QFileInfo(drawingFile).absolutePath();
         bool first = true;
         for (int layout : pagesFor(document, params.layoutExportMode, currentSpace)) {
             if (!first)
-                writer.newPage();
+                device.newPage();
             first = false;
             paintSheet(painter, document, {layout, sheetExtents(document, layout), target},
                        kResolution / 25.4, folder, true);
         }
-        painter.end();
+        written = painter.end() && device.finish(info);
     }
-    const QString title =
-        params.title.isEmpty() ? QFileInfo(document.fileName()).completeBaseName() : params.title;
-    // Dated as the drawing it shows, so that one drawing always gives the same file.
-    const QFileInfo drawing(document.fileName());
-    const QDateTime created =
-        drawing.exists() ? drawing.lastModified() : QDateTime::currentDateTime();
-    if (QFileInfo(partial).size() == 0 ||
-        !setPdfInformation(partial, title, params.author, QStringLiteral("mrcad"), created)) {
+    if (!written || QFileInfo(partial).size() == 0) {
         QFile::remove(partial);
         return fail(QStringLiteral("쓰기에 실패했습니다"));
     }

@@ -1,6 +1,10 @@
 #include "cadeditor/output/SheetPainter.h"
 
+#include <optional>
+
 #include "cadeditor/output/PaintOrder.h"
+#include "cadeditor/output/PdfPaintEngine.h"
+#include "cadeditor/output/PlainText.h"
 #include "cadeditor/view/DrawingRenderer.h"
 
 namespace cad {
@@ -51,8 +55,13 @@ void paintSheet(QPainter& painter, const Document& document, const Sheet& sheet,
     DrawingRenderer renderer(document, painter, toDevice, options);
     const EntityList& entities = sheetEntities(document, sheet.layout);
     if (forPdf) {
+        auto* pdf = dynamic_cast<pdf::PdfPaintEngine*>(painter.paintEngine());
+        std::optional<PlainTexts> texts;
+        if (pdf)
+            texts.emplace(*pdf, renderer, document, toDevice, painter.device()->logicalDpiY());
         for (const Entity* e : paintOrder(document, entities))
-            renderer.draw(*e);
+            if (!texts || !texts->draw(*e))
+                renderer.draw(*e);
     } else {
         renderer.drawAll(entities);
     }

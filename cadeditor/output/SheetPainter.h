@@ -20,7 +20,8 @@ const EntityList& sheetEntities(const Document& document, int layout);
 Box sheetExtents(const Document& document, int layout);
 
 // For a PDF, strokes lie on whole device units and the entities go out in paintOrder: both
-// keep the page short.
+// keep the page short. On the control's own PDF device, plain texts go straight into its
+// engine (PlainText.h).
 void paintSheet(QPainter& painter, const Document& document, const Sheet& sheet,
                 double devicePixelsPerMm, const QString& imageFolder = {}, bool forPdf = false);
 

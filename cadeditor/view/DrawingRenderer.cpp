@@ -925,9 +925,14 @@ void DrawingRenderer::drawText(const TextEntity& e, const QTransform& m, const Q
     const double ratio = capHeightRatio(font);
     const int pixelSize = boundedInt(std::round(screenHeight / ratio), 4, 2000);
     font.setPixelSize(pixelSize);
-    const double fontScale = height / (ratio * pixelSize);  // world units per font pixel
-    const double advance = QFontMetricsF(font).horizontalAdvance(text) * fontScale;
-    if (e.hJustify == 3 || e.hJustify == 5) {
+    // Measured once, and only for a justification that needs the width: laying the text out
+    // costs more than painting it.
+    const bool fitted = e.hJustify == 3 || e.hJustify == 5;
+    const int hJustify = fitted ? 0 : e.hJustify;
+    const bool measured = fitted || hJustify == 1 || hJustify == 2 || hJustify == 4;
+    const double fontPixels = measured ? QFontMetricsF(font).horizontalAdvance(text) : 0.0;
+    if (fitted) {
+        const double advance = fontPixels * height / (ratio * pixelSize);
         const double target = distance(e.position, e.alignPoint);
         rotation =
             std::atan2(e.alignPoint.y - e.position.y, e.alignPoint.x - e.position.x) * 180.0 / kPi;
@@ -942,8 +947,7 @@ void DrawingRenderer::drawText(const TextEntity& e, const QTransform& m, const Q
             return;
     }
     const double scale = height / (ratio * pixelSize);
-    const double width = QFontMetricsF(font).horizontalAdvance(text) * scale * widthFactor;
-    const int hJustify = (e.hJustify == 3 || e.hJustify == 5) ? 0 : e.hJustify;
+    const double width = fontPixels * scale * widthFactor;
     const Point2 offset = textBaselineOffset(
         hJustify, hJustify == 0 && e.hJustify != 0 ? 0 : e.vJustify, width, height);
     if (drawUprightText(text, font, anchor + offset, height / ratio, rotation, widthFactor, oblique,

@@ -24,10 +24,7 @@ namespace {
 
 TEST(MainDlgX11, NoWayOfShowingItMapsItsWindow) {
     IsolatedFolders folders;
-    Ux::WNDCLASS mainClass;
-    Ux::GetClassInfo(Ux::kDialogClassName, &mainClass);
-    mainClass.lpszClassName = QStringLiteral("CMiruonDlg");
-    Ux::RegisterClass(mainClass);
+    Ux::RegisterDialogClass(MainDialogTemplate().className);
 
     MapWatch watch(x11().display());
     ASSERT_TRUE(watch.ready());

@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 
 #include "cadeditor/document/Document.h"
-#include "cadeditor/output/PdfDeflate.h"
 #include "cadeditor/output/PdfExporter.h"
 #include "tests/common/TestEnvironment.h"
 
@@ -55,11 +54,6 @@ TEST(cadPdfDeflate, ThePagesAreDeflatedFastAndOtherDeflatesAsTheyAsk) {
     }
     EXPECT_GT(streams, 0);
 
-    EXPECT_EQ(levelByte(Z_DEFAULT_COMPRESSION), 0x9C) << "outside an export, the default";
+    EXPECT_EQ(levelByte(Z_DEFAULT_COMPRESSION), 0x9C) << "the program's own deflate as it asks";
     EXPECT_EQ(levelByte(9), 0xDA);
-    {
-        const cad::FastPdfDeflate fast;
-        EXPECT_EQ(levelByte(Z_DEFAULT_COMPRESSION), 0x01);
-        EXPECT_EQ(levelByte(9), 0xDA) << "a named level stays";
-    }
 }

@@ -6,9 +6,6 @@ namespace testenv {
 
 namespace {
 X11Session* g_session = nullptr;
-int g_argc = 1;
-char g_name[] = "x11-test";
-char* g_argv[] = {g_name, nullptr};
 }  // namespace
 
 X11Environment::X11Environment(const X11Session::Options& options) : m_options(options) {}
@@ -22,11 +19,11 @@ void X11Environment::SetUp() {
     ::setenv("DISPLAY", m_session->display().toLocal8Bit().constData(), 1);
     ::setenv("DBUS_SESSION_BUS_ADDRESS", m_session->sessionBus().toLocal8Bit().constData(), 1);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    m_application = std::make_unique<QApplication>(g_argc, g_argv);
+    ApplicationEnvironment::SetUp();
 }
 
 void X11Environment::TearDown() {
-    m_application.reset();
+    ApplicationEnvironment::TearDown();
     g_session = nullptr;
     m_session.reset();
 }

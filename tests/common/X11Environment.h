@@ -1,10 +1,9 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <memory>
 
+#include "tests/common/ApplicationEnvironment.h"
 #include "tests/common/X11Session.h"
 
 namespace testenv {
@@ -13,7 +12,7 @@ namespace testenv {
 // QApplication on the xcb platform connects to its display and its session bus. A test binary
 // registers one:
 //     testing::AddGlobalTestEnvironment(new testenv::X11Environment({...}));
-class X11Environment : public testing::Environment {
+class X11Environment : public ApplicationEnvironment<QApplication> {
 public:
     explicit X11Environment(const X11Session::Options& options = {});
     ~X11Environment() override;
@@ -27,7 +26,6 @@ public:
 private:
     X11Session::Options m_options;
     std::unique_ptr<X11Session> m_session;
-    std::unique_ptr<QApplication> m_application;
 };
 
 inline X11Session& x11() {

@@ -257,7 +257,11 @@ TEST_F(AgentSession, StartedWithoutANetworkItIsOfflineAndSignsInWhenAnInterfaceC
     ASSERT_TRUE(offline.Say(QStringLiteral("up")));
     QElapsedTimer sinceUp;
     sinceUp.start();
+    // The connection gets 3 s to settle before the agent signs in over it.
+    pumpEvents(2500);
+    EXPECT_EQ(desktop.signInRequests(offline.server()), 0) << "no sign-in before 3 s";
     ASSERT_TRUE(desktop.waitForLogLine(kSignedIn, 10000)) << desktop.appLog().toStdString();
+    EXPECT_GE(sinceUp.elapsed(), 3000);
     EXPECT_LT(sinceUp.elapsed(), 5000) << "signed in by itself within 5 s";
     EXPECT_EQ(desktop.signInRequests(offline.server()), 1);
     ExpectMenu(desktop.openTrayMenu(), kSignedInMenu);
@@ -274,6 +278,35 @@ TEST_F(AgentSession, StartedWithoutANetworkItIsOfflineAndSignsInWhenAnInterfaceC
     ASSERT_TRUE(desktop.agent().waitForFinished(5000));
     EXPECT_EQ(desktop.agent().exitCode(), 0) << "netns-run passes the agent's exit code on";
     EXPECT_EQ(Count(desktop.appLog(), kSignedOut), 2) << "signed out already: no third line";
+}
+
+TEST_F(AgentSession, ANetworkLostWhileItSettlesKeepsTheAgentOfflineUntilItComesBackToStay) {
+    desktop.storeAccount(kDemoMobile, kDemoPassword, true);
+    OfflineAgent offline(desktop);
+    if (!offline.refusal().isEmpty())
+        GTEST_SKIP() << "this machine refuses a network namespace: "
+                     << offline.refusal().toStdString();
+    ASSERT_TRUE(offline.ready()) << offline.problem().toStdString();
+    ASSERT_TRUE(desktop.waitForLogLine(kSignedOut)) << desktop.appLog().toStdString();
+    ASSERT_TRUE(desktop.waitForTrayIcon());
+
+    // Up for a second, then gone again before the 3 s are over.
+    ASSERT_TRUE(offline.Say(QStringLiteral("up")));
+    pumpEvents(1000);
+    ASSERT_TRUE(offline.Say(QStringLiteral("down")));
+    pumpEvents(4000);
+    EXPECT_EQ(desktop.signInRequests(offline.server()), 0);
+    EXPECT_FALSE(desktop.appLog().contains(kSignedIn)) << desktop.appLog().toStdString();
+    EXPECT_EQ(desktop.agentWindowNames(), QStringList()) << "no login window, no message box";
+    ExpectMenu(desktop.openTrayMenu(), kOfflineMenu);
+    desktop.closeMenu();
+
+    // Back to stay: the agent signs in once the connection has settled.
+    ASSERT_TRUE(offline.Say(QStringLiteral("up")));
+    ASSERT_TRUE(desktop.waitForLogLine(kSignedIn, 10000)) << desktop.appLog().toStdString();
+    EXPECT_EQ(desktop.signInRequests(offline.server()), 1);
+    ExpectMenu(desktop.openTrayMenu(), kSignedInMenu);
+    desktop.closeMenu();
 }
 
 TEST_F(AgentSession, AQueuedMessagePopsUpAndAClickConfirmsItAndOpensItsLink) {

@@ -129,7 +129,7 @@ TEST_F(ConvertMode, TwoParametersMakeAPdfWithThePagesSizeTheAuthorAndTheTextsThe
 // animation moves all the same, and nothing else on the screen does.
 TEST_F(ConvertMode, TheAnimationKeepsMovingWhileTheDrawingIsSaved) {
     const QString drawing =
-        fixtures::writeGrid(testenv::root() + QStringLiteral("/big.dxf"), 200000);
+        fixtures::writeGrid(testenv::root() + QStringLiteral("/big.dxf"), 1500000);
     const QString pdf = testenv::root() + QStringLiteral("/big.pdf");
     const QString partial = pdf + QStringLiteral(".part");
     QProcess& viewer = start({drawing, pdf});

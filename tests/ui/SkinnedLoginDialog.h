@@ -2,12 +2,13 @@
 
 #include <vector>
 
-#include "tests/ui/LoginTestDialog.h"
+#include "agent/LoginDialogTemplate.h"
 #include "ui/button/SkinButton.h"
+#include "ui/dialog/DialogEx.h"
 #include "ui/edit/SkinEdit.h"
 
-// The login test dialog with its skinned controls bound as the agent's login window binds
-// them: the three picture buttons from the skin file, the two check boxes drawn without a
+// The agent's login window template with the skinned controls bound as the login window
+// binds them: the three picture buttons from the skin file, the two check boxes drawn without a
 // picture, the two edit boxes in the window's border colours. It records the clicks it gets,
 // each with the check state the clicked button had by then; Enter does nothing.
 class SkinnedLoginDialog : public Ux::CDialogEx {
@@ -18,7 +19,7 @@ public:
     };
 
     explicit SkinnedLoginDialog(QString skinFile)
-        : CDialogEx(LoginTestTemplate()), m_skinFile(std::move(skinFile)) {}
+        : CDialogEx(LoginDialogTemplate()), m_skinFile(std::move(skinFile)) {}
     ~SkinnedLoginDialog() override { DestroyWindow(); }
 
     Ux::CSkinButton m_login;
@@ -69,8 +70,8 @@ private:
             OnCancel();
             return 0;
         }
-        m_clicks.push_back(
-            {id, static_cast<int>(Ux::SendMessage(GetDlgItem(id), Ux::BM_GETCHECK))});
+        const auto* button = qobject_cast<const Ux::CSkinButton*>(GetDlgItem(id));
+        m_clicks.push_back({id, button ? button->GetCheck() : 0});
         return 0;
     }
 

@@ -10,6 +10,7 @@
 
 #include "tests/common/EventWait.h"
 #include "tests/common/TestEnvironment.h"
+#include "tests/common/TinyDrawing.h"
 #include "viewer/ConvertForm.h"
 #include "viewer/convert/AnimatedPicture.h"
 #include "viewer/convert/ConvertFormShape.h"
@@ -124,9 +125,7 @@ TEST(ConvertForm, TheAnimationPlaysFromTheStart) {
 // drawing is as it was.
 TEST(ConvertForm, APdfNamedAsTheDrawingItselfIsRefusedAndTheWindowStays) {
     const QString drawing = testenv::root() + QStringLiteral("/same.dxf");
-    const QByteArray bytes =
-        "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n10\n0\nENDSEC\n0\nEOF\n";
-    testenv::writeFile(drawing, bytes);
+    testenv::writeFile(drawing, testenv::kTinyDrawing);
     TConvertForm form({drawing, testenv::root() + QStringLiteral("/./same.dxf")});
     ErrorBoxes boxes;
     form.show();
@@ -136,5 +135,5 @@ TEST(ConvertForm, APdfNamedAsTheDrawingItselfIsRefusedAndTheWindowStays) {
               QStringList{QStringLiteral(
                   "'same.dxf' PDF 파일을 만들 수 없습니다: 변환할 도면과 같은 파일입니다")});
     EXPECT_TRUE(form.isVisible());
-    EXPECT_EQ(testenv::readFile(drawing), bytes);
+    EXPECT_EQ(testenv::readFile(drawing), testenv::kTinyDrawing);
 }

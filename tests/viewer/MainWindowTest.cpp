@@ -19,6 +19,7 @@
 #include "cadeditor/view/CadView.h"
 #include "tests/common/EventWait.h"
 #include "tests/common/TestEnvironment.h"
+#include "tests/common/TinyDrawing.h"
 #include "viewer/Action.h"
 #include "viewer/CADEditor.h"
 #include "viewer/ToolbarTheme.h"
@@ -69,13 +70,7 @@ TAction* actionNamed(const TfrmMiruonCAD& form, const QString& name) {
     return form.findChild<TAction*>(name, Qt::FindDirectChildrenOnly);
 }
 
-QString drawing(const QString& name) {
-    const QString path = testenv::root() + QStringLiteral("/drawings/") + name;
-    testenv::writeFile(path,
-                       "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n10\n"
-                       "0\nENDSEC\n0\nEOF\n");
-    return path;
-}
+using testenv::drawing;
 
 // Answers the next message box with `button` and notes its title and text.
 class MessageBoxAnswer {

@@ -13,6 +13,7 @@
 #include "platform/text/WideText.h"
 #include "tests/common/EventWait.h"
 #include "tests/common/TestEnvironment.h"
+#include "tests/common/TinyDrawing.h"
 #include "tests/e2e/ConvertFixtures.h"
 #include "tests/platform/PeerProcess.h"
 #include "viewer/CADEditor.h"
@@ -21,13 +22,7 @@
 
 namespace {
 
-QString drawing(const QString& name) {
-    const QString path = testenv::root() + QStringLiteral("/drawings/") + name;
-    testenv::writeFile(path,
-                       "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n10\n"
-                       "0\nENDSEC\n0\nEOF\n");
-    return path;
-}
+using testenv::drawing;
 
 // The control's load results, as it reports them: "File Result".
 class Reports {

@@ -62,7 +62,7 @@ void CSkinButton::InitButton() {
     m_columns = 4;
 
     // Without a font of its own the window shows its dialog's, which Qt hands down.
-    const auto* windowFont = reinterpret_cast<const CFont*>(SendMessage(WM_GETFONT));
+    const CFont* windowFont = GetFont();
     m_font = windowFont ? *windowFont : CFont(font());
 
     ModifyStyle(WS_BORDER | BS_TYPEMASK, BS_OWNERDRAW);
@@ -137,38 +137,24 @@ void CSkinButton::FitToPicture() {
 }
 
 int CSkinButton::GetCheck() const {
-    return static_cast<int>(Ux::SendMessage(const_cast<CSkinButton*>(this), BM_GETCHECK, 0, 0));
+    return m_checked ? BST_CHECKED : BST_UNCHECKED;
 }
 
 void CSkinButton::SetCheck(int check) {
-    SendMessage(BM_SETCHECK, static_cast<WPARAM>(check), 0);
+    if (!IsWindowEnabled())
+        return;
+    m_checked = check != 0;
+    if (m_kind == KIND_RADIO && m_checked)
+        UncheckGroup();
+    update();
 }
 
 const WndMessageMap* CSkinButton::GetMessageMap() const {
     static const WndMessageMap map(CWnd::GetMessageMap(),
                                    {
-                                       OnMessage(BM_GETCHECK, &CSkinButton::OnGetCheck),
-                                       OnMessage(BM_SETCHECK, &CSkinButton::OnSetCheck),
-                                       OnMessage(BM_CLICK, &CSkinButton::OnClick),
-                                       OnMessage(WM_MOUSEHOVER, &CSkinButton::OnMouseHover),
-                                       OnMessage(WM_MOUSELEAVE, &CSkinButton::OnMouseLeave),
                                        OnMessage(WM_SKINBUTTON_UNCHECK, &CSkinButton::OnUncheck),
                                    });
     return &map;
-}
-
-LRESULT CSkinButton::OnGetCheck(WPARAM, LPARAM) {
-    return m_checked ? BST_CHECKED : BST_UNCHECKED;
-}
-
-LRESULT CSkinButton::OnSetCheck(WPARAM check, LPARAM) {
-    if (!IsWindowEnabled())
-        return 0;
-    m_checked = check != 0;
-    if (m_kind == KIND_RADIO && m_checked)
-        UncheckGroup();
-    update();
-    return 0;
 }
 
 void CSkinButton::UncheckGroup() {
@@ -192,48 +178,38 @@ LRESULT CSkinButton::OnUncheck(WPARAM, LPARAM) {
 
 void CSkinButton::SetCheckAsClicked() {
     if (m_kind == KIND_CHECKBOX)
-        SendMessage(BM_SETCHECK, m_checked ? BST_UNCHECKED : BST_CHECKED);
+        SetCheck(m_checked ? BST_UNCHECKED : BST_CHECKED);
     else if (m_kind == KIND_RADIO)
-        SendMessage(BM_SETCHECK, BST_CHECKED);
+        SetCheck(BST_CHECKED);
 }
 
-LRESULT CSkinButton::OnClick(WPARAM, LPARAM) {
+void CSkinButton::Click() {
     if (!isEnabled())
-        return 0;
+        return;
     SetCheckAsClicked();
     OnClicked(static_cast<UINT>(GetDlgCtrlID()));
     update();
     click();
-    return 0;
 }
 
 void CSkinButton::OnClicked(UINT) {}
 
-LRESULT CSkinButton::OnMouseHover(WPARAM, LPARAM) {
-    if (!m_hover) {
-        m_hover = true;
-        update();
-    }
-    return 0;
-}
-
-LRESULT CSkinButton::OnMouseLeave(WPARAM, LPARAM) {
-    if (m_hover) {
-        m_hover = false;
-        update();
-    }
-    return 0;
+void CSkinButton::SetHover(bool hover) {
+    if (hover == m_hover)
+        return;
+    m_hover = hover;
+    update();
 }
 
 void CSkinButton::enterEvent(QEnterEvent* event) {
     // A disabled window gets no mouse input, so it does not light up.
     if (isEnabled())
-        SendMessage(WM_MOUSEHOVER);
+        SetHover(true);
     QAbstractButton::enterEvent(event);
 }
 
 void CSkinButton::leaveEvent(QEvent* event) {
-    SendMessage(WM_MOUSELEAVE);
+    SetHover(false);
     QAbstractButton::leaveEvent(event);
 }
 
@@ -251,8 +227,9 @@ void CSkinButton::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            // The dialog does not see it: Enter on a button is that button's click.
-            PostMessage(BM_CLICK);
+            // The dialog does not see it: Enter on a button is that button's click, once the
+            // key event is over.
+            QMetaObject::invokeMethod(this, &CSkinButton::Click, Qt::QueuedConnection);
             event->accept();
             return;
         case Qt::Key_Space:

@@ -17,11 +17,12 @@ class CDC;
 // rounded outline and the toolkit's check and radio marks. The kind comes from the template's
 // button style when a dialog binds the control (DDX_Control) or when Create makes it.
 //
-// It keeps its own check state: BM_GETCHECK answers it, BM_SETCHECK sets it (ignored while the
-// button is disabled). A click, the space key (check and radio kinds) and Enter (BM_CLICK)
-// change it as the system's auto buttons do; a radio button that becomes checked sends
-// WM_SKINBUTTON_UNCHECK (1224) to the other members of its group. The parent gets BN_CLICKED
-// after the check state has changed.
+// It keeps its own check state: GetCheck answers it, SetCheck sets it (ignored while the button
+// is disabled). A click, the space key (check and radio kinds) and Enter change it as the
+// system's auto buttons do; a radio button that becomes checked sends WM_SKINBUTTON_UNCHECK
+// (1224) to the other members of its group, which may be buttons of any class, so that one
+// message is the button's by number. The parent gets BN_CLICKED after the check state has
+// changed.
 class CSkinButton : public QAbstractButton, public CWnd {
     Q_OBJECT
 
@@ -44,9 +45,12 @@ public:
     // One picture cell wide and high, plus the caption 3 pixels beside it; the place stays.
     void FitToPicture();
 
-    // BST_CHECKED or BST_UNCHECKED, through BM_GETCHECK and BM_SETCHECK.
+    // BST_CHECKED or BST_UNCHECKED; any value but 0 checks.
     int GetCheck() const;
     void SetCheck(int check);
+    // What Enter on the button does, once the key has been handled: the check state changes as
+    // for a click, then the click itself. Nothing while disabled.
+    void Click();
 
     Kind GetKind() const { return m_kind; }
     bool IsHovered() const { return m_hover; }
@@ -90,13 +94,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    LRESULT OnGetCheck(WPARAM, LPARAM);
-    LRESULT OnSetCheck(WPARAM check, LPARAM);
-    LRESULT OnClick(WPARAM, LPARAM);
-    LRESULT OnMouseHover(WPARAM, LPARAM);
-    LRESULT OnMouseLeave(WPARAM, LPARAM);
     LRESULT OnUncheck(WPARAM, LPARAM);
 
+    void SetHover(bool hover);
     // What a click or the space key does to the check state of the kind.
     void SetCheckAsClicked();
     void UncheckGroup();

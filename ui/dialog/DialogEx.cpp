@@ -130,10 +130,6 @@ bool CDialogEx::UpdateData(bool saveAndValidate) {
     return true;
 }
 
-void CDialogEx::MapDialogRect(RECT* rect) const {
-    *rect = Ux::MapDialogRect(*rect, m_baseUnits);
-}
-
 QWidget* CDialogEx::GetClientWidget() const {
     return m_nonClient->Client();
 }

@@ -45,11 +45,8 @@ public:
     bool DestroyWindow();
     bool UpdateData(bool saveAndValidate = true);
 
-    const DialogTemplate& GetTemplate() const { return m_template; }
     DialogBaseUnits GetBaseUnits() const { return m_baseUnits; }
-    void MapDialogRect(RECT* rect) const;
     QWidget* GetClientWidget() const override;
-    bool IsModal() const { return m_loop != nullptr; }
 
     // DDX_Control's part: a member control takes the place of the template's control id.
     bool BindControl(int id, QWidget& control);

@@ -26,11 +26,6 @@ DialogBaseUnits GetDialogBaseUnits(const QFont& font) {
     return {(width / 26 + 1) / 2, metrics.height()};
 }
 
-RECT MapDialogRect(const RECT& units, const DialogBaseUnits& base) {
-    return {MulDiv(units.left, base.cx, 4), MulDiv(units.top, base.cy, 8),
-            MulDiv(units.right, base.cx, 4), MulDiv(units.bottom, base.cy, 8)};
-}
-
 QRect MapDialogItem(int x, int y, int cx, int cy, const DialogBaseUnits& base) {
     return QRect(MulDiv(x, base.cx, 4), MulDiv(y, base.cy, 8), MulDiv(cx, base.cx, 4),
                  MulDiv(cy, base.cy, 8));

@@ -27,8 +27,6 @@ CFont CreateDialogFont(const QString& face, int pointSize, int weight, bool ital
 // ((width / 26) + 1) / 2, and the font's height (ascent plus descent).
 DialogBaseUnits GetDialogBaseUnits(const QFont& font);
 
-// Dialog units to pixels: x × cx / 4 and y × cy / 8, each rounded as MulDiv rounds.
-RECT MapDialogRect(const RECT& units, const DialogBaseUnits& base);
 // A place and size in dialog units as the dialog manager converts them: each of the four
 // numbers on its own, so a control's pixel size does not depend on where it stands.
 QRect MapDialogItem(int x, int y, int cx, int cy, const DialogBaseUnits& base);

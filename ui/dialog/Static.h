@@ -21,7 +21,6 @@ public:
     void setText(const QString& text);
     // SS_BITMAP: the picture, drawn at the top-left corner (centred with SS_CENTERIMAGE).
     void SetBitmap(const QImage& picture);
-    const QImage& GetBitmap() const { return m_picture; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -7,7 +7,7 @@ namespace Ux {
 // Selects a solid pen into a context for one painting step.
 class CPenDC {
 public:
-    CPenDC(CDC* dc, int width, COLORREF colour) : m_target(dc), m_width(width) {
+    CPenDC(CDC* dc, int width, COLORREF colour) : m_target(dc) {
         if (m_target)
             m_previous = m_target->SelectObject(CPen(PS_SOLID, width, colour));
     }
@@ -18,12 +18,9 @@ public:
     CPenDC(const CPenDC&) = delete;
     CPenDC& operator=(const CPenDC&) = delete;
 
-    int Width() const { return m_width; }
-
 private:
     CDC* m_target;
     CPen m_previous;
-    int m_width;
 };
 
 }  // namespace Ux

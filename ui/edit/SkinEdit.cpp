@@ -68,146 +68,69 @@ void CSkinEdit::InitEdit() {
 }
 
 void CSkinEdit::SetLimitText(UINT limit) {
-    SendMessage(EM_LIMITTEXT, limit, 0);
+    constexpr UINT kMost = std::numeric_limits<int>::max();
+    setMaxLength(static_cast<int>(limit == 0 ? kMost : std::min(limit, kMost)));
 }
 
 UINT CSkinEdit::GetLimitText() const {
-    return static_cast<UINT>(Ux::SendMessage(const_cast<CSkinEdit*>(this), EM_GETLIMITTEXT));
+    return static_cast<UINT>(maxLength());
 }
 
 void CSkinEdit::SetSel(int start, int end) {
-    SendMessage(EM_SETSEL, static_cast<WPARAM>(start), end);
+    if (start < 0) {
+        deselect();
+        return;
+    }
+    const int length = static_cast<int>(text().size());
+    const int last = end < 0 ? length : std::min(end, length);
+    const int from = std::min(start, length);
+    // The caret goes to the end given last, as the system's edit puts it.
+    setSelection(from, last - from);
 }
 
 void CSkinEdit::GetSel(int& start, int& end) const {
-    DWORD first = 0;
-    DWORD last = 0;
-    Ux::SendMessage(const_cast<CSkinEdit*>(this), EM_GETSEL, reinterpret_cast<WPARAM>(&first),
-                    reinterpret_cast<LPARAM>(&last));
-    start = static_cast<int>(first);
-    end = static_cast<int>(last);
+    start = hasSelectedText() ? selectionStart() : cursorPosition();
+    end = hasSelectedText() ? selectionEnd() : cursorPosition();
 }
 
 void CSkinEdit::ReplaceSel(const QString& text) {
-    SendMessage(EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(&text));
+    insert(text);
 }
 
 void CSkinEdit::Cut() {
-    SendMessage(WM_CUT);
+    if (!hasSelectedText())
+        return;
+    Copy();
+    // A read-only box keeps its text.
+    if (!isReadOnly())
+        ReplaceSel(QString());
 }
 
 void CSkinEdit::Copy() {
-    SendMessage(WM_COPY);
-}
-
-void CSkinEdit::Paste() {
-    SendMessage(WM_PASTE);
-}
-
-void CSkinEdit::Clear() {
-    SendMessage(WM_CLEAR);
-}
-
-const WndMessageMap* CSkinEdit::GetMessageMap() const {
-    static const WndMessageMap map(CWnd::GetMessageMap(),
-                                   {
-                                       OnMessage(WM_CLEAR, &CSkinEdit::OnClear),
-                                       OnMessage(WM_CUT, &CSkinEdit::OnCut),
-                                       OnMessage(WM_COPY, &CSkinEdit::OnCopy),
-                                       OnMessage(WM_PASTE, &CSkinEdit::OnPaste),
-                                       OnMessage(EM_LIMITTEXT, &CSkinEdit::OnLimitText),
-                                       OnMessage(EM_GETLIMITTEXT, &CSkinEdit::OnGetLimitText),
-                                       OnMessage(EM_GETSEL, &CSkinEdit::OnGetSel),
-                                       OnMessage(EM_SETSEL, &CSkinEdit::OnSetSel),
-                                       OnMessage(EM_REPLACESEL, &CSkinEdit::OnReplaceSel),
-                                       OnMessage(WM_NCCALCSIZE, &CSkinEdit::OnNcCalcSize),
-                                       OnMessage(WM_NCPAINT, &CSkinEdit::OnNcPaint),
-                                   });
-    return &map;
-}
-
-LRESULT CSkinEdit::OnCut(WPARAM, LPARAM) {
-    if (!hasSelectedText())
-        return 0;
-    SendMessage(WM_COPY);
-    // A read-only box keeps its text.
-    if (!isReadOnly()) {
-        const QString nothing;
-        SendMessage(EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(&nothing));
-    }
-    return 0;
-}
-
-LRESULT CSkinEdit::OnCopy(WPARAM, LPARAM) {
     // The line edit copies only what it shows as typed, never a password.
     if (hasSelectedText() && echoMode() == QLineEdit::Normal)
         QLineEdit::copy();
-    return 0;
 }
 
-LRESULT CSkinEdit::OnPaste(WPARAM, LPARAM) {
+void CSkinEdit::Paste() {
     // What does not fit the limit is left out as it is inserted.
     if (!isReadOnly())
         QLineEdit::paste();
-    return 0;
 }
 
-LRESULT CSkinEdit::OnClear(WPARAM, LPARAM) {
+void CSkinEdit::Clear() {
     if (!hasSelectedText())
-        return 0;
+        return;
     QKeyEvent remove(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
     QCoreApplication::sendEvent(this, &remove);
-    return 0;
 }
 
-LRESULT CSkinEdit::OnLimitText(WPARAM limit, LPARAM) {
-    constexpr WPARAM kMost = std::numeric_limits<int>::max();
-    setMaxLength(static_cast<int>(limit == 0 ? kMost : std::min(limit, kMost)));
-    return 0;
-}
-
-LRESULT CSkinEdit::OnGetLimitText(WPARAM, LPARAM) {
-    return maxLength();
-}
-
-LRESULT CSkinEdit::OnGetSel(WPARAM start, LPARAM end) {
-    const int first = hasSelectedText() ? selectionStart() : cursorPosition();
-    const int last = hasSelectedText() ? selectionEnd() : cursorPosition();
-    if (start)
-        *reinterpret_cast<DWORD*>(start) = static_cast<DWORD>(first);
-    if (end)
-        *reinterpret_cast<DWORD*>(end) = static_cast<DWORD>(last);
-    return static_cast<LRESULT>(MAKELPARAM(std::min(first, 0xFFFF), std::min(last, 0xFFFF)) &
-                                0xFFFFFFFF);
-}
-
-LRESULT CSkinEdit::OnSetSel(WPARAM start, LPARAM end) {
-    const int length = static_cast<int>(text().size());
-    const int first = static_cast<int>(static_cast<INT_PTR>(start));
-    if (first < 0) {
-        deselect();
-        return 0;
-    }
-    const int last = end < 0 ? length : static_cast<int>(std::min<LPARAM>(end, length));
-    const int from = std::min(first, length);
-    // The caret goes to the end given last, as the system's edit puts it.
-    setSelection(from, last - from);
-    return 0;
-}
-
-LRESULT CSkinEdit::OnReplaceSel(WPARAM, LPARAM text) {
-    insert(text ? *reinterpret_cast<const QString*>(text) : QString());
-    return 0;
-}
-
-LRESULT CSkinEdit::OnNcCalcSize(WPARAM, LPARAM params) {
-    Default();
-    RECT& rect = reinterpret_cast<NCCALCSIZE_PARAMS*>(params)->rgrc[0];
-    const RECT window = rect;
+RECT CSkinEdit::PlaceTextLine(const RECT& window) {
+    RECT rect = window;
     rect.InflateRect(-1, -1);
     if (GetStyle() & ES_MULTILINE) {
         m_upperStrip = m_lowerStrip = {};
-        return 0;
+        return rect;
     }
     // The text line, one character high, in the middle of the box; an odd row left over goes
     // above it, so the line is never a row short of the character.
@@ -221,23 +144,11 @@ LRESULT CSkinEdit::OnNcCalcSize(WPARAM, LPARAM params) {
     const int height = window.Height();
     m_upperStrip = {1, 1, width - 1, rect.top - window.top};
     m_lowerStrip = {1, rect.bottom - window.top, width - 1, height - 1};
-    return 0;
-}
-
-LRESULT CSkinEdit::OnNcPaint(WPARAM, LPARAM) {
-    Default();
-    if (m_frameDC)
-        DrawEditFrame(m_frameDC, 0, 0, width(), height());
-    else
-        update();
-    return 0;
+    return rect;
 }
 
 void CSkinEdit::RecalcFrame() {
-    NCCALCSIZE_PARAMS params;
-    params.rgrc[0] = {0, 0, width(), height()};
-    SendMessage(WM_NCCALCSIZE, 1, reinterpret_cast<LPARAM>(&params));
-    m_textRect = params.rgrc[0];
+    m_textRect = PlaceTextLine({0, 0, width(), height()});
     setTextMargins(std::max(0, m_textRect.left), std::max(0, m_textRect.top),
                    std::max(0, width() - m_textRect.right),
                    std::max(0, height() - m_textRect.bottom));
@@ -276,9 +187,7 @@ void CSkinEdit::paintEvent(QPaintEvent* event) {
     }
     QLineEdit::paintEvent(event);
     CPaintDC dc(this, event);
-    m_frameDC = &dc;
-    SendMessage(WM_NCPAINT);
-    m_frameDC = nullptr;
+    DrawEditFrame(&dc, 0, 0, width(), height());
 }
 
 void CSkinEdit::resizeEvent(QResizeEvent* event) {
@@ -323,15 +232,15 @@ void CSkinEdit::leaveEvent(QEvent* event) {
 }
 
 void CSkinEdit::keyPressEvent(QKeyEvent* event) {
-    UINT message = 0;
+    void (CSkinEdit::*step)() = nullptr;
     if (event->matches(QKeySequence::Cut))
-        message = WM_CUT;
+        step = &CSkinEdit::Cut;
     else if (event->matches(QKeySequence::Copy))
-        message = WM_COPY;
+        step = &CSkinEdit::Copy;
     else if (event->matches(QKeySequence::Paste))
-        message = WM_PASTE;
-    if (message) {
-        SendMessage(message);
+        step = &CSkinEdit::Paste;
+    if (step) {
+        (this->*step)();
         event->accept();
         return;
     }

@@ -14,14 +14,14 @@ class CDC;
 // A single-line edit box with a flat look: a one-pixel border in the border colour, in the
 // hover border colour while the pointer is over the text or the box has the focus, and the
 // text line centred in a taller box. What lies between the border and the text line is the
-// box's non-client area (WM_NCCALCSIZE, WM_NCPAINT); the text line is the line edit's own.
+// box's frame, which it paints itself; the text line is the line edit's own.
 //
-// Clipboard and text go through the box's messages, so keys, menus and callers share one
-// path: WM_CUT puts the selection on the clipboard and deletes it, WM_COPY copies it, WM_PASTE
-// and WM_CLEAR as the system's edit; a password box never puts its text on the clipboard
-// (neither the clipboard nor the X selection), so its cut only deletes. Set, typed, pasted and
-// composed text all stay within the text limit (EM_LIMITTEXT). With WS_EX_ACCEPTFILES, files
-// dropped on the box reach its dialog as WM_DROPFILES.
+// Keys, menus and callers share one clipboard path: Cut puts the selection on the clipboard and
+// deletes it, Copy copies it, Paste and Clear as the system's edit; a password box never puts
+// its text on the clipboard (neither the clipboard nor the X selection), so its cut only
+// deletes. Set, typed, pasted and composed text all stay within the text limit. With
+// WS_EX_ACCEPTFILES, files dropped on the box reach its dialog as WM_DROPFILES, which the
+// dialog's message table handles.
 class CSkinEdit : public QLineEdit, public CWnd {
     Q_OBJECT
 
@@ -33,7 +33,7 @@ public:
     // coordinates and control id.
     bool Create(DWORD style, const RECT& rect, QWidget* parent, UINT id);
 
-    // The edit messages, as CEdit sends them; a limit of 0 lifts the limit.
+    // CEdit's operations; a limit of 0 lifts the limit.
     void SetLimitText(UINT limit);
     UINT GetLimitText() const;
     void SetSel(int start, int end);
@@ -48,7 +48,6 @@ public:
     const RECT& GetTextRect() const { return m_textRect; }
     const RECT& GetUpperStrip() const { return m_upperStrip; }
     const RECT& GetLowerStrip() const { return m_lowerStrip; }
-    bool IsHovered() const { return m_hover; }
 
     void PreSubclassWindow() override;
 
@@ -66,8 +65,6 @@ protected:
     // background colours and answers the background brush.
     virtual const CBrush* CtlColor(CDC* dc);
 
-    const WndMessageMap* GetMessageMap() const override;
-
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -81,20 +78,10 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    LRESULT OnCut(WPARAM, LPARAM);
-    LRESULT OnCopy(WPARAM, LPARAM);
-    LRESULT OnPaste(WPARAM, LPARAM);
-    LRESULT OnClear(WPARAM, LPARAM);
-    LRESULT OnLimitText(WPARAM limit, LPARAM);
-    LRESULT OnGetLimitText(WPARAM, LPARAM);
-    LRESULT OnGetSel(WPARAM start, LPARAM end);
-    LRESULT OnSetSel(WPARAM start, LPARAM end);
-    LRESULT OnReplaceSel(WPARAM, LPARAM text);
-    LRESULT OnNcCalcSize(WPARAM, LPARAM params);
-    LRESULT OnNcPaint(WPARAM, LPARAM);
-
-    // Places the text line again (WM_NCCALCSIZE) and repaints.
+    // Places the text line and the strips around it again, and repaints.
     void RecalcFrame();
+    // The text line inside a box of that size, and the strips between it and the border.
+    RECT PlaceTextLine(const RECT& window);
     void SetHover(bool hover);
     bool AcceptsFiles(const QMimeData* data) const;
 
@@ -104,8 +91,6 @@ private:
     RECT m_textRect;
     RECT m_upperStrip;
     RECT m_lowerStrip;
-    // The context WM_NCPAINT draws with while the box paints.
-    CDC* m_frameDC = nullptr;
 };
 
 }  // namespace Ux

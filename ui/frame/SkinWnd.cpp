@@ -21,7 +21,7 @@ namespace {
 constexpr COLORREF kMagenta = RGB(255, 0, 255);
 constexpr COLORREF kCaptionTextColour = RGB(255, 255, 255);
 // The styles a skinned window loses: caption, system menu and sizing border.
-constexpr DWORD kFrameStyleMask = 0xFF33FFFF;
+constexpr DWORD kFrameStyleMask = ~(WS_CAPTION | WS_SYSMENU | WS_THICKFRAME);
 constexpr int kDragOpacity = 200;
 
 // The caption buttons in the order they are hit-tested: their piece, state and hit code.
@@ -231,7 +231,7 @@ void CSkinWnd::DrawCaptionText(CDC* dc) const {
     if (!place || !m_wnd)
         return;
     // A window without a font of its own writes its title in the application's font.
-    const auto* windowFont = reinterpret_cast<const CFont*>(m_wnd->SendMessage(WM_GETFONT));
+    const CFont* windowFont = m_wnd->GetFont();
     LOGFONT description =
         windowFont ? windowFont->GetLogFont() : CFont(QGuiApplication::font()).GetLogFont();
     description.lfWeight = FW_BOLD;

@@ -50,10 +50,8 @@ public:
     int GetButtonState(Button button) const { return m_buttonStates[button]; }
     COLORREF GetBackgroundColour() const { return m_backgroundColour; }
     bool HasBackgroundBrush() const { return m_backgroundBrush.has_value(); }
-    bool IsSizable() const { return m_sizable; }
     bool IsTranslucent() const { return m_translucent; }
     SIZE GetPendingSize() const { return {m_pendingWidth, m_pendingHeight}; }
-    const std::vector<RECT>& GetExclusions() const { return m_exclusions; }
 
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 

@@ -105,10 +105,6 @@ POINT CDC::SetWindowOrg(int x, int y) {
     return std::exchange(m_state.origin, POINT{x, y});
 }
 
-void CDC::LPtoDP(RECT* rect) const {
-    rect->OffsetRect(-m_state.origin.x, -m_state.origin.y);
-}
-
 void CDC::DPtoLP(RECT* rect) const {
     rect->OffsetRect(m_state.origin.x, m_state.origin.y);
 }

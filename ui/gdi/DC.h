@@ -69,7 +69,6 @@ public:
     const CPen& GetCurrentPen() const { return m_state.pen; }
     const CBrush& GetCurrentBrush() const { return m_state.brush; }
     const CFont& GetCurrentFont() const { return m_state.font; }
-    CBitmap* GetCurrentBitmap() const { return m_bitmap; }
 
     COLORREF SetTextColor(COLORREF colour);
     COLORREF GetTextColor() const { return m_state.textColour; }
@@ -87,8 +86,6 @@ public:
     bool RestoreDC(int savedDC);
 
     POINT SetWindowOrg(int x, int y);
-    POINT GetWindowOrg() const { return m_state.origin; }
-    void LPtoDP(RECT* rect) const;
     void DPtoLP(RECT* rect) const;
 
     // Region in device units; nullptr removes the clip.
@@ -117,7 +114,6 @@ public:
     bool Ellipse(int left, int top, int right, int bottom);
     POINT MoveTo(int x, int y);
     bool LineTo(int x, int y);
-    bool SetPixel(int x, int y, COLORREF colour);
 
     // The DT_ formats the toolkit uses: alignment, single line or word breaks, ellipsis,
     // prefix processing ("&" underlines the next character, "&&" is "&"), clipping to the

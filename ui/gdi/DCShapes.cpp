@@ -169,12 +169,4 @@ bool CDC::LineTo(int x, int y) {
     return true;
 }
 
-bool CDC::SetPixel(int x, int y, COLORREF colour) {
-    if (!HasSurface())
-        return false;
-    const QPoint point = ToDevice(x, y);
-    PlotDevice(&point, 1, ToQRgb(colour));
-    return true;
-}
-
 }  // namespace Ux

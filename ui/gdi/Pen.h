@@ -17,7 +17,6 @@ public:
         return true;
     }
 
-    int Style() const { return m_style; }
     int Width() const { return m_width; }
     COLORREF Colour() const { return m_colour; }
     bool IsNull() const { return m_style == PS_NULL; }

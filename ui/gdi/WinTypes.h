@@ -116,7 +116,6 @@ constexpr int OPAQUE = 2;
 // Stretch modes. Every mode stretches as COLORONCOLOR (nearest neighbour); the toolkit sets
 // COLORONCOLOR before each stretch and nothing it draws relies on the others' blending.
 constexpr int BLACKONWHITE = 1;
-constexpr int WHITEONBLACK = 2;
 constexpr int COLORONCOLOR = 3;
 constexpr int HALFTONE = 4;
 
@@ -124,14 +123,11 @@ constexpr int HALFTONE = 4;
 constexpr std::uint32_t SRCCOPY = 0x00CC0020;
 
 // Region kinds returned by the clipping calls.
-constexpr int RGN_ERROR = 0;
 constexpr int NULLREGION = 1;
 constexpr int SIMPLEREGION = 2;
 constexpr int COMPLEXREGION = 3;
 
 // DrawText formats.
-constexpr unsigned DT_TOP = 0x00000000;
-constexpr unsigned DT_LEFT = 0x00000000;
 constexpr unsigned DT_CENTER = 0x00000001;
 constexpr unsigned DT_RIGHT = 0x00000002;
 constexpr unsigned DT_VCENTER = 0x00000004;

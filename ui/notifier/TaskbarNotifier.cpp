@@ -77,7 +77,7 @@ CTaskbarNotifier::CTaskbarNotifier()
     m_hoverTimer->setSingleShot(true);
     connect(m_hoverTimer.get(), &QTimer::timeout, this, [this] {
         if (underMouse())
-            SendMessage(WM_MOUSEHOVER);
+            SetMouseOver(true);
     });
     m_animation.setStartValue(0.0);
     m_animation.setEndValue(1.0);
@@ -115,10 +115,7 @@ bool CTaskbarNotifier::CreateNotifierWindow(QWidget* owner) {
     winId();
     setAttribute(Qt::WA_X11NetWmWindowTypeNotification);
     SetExists(true);
-    if (SendMessage(WM_CREATE) == -1) {
-        SetExists(false);
-        return false;
-    }
+    CreateLook();
     return true;
 }
 
@@ -281,7 +278,8 @@ void CTaskbarNotifier::RunDisplayCycle() {
 
 bool CTaskbarNotifier::Animate(bool show) {
     const std::uint64_t request = m_lastRequest.fetch_add(1) + 1;
-    Ux::PostMessage(this, WM_NOTIFIER_ANIMATE, show ? 1 : 0, static_cast<LPARAM>(request));
+    QMetaObject::invokeMethod(
+        this, [this, show, request] { OnAnimate(show, request); }, Qt::QueuedConnection);
     return m_signal->waitForAnimation(request);
 }
 
@@ -290,6 +288,8 @@ void CTaskbarNotifier::StopDisplayCycle() {
     m_displayState.exchange(STATE_IDLE);
     m_signal->stop();
     m_displayThread.Stop();
+    // What the stopped cycle asked for and the window's thread has not seen yet is dropped.
+    m_firstRequestOfCycle = m_lastRequest.load() + 1;
     m_animation.stop();
     m_animationRequest = 0;
     hide();
@@ -297,22 +297,20 @@ void CTaskbarNotifier::StopDisplayCycle() {
     m_slideOffset = 0;
 }
 
-LRESULT CTaskbarNotifier::OnAnimate(WPARAM show, LPARAM request) {
-    const auto number = static_cast<std::uint64_t>(request);
+void CTaskbarNotifier::OnAnimate(bool show, std::uint64_t request) {
     // From a cycle that was stopped.
-    if (number < m_firstRequestOfCycle)
-        return 0;
+    if (request < m_firstRequestOfCycle)
+        return;
     if (!show && m_animation.state() == QAbstractAnimation::Running && !m_animationShows) {
         // The close button started it already.
-        m_animationRequest = number;
-        return 0;
+        m_animationRequest = request;
+        return;
     }
     if (!show && !isVisible()) {
-        m_signal->animationEnded(number);
-        return 0;
+        m_signal->animationEnded(request);
+        return;
     }
-    StartAnimation(show != 0, number);
-    return 0;
+    StartAnimation(show, request);
 }
 
 void CTaskbarNotifier::StartAnimation(bool show, std::uint64_t request) {
@@ -378,38 +376,9 @@ void CTaskbarNotifier::HideNow() {
     StartAnimation(false, 0);
 }
 
-const WndMessageMap* CTaskbarNotifier::GetMessageMap() const {
-    static const WndMessageMap map(CWnd::GetMessageMap(),
-                                   {
-                                       OnMessage(WM_CREATE, &CTaskbarNotifier::OnCreate),
-                                       OnMessage(WM_ERASEBKGND, &CTaskbarNotifier::OnEraseBkgnd),
-                                       OnMessage(WM_PAINT, &CTaskbarNotifier::OnPaint),
-                                       OnMessage(WM_MOUSEMOVE, &CTaskbarNotifier::OnMouseMove),
-                                       OnMessage(WM_MOUSEHOVER, &CTaskbarNotifier::OnMouseHover),
-                                       OnMessage(WM_MOUSELEAVE, &CTaskbarNotifier::OnMouseLeave),
-                                       OnMessage(WM_SETCURSOR, &CTaskbarNotifier::OnSetCursor),
-                                       OnMessage(WM_LBUTTONUP, &CTaskbarNotifier::OnLButtonUp),
-                                       OnMessage(WM_NOTIFIER_ANIMATE, &CTaskbarNotifier::OnAnimate),
-                                   });
-    return &map;
-}
-
-LRESULT CTaskbarNotifier::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_SETCURSOR) {
-        // The class's cursor.
-        setCursor(Qt::ArrowCursor);
-        return 0;
-    }
-    return CWnd::DefWindowProc(message, wParam, lParam);
-}
-
-LRESULT CTaskbarNotifier::OnCreate(WPARAM, LPARAM) {
-    if (Default() == -1)
-        return -1;
-    const QWidget* mainWindow = AfxGetMainWnd();
-    const auto* mainFont = mainWindow ? reinterpret_cast<const CFont*>(Ux::SendMessage(
-                                            const_cast<QWidget*>(mainWindow), WM_GETFONT))
-                                      : nullptr;
+void CTaskbarNotifier::CreateLook() {
+    const CWnd* mainWindow = CWnd::FromWidget(AfxGetMainWnd());
+    const CFont* mainFont = mainWindow ? mainWindow->GetFont() : nullptr;
     LOGFONT description =
         mainFont ? mainFont->GetLogFont() : CFont(QApplication::font()).GetLogFont();
     description.lfFaceName = QStringLiteral("돋움");
@@ -421,23 +390,15 @@ LRESULT CTaskbarNotifier::OnCreate(WPARAM, LPARAM) {
     description.lfWeight = FW_BOLD;
     m_fontBold.CreateFontIndirect(description);
     m_hHandCursor = QCursor(Qt::PointingHandCursor);
-    return 0;
-}
-
-LRESULT CTaskbarNotifier::OnEraseBkgnd(WPARAM, LPARAM) {
-    return 1;
 }
 
 void CTaskbarNotifier::paintEvent(QPaintEvent* event) {
+    // Every pixel is painted; nothing is erased first.
     CPaintDC dc(this, event);
-    SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(&dc));
-    SendMessage(WM_PAINT, reinterpret_cast<WPARAM>(&dc));
+    Paint(&dc);
 }
 
-LRESULT CTaskbarNotifier::OnPaint(WPARAM dcParam, LPARAM) {
-    auto* target = reinterpret_cast<CDC*>(dcParam);
-    if (!target)
-        return 0;
+void CTaskbarNotifier::Paint(CDC* target) {
     // While sliding, the picture's top rows stand at the window's visible bottom.
     target->SetWindowOrg(0, -m_slideOffset);
     RECT client;
@@ -467,7 +428,6 @@ LRESULT CTaskbarNotifier::OnPaint(WPARAM dcParam, LPARAM) {
         RECT area = m_rcTitle;
         dc.DrawText(m_title, &area, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
     }
-    return 0;
 }
 
 void CTaskbarNotifier::DrawDefaultLook(CDC* dc, const RECT& client) const {
@@ -493,7 +453,7 @@ void CTaskbarNotifier::DrawDefaultLook(CDC* dc, const RECT& client) const {
 }
 
 void CTaskbarNotifier::enterEvent(QEnterEvent* event) {
-    SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(this), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    UpdateCursor();
     QWidget::enterEvent(event);
 }
 
@@ -501,22 +461,23 @@ void CTaskbarNotifier::leaveEvent(QEvent* event) {
     m_hoverTimer->stop();
     if (m_leaveTracked) {
         m_leaveTracked = false;
-        SendMessage(WM_MOUSELEAVE);
+        m_bTracking = false;
+        SetMouseOver(false);
     }
     QWidget::leaveEvent(event);
 }
 
-void CTaskbarNotifier::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint at = event->position().toPoint();
-    SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(this), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
-    SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(at.x(), at.y()));
+void CTaskbarNotifier::mouseMoveEvent(QMouseEvent*) {
+    UpdateCursor();
+    if (!m_bTracking)
+        m_bTracking = TrackMouseHover(kHoverTime);
 }
 
 void CTaskbarNotifier::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
     const QPoint at = event->position().toPoint();
-    SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x(), at.y()));
+    ClickAt({at.x(), at.y()});
 }
 
 bool CTaskbarNotifier::TrackMouseHover(int hoverTime) {
@@ -525,43 +486,24 @@ bool CTaskbarNotifier::TrackMouseHover(int hoverTime) {
     return true;
 }
 
-LRESULT CTaskbarNotifier::OnMouseMove(WPARAM, LPARAM) {
-    if (!m_bTracking)
-        m_bTracking = TrackMouseHover(kHoverTime);
-    return Default();
-}
-
-LRESULT CTaskbarNotifier::OnMouseHover(WPARAM, LPARAM) {
-    m_bMouseOver = true;
+void CTaskbarNotifier::SetMouseOver(bool over) {
+    m_bMouseOver = over;
     update();
-    return 0;
 }
 
-LRESULT CTaskbarNotifier::OnMouseLeave(WPARAM, LPARAM) {
-    m_bTracking = false;
-    m_bMouseOver = false;
-    update();
-    return 0;
+void CTaskbarNotifier::UpdateCursor() {
+    setCursor(m_bEnableLink ? m_hHandCursor : QCursor(Qt::ArrowCursor));
 }
 
-LRESULT CTaskbarNotifier::OnSetCursor(WPARAM, LPARAM lParam) {
-    if (static_cast<int>(LOWORD(static_cast<WPARAM>(lParam))) == HTCLIENT && m_bEnableLink) {
-        setCursor(m_hHandCursor);
-        return 1;
-    }
-    return Default();
-}
-
-LRESULT CTaskbarNotifier::OnLButtonUp(WPARAM, LPARAM lParam) {
-    const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+void CTaskbarNotifier::ClickAt(POINT point) {
     if (m_rcCloseBtn.PtInRect(point)) {
         m_finished.exchange(1);
         m_displayState.exchange(STATE_IDLE);
         HideNow();
     } else if (m_bEnableLink && m_owner) {
+        // The owner's table has the number: a send, so the owner handles it before this returns.
         Ux::SendMessage(m_owner, WM_NOTIFIER_LINK_CLICKED, 0, 0);
     }
-    return Default();
 }
 
 }  // namespace Ux

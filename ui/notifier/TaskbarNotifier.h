@@ -80,14 +80,11 @@ public:
     // The current popup.
     const QString& GetLookName() const { return m_lookName; }
     const QString& GetTitle() const { return m_title; }
-    const QString& GetMessage() const { return m_message; }
     const QString& GetLink() const { return m_link; }
     bool IsLinkEnabled() const { return m_bEnableLink; }
     const RECT& GetCloseButtonRect() const { return m_rcCloseBtn; }
     const RECT& GetMessageRect() const { return m_rcText; }
     const RECT& GetTitleRect() const { return m_rcTitle; }
-    int GetAnimationStyle() const { return m_animationStyle; }
-    DWORD GetDisplayTime() const { return m_displayTime; }
     int GetDisplayState() const { return m_displayState.load(); }
     bool IsFinished() const { return m_finished.load() != 0; }
     bool IsMouseOver() const { return m_bMouseOver; }
@@ -102,9 +99,6 @@ public:
     virtual void RunDisplayCycle();
 
 protected:
-    const WndMessageMap* GetMessageMap() const override;
-    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
@@ -112,25 +106,22 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    // The window's thread's part of the cycle: WM_NOTIFIER_ANIMATE, wParam 1 to come in and 0
-    // to go out, lParam the request's number.
-    static constexpr UINT WM_NOTIFIER_ANIMATE = WM_USER + 1001;
-
-    LRESULT OnCreate(WPARAM, LPARAM);
-    LRESULT OnEraseBkgnd(WPARAM, LPARAM);
-    LRESULT OnPaint(WPARAM dc, LPARAM);
-    LRESULT OnMouseMove(WPARAM, LPARAM);
-    LRESULT OnMouseHover(WPARAM, LPARAM);
-    LRESULT OnMouseLeave(WPARAM, LPARAM);
-    LRESULT OnSetCursor(WPARAM, LPARAM lParam);
-    LRESULT OnLButtonUp(WPARAM, LPARAM lParam);
-    LRESULT OnAnimate(WPARAM show, LPARAM request);
+    // The fonts and the hand cursor, once the window is made.
+    void CreateLook();
+    void Paint(CDC* dc);
+    // The hand over a look whose message is a link, the arrow elsewhere.
+    void UpdateCursor();
+    void SetMouseOver(bool over);
+    // A left click at a point of the popup: the close button, or the link.
+    void ClickAt(POINT point);
+    // The window's thread's part of the cycle: an animation in (show) or out for the cycle's
+    // request of that number.
+    void OnAnimate(bool show, std::uint64_t request);
 
     void DrawDefaultLook(CDC* dc, const RECT& client) const;
     void SetDefaultLook();
     void PlaceAtBottomRight();
-    // TME_HOVER with TME_LEAVE: WM_MOUSEHOVER after the pointer rested hoverTime, and
-    // WM_MOUSELEAVE when it leaves.
+    // The look under the pointer once it rested hoverTime, back to plain when it leaves.
     bool TrackMouseHover(int hoverTime);
 
     // Display thread: asks the window's thread for an animation and waits for its end; false

@@ -16,7 +16,7 @@ bool CProgressCtrl::Create(DWORD style, const RECT& rect, QWidget* parent, UINT 
         return false;
     PlaceChild(parent, style, rect, static_cast<int>(id));
     SetExists(true);
-    if (SendMessage(WM_CREATE) == -1) {
+    if (!OnCreate()) {
         SetExists(false);
         return false;
     }
@@ -24,103 +24,76 @@ bool CProgressCtrl::Create(DWORD style, const RECT& rect, QWidget* parent, UINT 
     return true;
 }
 
-void CProgressCtrl::SetRange(short lower, short upper) {
-    SendMessage(PBM_SETRANGE, 0, MAKELPARAM(lower, upper));
-}
-
 void CProgressCtrl::SetRange32(int lower, int upper) {
-    SendMessage(PBM_SETRANGE32, static_cast<WPARAM>(lower), upper);
-}
-
-void CProgressCtrl::GetRange(int& lower, int& upper) {
-    PBRANGE range;
-    SendMessage(PBM_GETRANGE, 1, reinterpret_cast<LPARAM>(&range));
-    lower = range.iLow;
-    upper = range.iHigh;
-}
-
-int CProgressCtrl::GetPos() {
-    return static_cast<int>(SendMessage(PBM_GETPOS));
-}
-
-int CProgressCtrl::SetPos(int position) {
-    return static_cast<int>(SendMessage(PBM_SETPOS, static_cast<WPARAM>(position)));
-}
-
-int CProgressCtrl::OffsetPos(int delta) {
-    return static_cast<int>(SendMessage(PBM_DELTAPOS, static_cast<WPARAM>(delta)));
-}
-
-int CProgressCtrl::SetStep(int step) {
-    return static_cast<int>(SendMessage(PBM_SETSTEP, static_cast<WPARAM>(step)));
-}
-
-int CProgressCtrl::StepIt() {
-    return static_cast<int>(SendMessage(PBM_STEPIT));
-}
-
-LRESULT CProgressCtrl::SetRangeOf(int lower, int upper) {
-    const LRESULT previous = MAKELPARAM(m_lower, m_upper);
     m_lower = lower;
     m_upper = upper;
     m_position = Clamped(m_position);
     Invalidate();
-    return previous;
 }
 
-LRESULT CProgressCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    const int previous = m_position;
-    switch (message) {
-        case PBM_SETRANGE:
-            return SetRangeOf(static_cast<short>(LOWORD(static_cast<std::uintptr_t>(lParam))),
-                              static_cast<short>(HIWORD(static_cast<std::uintptr_t>(lParam))));
-        case PBM_SETRANGE32:
-            return SetRangeOf(static_cast<int>(wParam), static_cast<int>(lParam));
-        case PBM_GETRANGE:
-            if (auto* range = reinterpret_cast<PBRANGE*>(lParam))
-                *range = {m_lower, m_upper};
-            return wParam ? m_lower : m_upper;
-        case PBM_GETPOS:
-            return m_position;
-        case PBM_SETPOS:
-            m_position = Clamped(static_cast<int>(wParam));
-            break;
-        case PBM_DELTAPOS:
-            m_position = Clamped(m_position + static_cast<int>(wParam));
-            break;
-        case PBM_SETSTEP: {
-            const int step = m_step;
-            m_step = static_cast<int>(wParam);
-            return step;
-        }
-        case PBM_STEPIT:
-            // Past either end the bar starts over from the other.
-            m_position += m_step;
-            if (m_position > m_upper)
-                m_position = m_lower;
-            else if (m_position < m_lower)
-                m_position = m_upper;
-            break;
-        case PBM_SETMARQUEE:
-            return static_cast<LRESULT>(wParam);
-        case WM_PAINT:
-            PaintDefault();
-            return 0;
-        default:
-            return CWnd::DefWindowProc(message, wParam, lParam);
-    }
+void CProgressCtrl::GetRange(int& lower, int& upper) const {
+    lower = m_lower;
+    upper = m_upper;
+}
+
+int CProgressCtrl::GetPos() const {
+    return m_position;
+}
+
+int CProgressCtrl::MovedFrom(int previous) {
     if (m_position != previous)
         Invalidate();
     return previous;
 }
 
-void CProgressCtrl::paintEvent(QPaintEvent* event) {
-    m_paintEvent = event;
-    SendMessage(WM_PAINT);
-    m_paintEvent = nullptr;
+int CProgressCtrl::SetPos(int position) {
+    const int previous = m_position;
+    m_position = Clamped(position);
+    return MovedFrom(previous);
 }
 
-void CProgressCtrl::PaintDefault() {
+int CProgressCtrl::OffsetPos(int delta) {
+    const int previous = m_position;
+    m_position = Clamped(m_position + delta);
+    return MovedFrom(previous);
+}
+
+int CProgressCtrl::StepIt() {
+    const int previous = m_position;
+    m_position += m_step;
+    if (m_position > m_upper)
+        m_position = m_lower;
+    else if (m_position < m_lower)
+        m_position = m_upper;
+    return MovedFrom(previous);
+}
+
+bool CProgressCtrl::SetMarquee(bool on, UINT) {
+    return on;
+}
+
+const WndMessageMap* CProgressCtrl::GetMessageMap() const {
+    static const WndMessageMap map(CWnd::GetMessageMap(),
+                                   {
+                                       OnMessage(PBM_SETPOS, &CProgressCtrl::OnSetPos),
+                                       OnMessage(PBM_GETPOS, &CProgressCtrl::OnGetPos),
+                                   });
+    return &map;
+}
+
+LRESULT CProgressCtrl::OnSetPos(WPARAM position, LPARAM) {
+    return SetPos(static_cast<int>(position));
+}
+
+LRESULT CProgressCtrl::OnGetPos(WPARAM, LPARAM) {
+    return GetPos();
+}
+
+void CProgressCtrl::paintEvent(QPaintEvent* event) {
+    Paint(event);
+}
+
+void CProgressCtrl::Paint(QPaintEvent*) {
     QStyleOptionProgressBar option;
     option.initFrom(this);
     option.minimum = m_lower;

@@ -28,21 +28,6 @@ CSkinProgressCtrl::CSkinProgressCtrl(QWidget* parent) : CProgressCtrl(parent) {
 
 CSkinProgressCtrl::~CSkinProgressCtrl() = default;
 
-const WndMessageMap* CSkinProgressCtrl::GetMessageMap() const {
-    static const WndMessageMap map(CProgressCtrl::GetMessageMap(),
-                                   {
-                                       OnMessage(WM_CREATE, &CSkinProgressCtrl::OnCreate),
-                                       OnMessage(WM_ERASEBKGND, &CSkinProgressCtrl::OnEraseBkgnd),
-                                       OnMessage(WM_PAINT, &CSkinProgressCtrl::OnPaint),
-                                       OnMessage(WM_TIMER, &CSkinProgressCtrl::OnWmTimer),
-                                       OnMessage(PBM_SETPOS, &CSkinProgressCtrl::OnSetPos),
-                                       OnMessage(PBM_GETPOS, &CSkinProgressCtrl::OnGetPos),
-                                       OnMessage(PBM_STEPIT, &CSkinProgressCtrl::OnStepIt),
-                                       OnMessage(PBM_SETMARQUEE, &CSkinProgressCtrl::OnSetMarquee),
-                                   });
-    return &map;
-}
-
 void CSkinProgressCtrl::PreSubclassWindow() {
     CProgressCtrl::PreSubclassWindow();
     Init();
@@ -54,7 +39,7 @@ void CSkinProgressCtrl::Init() {
         SetWindowPos(0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     // The font the control was given, else the one it inherits: the default GUI font here.
-    const auto* given = reinterpret_cast<const CFont*>(SendMessage(WM_GETFONT));
+    const CFont* given = GetFont();
     LOGFONT description = (given ? *given : CFont(font())).GetLogFont();
     description.lfEscapement = description.lfOrientation = 0;
     m_horizontalFont.emplace().CreateFontIndirect(description);
@@ -62,15 +47,9 @@ void CSkinProgressCtrl::Init() {
     m_verticalFont.emplace().CreateFontIndirect(description);
 }
 
-LRESULT CSkinProgressCtrl::OnCreate(WPARAM, LPARAM) {
-    if (Default() == -1)
-        return -1;
+bool CSkinProgressCtrl::OnCreate() {
     Init();
-    return 0;
-}
-
-LRESULT CSkinProgressCtrl::OnEraseBkgnd(WPARAM, LPARAM) {
-    return 1;
+    return true;
 }
 
 int CSkinProgressCtrl::MaximumPosition(int upper) const {
@@ -83,69 +62,67 @@ void CSkinProgressCtrl::RedrawNow() {
     RedrawWindow(RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 
-LRESULT CSkinProgressCtrl::OnSetPos(WPARAM position, LPARAM) {
+int CSkinProgressCtrl::SetPos(int position) {
     int lower = 0;
     int upper = 0;
     GetRange(lower, upper);
     const int previous = m_position;
-    m_position = std::min(std::max(static_cast<int>(position), lower), MaximumPosition(upper));
+    m_position = std::min(std::max(position, lower), MaximumPosition(upper));
     RedrawNow();
     return previous;
 }
 
-LRESULT CSkinProgressCtrl::OnGetPos(WPARAM, LPARAM) {
+int CSkinProgressCtrl::GetPos() const {
     return m_position;
 }
 
-LRESULT CSkinProgressCtrl::OnStepIt(WPARAM, LPARAM) {
-    const LRESULT result = Default();
+int CSkinProgressCtrl::StepIt() {
+    const int result = CProgressCtrl::StepIt();
     Invalidate();
     return result;
 }
 
-LRESULT CSkinProgressCtrl::OnSetMarquee(WPARAM on, LPARAM interval) {
+bool CSkinProgressCtrl::SetMarquee(bool on, UINT interval) {
     // The percentage goes before the redraw, so that it does not linger until the first tick.
     m_showPercent = false;
     if (on) {
         ModifyStyle(0, PBS_MARQUEE);
-        SetTimer(kMarqueeTimer, static_cast<UINT>(interval));
+        SetTimer(kMarqueeTimer, interval);
     } else {
         KillTimer(kMarqueeTimer);
         ModifyStyle(PBS_MARQUEE, 0);
     }
     RedrawNow();
-    return static_cast<LRESULT>(on);
+    return on;
 }
 
-LRESULT CSkinProgressCtrl::OnWmTimer(WPARAM id, LPARAM) {
+void CSkinProgressCtrl::OnTimer(UINT_PTR id) {
     if (id != kMarqueeTimer)
-        return 0;
+        return;
     int lower = 0;
     int upper = 0;
     GetRange(lower, upper);
-    const int position = static_cast<int>(SendMessage(PBM_GETPOS));
+    const int position = GetPos();
     int& direction = MarqueeDirection();
     if (direction == +1 && position >= MaximumPosition(upper))
         direction = -1;
     else if (direction == -1 && position <= lower)
         direction = +1;
-    SendMessage(PBM_SETPOS, static_cast<WPARAM>(position + direction));
-    return 0;
+    SetPos(position + direction);
 }
 
-LRESULT CSkinProgressCtrl::OnPaint(WPARAM, LPARAM) {
-    CPaintDC target(this, PaintEvent());
+void CSkinProgressCtrl::Paint(QPaintEvent* event) {
+    CPaintDC target(this, event);
     RECT client;
     if (IsWindow())
         GetClientRect(&client);
     if (client.IsRectEmpty())
-        return 0;
+        return;
     CMemDC dc(&target, client, false);
-    Paint(&dc, client);
-    return 0;
+    PaintBar(&dc, client);
 }
 
-void CSkinProgressCtrl::Paint(CDC* dc, const RECT& client) {
+void CSkinProgressCtrl::PaintBar(CDC* dc, const RECT& client) {
     int lower = 0;
     int upper = 0;
     GetRange(lower, upper);

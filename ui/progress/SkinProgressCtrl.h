@@ -13,11 +13,11 @@ class CDC;
 // An owner-painted progress bar with a position of its own (the common control's position is
 // not painted): a one-pixel border, a two-colour gradient bar on a white background and the
 // percentage centred over it, white where the bar lies under the text and black elsewhere. A
-// marquee mode (PBM_SETMARQUEE) runs a band of 20 % of the length to the end and back, one
-// unit per tick of timer 1; once a marquee has run, no percentage is shown again.
+// marquee mode (SetMarquee) runs a band of 20 % of the length to the end and back, one unit per
+// tick of timer 1; once a marquee has run, no percentage is shown again.
 //
-// PBM_SETPOS keeps the position within the range (a marquee may run 20 % beyond its upper end)
-// and answers the previous one; the other PBM_ messages are the common control's.
+// SetPos keeps the position within the range (a marquee may run 20 % beyond its upper end) and
+// answers the previous one; the other operations are the common control's.
 class CSkinProgressCtrl : public CProgressCtrl {
     Q_OBJECT
 
@@ -26,26 +26,25 @@ public:
     ~CSkinProgressCtrl() override;
 
     // Takes the borders off and makes the horizontal and the vertical font from the control's
-    // font: when an existing control is bound, or at WM_CREATE.
+    // font: when an existing control is bound, or when Create makes the window.
     virtual void Init();
 
+    int GetPos() const override;
+    int SetPos(int position) override;
+    int StepIt() override;
+    bool SetMarquee(bool on, UINT interval) override;
+
 protected:
-    const WndMessageMap* GetMessageMap() const override;
     void PreSubclassWindow() override;
+    bool OnCreate() override;
+    void Paint(QPaintEvent* event) override;
+    // Timer 1 moves the marquee's band one unit.
+    void OnTimer(UINT_PTR id) override;
 
 private:
     static constexpr UINT_PTR kMarqueeTimer = 1;
 
-    LRESULT OnCreate(WPARAM, LPARAM);
-    LRESULT OnEraseBkgnd(WPARAM, LPARAM);
-    LRESULT OnPaint(WPARAM, LPARAM);
-    LRESULT OnWmTimer(WPARAM id, LPARAM);
-    LRESULT OnSetPos(WPARAM position, LPARAM);
-    LRESULT OnGetPos(WPARAM, LPARAM);
-    LRESULT OnStepIt(WPARAM, LPARAM);
-    LRESULT OnSetMarquee(WPARAM on, LPARAM interval);
-
-    void Paint(CDC* dc, const RECT& client);
+    void PaintBar(CDC* dc, const RECT& client);
     // The highest position: the upper end, or in marquee mode as far as the band runs out.
     int MaximumPosition(int upper) const;
     void RedrawNow();

@@ -26,7 +26,6 @@ public:
     ~CSkinManager() override;
 
     void SetSkinName(const QString& name) { m_skinName = name; }
-    const QString& GetSkinName() const { return m_skinName; }
     QString GetSkinFolder() const;
     QString GetSkinFile() const;
 

@@ -82,16 +82,8 @@ void CMsgRelayWnd::EnableRelay(bool enable) {
     relayState().enabled = enable;
 }
 
-bool CMsgRelayWnd::IsRelayEnabled() {
-    return relayState().enabled;
-}
-
 void CMsgRelayWnd::SetRelayTarget(QWidget* target) {
     relayState().target = target;
-}
-
-QWidget* CMsgRelayWnd::GetRelayTarget() {
-    return relayState().target;
 }
 
 void CMsgRelayWnd::AddRelayMessage(UINT message) {

@@ -42,9 +42,7 @@ public:
     static void DestroyRelayWnd();
 
     static void EnableRelay(bool enable);
-    static bool IsRelayEnabled();
     static void SetRelayTarget(QWidget* target);
-    static QWidget* GetRelayTarget();
     // Kept without duplicates, in the order of adding.
     static void AddRelayMessage(UINT message);
     static std::vector<UINT> GetRelayMessages();
@@ -52,8 +50,6 @@ public:
     // The session ends: WM_QUERYENDSESSION, then WM_ENDSESSION with wParam TRUE, to the relay
     // window when there is one.
     static void EndSession();
-
-    platform::WindowHandle GetEndpointHandle() const { return m_endpoint.handle(); }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -33,7 +33,6 @@ public:
     bool AddTrayIcon(const QIcon& icon, const QString& tip);
     // Where WM_TRAY_NOTIFY goes; without one, to the application's main window.
     void SetNotifyTarget(QWidget* target) { m_target = target; }
-    QWidget* GetNotifyTarget() const { return m_target; }
     // For the owner's "TaskbarCreated": deletes the icon if present and adds it again. True when
     // the icon is there afterwards.
     bool ReAddTrayIcon();

@@ -8,7 +8,7 @@
 #include "ui/wnd/SubclassWndMap.h"
 #include "ui/wnd/Wnd.h"
 
-using namespace Ux;
+namespace Ux {
 
 // One subclasser's place among the widget's event filters. Whichever of a window's filters Qt
 // asks first hands the message to the chain's head, which passes it on with CallDefault.
@@ -108,3 +108,5 @@ int CSubclassWnd::InstalledFilterCount(const QWidget* window) {
             return dynamic_cast<const SubclassFilter*>(child) != nullptr;
         }));
 }
+
+}  // namespace Ux

@@ -8,8 +8,8 @@ class QObject;
 class QWidget;
 
 namespace Ux {
+
 class CWnd;
-}
 
 // Subclassing: an object that sees a window's messages before the window does. Several may
 // subclass one window; they form a chain in which the one attached last sees a message first
@@ -26,16 +26,15 @@ public:
     CSubclassWnd(const CSubclassWnd&) = delete;
     CSubclassWnd& operator=(const CSubclassWnd&) = delete;
 
-    bool SubclassCWnd(Ux::CWnd* window);
+    bool SubclassCWnd(CWnd* window);
     // Attaches to window as the chain's new head, or detaches with nullptr. Returns true.
     virtual bool Subclass(QWidget* window);
     virtual bool IsSubclassed() const { return m_window != nullptr; }
-    QWidget* GetSubclassedWindow() const { return m_window; }
 
     // The message handler; this one passes the message down the chain.
-    virtual Ux::LRESULT HandleMessage(Ux::UINT message, Ux::WPARAM wParam, Ux::LPARAM lParam);
+    virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     // Default processing of the message being handled.
-    virtual Ux::LRESULT CallDefault();
+    virtual LRESULT CallDefault();
 
     // The filters the subclassers have installed on a window's widget, as the widget holds them.
     static int InstalledFilterCount(const QWidget* window);
@@ -47,3 +46,5 @@ protected:
 private:
     QPointer<QObject> m_filter;
 };
+
+}  // namespace Ux

@@ -4,6 +4,8 @@
 
 #include "ui/wnd/SubclassWnd.h"
 
+namespace Ux {
+
 CSubclassWndMap::~CSubclassWndMap() {
     for (auto& [window, entry] : m_heads)
         QObject::disconnect(entry.destroyed);
@@ -34,3 +36,5 @@ void CSubclassWndMap::DetachAll(const QWidget* window) {
     while (CSubclassWnd* head = Lookup(window))
         head->Subclass(nullptr);
 }
+
+}  // namespace Ux

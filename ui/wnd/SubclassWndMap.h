@@ -5,8 +5,11 @@
 
 #include "support/Singleton.h"
 
-class CSubclassWnd;
 class QWidget;
+
+namespace Ux {
+
+class CSubclassWnd;
 
 // The process's subclass chains: each subclassed window and the subclasser attached to it
 // last. Entries go when their chain empties. User-interface thread only.
@@ -35,3 +38,5 @@ private:
     };
     std::unordered_map<const QWidget*, Entry> m_heads;
 };
+
+}  // namespace Ux

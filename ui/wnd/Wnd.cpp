@@ -251,12 +251,6 @@ bool CWnd::IsZoomed() const {
     return m_widget->isMaximized();
 }
 
-bool CWnd::EnableWindow(bool enable) {
-    const bool wasDisabled = !m_widget->isEnabled();
-    m_widget->setEnabled(enable);
-    return wasDisabled;
-}
-
 bool CWnd::IsWindowEnabled() const {
     return m_widget->isEnabled();
 }
@@ -287,10 +281,6 @@ bool CWnd::SetWindowPos(int x, int y, int cx, int cy, UINT flags) {
     return true;
 }
 
-void CWnd::MoveWindow(int x, int y, int width, int height) {
-    SetWindowPos(x, y, width, height, SWP_NOZORDER);
-}
-
 void CWnd::GetWindowRect(RECT* rect) const {
     // A frameless window is all the window there is. Qt's frame geometry depends on margins it
     // reads from the window manager's frame, which right after mapping can still be a 1 × 1
@@ -309,16 +299,6 @@ void CWnd::GetWindowRect(RECT* rect) const {
 void CWnd::GetClientRect(RECT* rect) const {
     const QWidget* client = GetClientWidget();
     *rect = {0, 0, client->width(), client->height()};
-}
-
-void CWnd::ClientToScreen(POINT* point) const {
-    const QPoint global = GetClientWidget()->mapToGlobal(QPoint(point->x, point->y));
-    *point = {global.x(), global.y()};
-}
-
-void CWnd::ScreenToClient(POINT* point) const {
-    const QPoint local = GetClientWidget()->mapFromGlobal(QPoint(point->x, point->y));
-    *point = {local.x(), local.y()};
 }
 
 QWidget* CWnd::GetClientWidget() const {
@@ -433,10 +413,6 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (m_nonClient && m_nonClient->DefWindowProc(message, wParam, lParam, &result))
         return result;
     switch (message) {
-        case WM_GETFONT:
-            return reinterpret_cast<LRESULT>(GetFont());
-        case WM_SETICON:
-            return reinterpret_cast<LRESULT>(SetIcon(wParam, reinterpret_cast<HICON>(lParam)));
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLORBTN:
         case WM_CTLCOLORDLG:

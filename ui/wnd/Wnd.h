@@ -84,27 +84,23 @@ public:
     bool IsWindowVisible() const;
     bool IsIconic() const;
     bool IsZoomed() const;
-    bool EnableWindow(bool enable);
     bool IsWindowEnabled() const;
     bool SetWindowPos(int x, int y, int cx, int cy, UINT flags);
-    void MoveWindow(int x, int y, int width, int height);
     // Screen coordinates; a top-level window's rectangle includes its frame.
     void GetWindowRect(RECT* rect) const;
     // 0, 0 and the client area's size.
     void GetClientRect(RECT* rect) const;
-    void ClientToScreen(POINT* point) const;
-    void ScreenToClient(POINT* point) const;
     // The widget that is the window's client area: the widget itself but for top-level
     // windows, whose frame may be drawn by the program around it.
     virtual QWidget* GetClientWidget() const;
 
-    // WM_SETICON's default: the icon of that kind (ICON_SMALL, ICON_BIG), for the window
-    // manager; the previous one is returned.
+    // The icon of that kind (ICON_SMALL, ICON_BIG), for the window manager; the previous one
+    // is returned.
     HICON SetIcon(WPARAM kind, HICON icon);
 
     void SetWindowText(const QString& text);
     QString GetWindowText() const;
-    // The font the window draws its text with; WM_GETFONT answers it.
+    // The font the window draws its text with; none until one is set.
     void SetFont(const CFont& font);
     const CFont* GetFont() const;
 

@@ -22,10 +22,6 @@ public:
         std::lock_guard lock(m_mutex);
         return m_classes.emplace(windowClass.lpszClassName.toCaseFolded(), windowClass).second;
     }
-    bool Remove(const QString& name) {
-        std::lock_guard lock(m_mutex);
-        return m_classes.erase(name.toCaseFolded()) > 0;
-    }
     bool Find(const QString& name, WNDCLASS* windowClass) const {
         std::lock_guard lock(m_mutex);
         const auto found = m_classes.find(name.toCaseFolded());
@@ -52,12 +48,15 @@ bool RegisterClass(const WNDCLASS& windowClass) {
     return Classes().Add(windowClass);
 }
 
-bool UnregisterClass(const QString& name) {
-    return Classes().Remove(name);
-}
-
 bool GetClassInfo(const QString& name, WNDCLASS* windowClass) {
     return Classes().Find(name, windowClass);
+}
+
+bool RegisterDialogClass(const QString& name) {
+    WNDCLASS windowClass;
+    GetClassInfo(kDialogClassName, &windowClass);
+    windowClass.lpszClassName = name;
+    return RegisterClass(windowClass);
 }
 
 }  // namespace Ux

@@ -21,7 +21,9 @@ inline const QString kDialogClassName = QStringLiteral("#32770");
 // name keeps the spelling it was registered with. The system classes are always there.
 // False when the name is empty or already taken.
 bool RegisterClass(const WNDCLASS& windowClass);
-bool UnregisterClass(const QString& name);
 bool GetClassInfo(const QString& name, WNDCLASS* windowClass);
+// A copy of the system dialog class under another name, as a program registers the classes of
+// its dialogs; false when the name is empty or taken.
+bool RegisterDialogClass(const QString& name);
 
 }  // namespace Ux

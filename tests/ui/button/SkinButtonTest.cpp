@@ -366,13 +366,14 @@ TEST_F(SkinButtonTest, CheckAndRadioMarksWithoutPicture) {
     EXPECT_EQ(dotted->At(3, 8), kWhite);
 }
 
-TEST_F(SkinButtonTest, CheckStateByMessage) {
+TEST_F(SkinButtonTest, CheckState) {
     auto check = Make(BS_AUTOCHECKBOX);
-    EXPECT_EQ(check->SendMessage(BM_GETCHECK), LRESULT(BST_UNCHECKED));
+    EXPECT_EQ(check->GetCheck(), BST_UNCHECKED);
     // Any value but 0 checks.
-    EXPECT_EQ(check->SendMessage(BM_SETCHECK, 2), 0);
+    check->SetCheck(2);
     EXPECT_EQ(check->GetCheck(), BST_CHECKED);
-    check->SendMessage(CSkinButton::WM_SKINBUTTON_UNCHECK);
+    // The message a radio button sends the others of its group.
+    EXPECT_EQ(check->SendMessage(CSkinButton::WM_SKINBUTTON_UNCHECK), 0);
     EXPECT_EQ(check->GetCheck(), BST_UNCHECKED);
     // A disabled button keeps its state.
     check->setEnabled(false);
@@ -384,7 +385,7 @@ TEST_F(SkinButtonTest, CheckStateByMessage) {
     auto push = Make(BS_PUSHBUTTON);
     for (int i = 0; i < 2; ++i)
         for (CSkinButton* button : {check.get(), radio.get(), push.get()})
-            button->SendMessage(BM_CLICK);
+            button->Click();
     EXPECT_EQ(check->GetCheck(), BST_UNCHECKED);
     EXPECT_EQ(radio->GetCheck(), BST_CHECKED);
     EXPECT_EQ(push->GetCheck(), BST_UNCHECKED);
@@ -440,7 +441,7 @@ TEST_F(SkinButtonTest, CheckingARadioButtonClearsTheOthersOfItsGroupOnly) {
     dialog.m_first.SetCheck(BST_CHECKED);
     EXPECT_EQ(dialog.m_third.GetCheck(), BST_UNCHECKED);
     EXPECT_EQ(dialog.m_fifth.GetCheck(), BST_CHECKED);
-    dialog.m_fourth.SendMessage(BM_CLICK);
+    dialog.m_fourth.Click();
     EXPECT_EQ(dialog.m_fourth.GetCheck(), BST_CHECKED);
     EXPECT_EQ(dialog.m_fifth.GetCheck(), BST_UNCHECKED);
     EXPECT_EQ(dialog.m_first.GetCheck(), BST_CHECKED);

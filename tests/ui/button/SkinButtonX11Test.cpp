@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QWindow>
 
 #include "tests/common/X11Environment.h"
 #include "tests/ui/SkinFolder.h"
 #include "tests/ui/SkinnedLoginDialog.h"
-#include "ui/wnd/SubclassWnd.h"
 
 namespace {
 
@@ -18,21 +18,27 @@ using testenv::pumpEvents;
 using testenv::waitUntil;
 using testenv::x11;
 
-// Counts the BM_SETCHECK messages a button sends itself, as a subclasser sees them.
-class CheckCounter : public CSubclassWnd {
+// Counts the space key-downs that reach a button, repeats included.
+class SpaceCounter : public QObject {
 public:
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == BM_SETCHECK)
+    explicit SpaceCounter(QWidget& button) : m_button(button) { button.installEventFilter(this); }
+    ~SpaceCounter() override { m_button.removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space)
             ++count;
-        return CSubclassWnd::HandleMessage(message, wParam, lParam);
+        return false;
     }
     int count = 0;
+
+private:
+    QWidget& m_button;
 };
 
 class SkinButtonX11Test : public testing::Test {
 protected:
     void SetUp() override {
-        RegisterLoginClass();
+        RegisterLoginDialogClass();
         m_skin.copyFrom(QStringLiteral(ORVELLE_SKIN_DIR));
         // Away from where the window will be.
         x11().mouseMove(QPoint(5, 5));
@@ -151,8 +157,7 @@ TEST_F(SkinButtonX11Test, SpaceTogglesOnKeyDownAndWithTheKeyRepeat) {
     SkinnedLoginDialog dialog(SkinFile());
     ASSERT_TRUE(Show(dialog));
     CSkinButton& box = dialog.m_autoLogin;
-    CheckCounter counter;
-    counter.SubclassCWnd(&box);
+    SpaceCounter counter(box);
     box.setFocus();
     ASSERT_TRUE(waitUntil([&] { return box.hasFocus(); }));
 
@@ -174,7 +179,6 @@ TEST_F(SkinButtonX11Test, SpaceTogglesOnKeyDownAndWithTheKeyRepeat) {
     EXPECT_LE(static_cast<int>(dialog.m_clicks.size()), counter.count);
     EXPECT_EQ(dialog.m_clicks.back().check, box.GetCheck());
     EXPECT_EQ(box.GetCheck(), counter.count % 2 ? BST_CHECKED : BST_UNCHECKED);
-    counter.Subclass(nullptr);
 }
 
 TEST_F(SkinButtonX11Test, EnterOnAButtonIsItsClick) {

@@ -192,39 +192,39 @@ TEST_F(SkinEditTest, ClipboardStepsAndPasswords) {
         DWORD style;
         int start;
         int end;
-        UINT message;
+        void (CSkinEdit::*step)();
         QString text;
         QString clipboard;
     } cases[] = {
-        {"cut", 0, 0, 4, WM_CUT, QStringLiteral("efgh"), QStringLiteral("abcd")},
-        {"cut without selection", 0, 3, 3, WM_CUT, QStringLiteral("abcdefgh"),
+        {"cut", 0, 0, 4, &CSkinEdit::Cut, QStringLiteral("efgh"), QStringLiteral("abcd")},
+        {"cut without selection", 0, 3, 3, &CSkinEdit::Cut, QStringLiteral("abcdefgh"),
          QStringLiteral("before")},
-        {"copy", 0, 2, 5, WM_COPY, QStringLiteral("abcdefgh"), QStringLiteral("cde")},
-        {"cut in a password box", ES_PASSWORD, 0, 8, WM_CUT, {}, QStringLiteral("before")},
-        {"copy in a password box", ES_PASSWORD, 0, 8, WM_COPY, QStringLiteral("abcdefgh"),
+        {"copy", 0, 2, 5, &CSkinEdit::Copy, QStringLiteral("abcdefgh"), QStringLiteral("cde")},
+        {"cut in a password box", ES_PASSWORD, 0, 8, &CSkinEdit::Cut, {}, QStringLiteral("before")},
+        {"copy in a password box", ES_PASSWORD, 0, 8, &CSkinEdit::Copy, QStringLiteral("abcdefgh"),
          QStringLiteral("before")},
-        {"cut in a read-only box", ES_READONLY, 0, 4, WM_CUT, QStringLiteral("abcdefgh"),
+        {"cut in a read-only box", ES_READONLY, 0, 4, &CSkinEdit::Cut, QStringLiteral("abcdefgh"),
          QStringLiteral("abcd")},
-        {"clear", 0, 2, 4, WM_CLEAR, QStringLiteral("abefgh"), QStringLiteral("before")},
-        {"clear without selection", 0, 2, 2, WM_CLEAR, QStringLiteral("abcdefgh"),
+        {"clear", 0, 2, 4, &CSkinEdit::Clear, QStringLiteral("abefgh"), QStringLiteral("before")},
+        {"clear without selection", 0, 2, 2, &CSkinEdit::Clear, QStringLiteral("abcdefgh"),
          QStringLiteral("before")},
-        {"paste over the selection", 0, 2, 4, WM_PASTE, QStringLiteral("abbeforeefgh"),
+        {"paste over the selection", 0, 2, 4, &CSkinEdit::Paste, QStringLiteral("abbeforeefgh"),
          QStringLiteral("before")},
-        {"paste in a read-only box", ES_READONLY, 2, 4, WM_PASTE, QStringLiteral("abcdefgh"),
-         QStringLiteral("before")},
+        {"paste in a read-only box", ES_READONLY, 2, 4, &CSkinEdit::Paste,
+         QStringLiteral("abcdefgh"), QStringLiteral("before")},
     };
     for (const auto& test : cases) {
         auto box = Make(test.style);
         box->SetWindowText(QStringLiteral("abcdefgh"));
         clipboard->setText(QStringLiteral("before"));
         box->SetSel(test.start, test.end);
-        box->SendMessage(test.message);
+        ((*box).*test.step)();
         EXPECT_EQ(box->GetWindowText(), test.text) << test.what;
         EXPECT_EQ(clipboard->text(), test.clipboard) << test.what;
     }
 }
 
-TEST_F(SkinEditTest, SelectionMessages) {
+TEST_F(SkinEditTest, Selection) {
     auto box = Make();
     box->SetWindowText(QStringLiteral("0123456789"));
     box->SetSel(2, 5);
@@ -232,7 +232,6 @@ TEST_F(SkinEditTest, SelectionMessages) {
     int end = -1;
     box->GetSel(start, end);
     EXPECT_EQ(std::pair(start, end), std::pair(2, 5));
-    EXPECT_EQ(box->SendMessage(EM_GETSEL), MAKELPARAM(2, 5));
     box->ReplaceSel(QStringLiteral("ab"));
     EXPECT_EQ(box->GetWindowText(), QStringLiteral("01ab56789"));
     box->GetSel(start, end);
@@ -303,7 +302,7 @@ TEST_F(SkinEditTest, SetPastedAndComposedTextStayWithinTheLimit) {
     EXPECT_EQ(box.GetStyle() & WS_BORDER, 0u);
     EXPECT_EQ(box.GetLimitText(), 32767u);
     box.SetLimitText(20);
-    EXPECT_EQ(box.SendMessage(EM_GETLIMITTEXT), 20);
+    EXPECT_EQ(box.GetLimitText(), 20u);
 
     const QString forty = QStringLiteral("0123456789abcdefghijKLMNOPQRSTklmnopqrst");
     box.SetWindowText(forty);

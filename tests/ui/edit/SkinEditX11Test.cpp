@@ -26,7 +26,7 @@ constexpr COLORREF kHoverBorder = RGB(196, 203, 218);
 class SkinEditX11Test : public testing::Test {
 protected:
     void SetUp() override {
-        RegisterLoginClass();
+        RegisterLoginDialogClass();
         m_skin.copyFrom(QStringLiteral(ORVELLE_SKIN_DIR));
         x11().mouseMove(QPoint(5, 5));
         ASSERT_TRUE(m_dialog.Create());

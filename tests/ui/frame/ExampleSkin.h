@@ -73,12 +73,8 @@ inline QByteArray SkinXml(
 }
 
 inline void RegisterTestClasses() {
-    for (const char* name : {"CFrameTestDlg", "CSizableTestDlg"}) {
-        Ux::WNDCLASS windowClass;
-        Ux::GetClassInfo(Ux::kDialogClassName, &windowClass);
-        windowClass.lpszClassName = QString::fromLatin1(name);
-        Ux::RegisterClass(windowClass);
-    }
+    for (const char* name : {"CFrameTestDlg", "CSizableTestDlg"})
+        Ux::RegisterDialogClass(QString::fromLatin1(name));
 }
 
 inline Ux::DialogTemplate Template(bool sizable) {

@@ -5,8 +5,8 @@
 
 #include <QWindow>
 
+#include "agent/LoginDialogTemplate.h"
 #include "tests/common/X11Environment.h"
-#include "tests/ui/LoginTestDialog.h"
 #include "tests/ui/SkinFolder.h"
 #include "tests/ui/frame/ExampleSkin.h"
 #include "ui/dialog/Static.h"
@@ -21,12 +21,12 @@ using testenv::pumpEvents;
 using testenv::waitUntil;
 using testenv::x11;
 
-// The login test dialog with the skin's picture buttons in their places (their first cell;
+// The agent's login window with the skin's picture buttons in their places (their first cell;
 // the skinned button that draws them comes with its own class).
 class PictureLoginDialog : public CDialogEx {
 public:
     explicit PictureLoginDialog(const QString& skinFolder)
-        : CDialogEx(LoginTestTemplate()), m_folder(skinFolder) {}
+        : CDialogEx(LoginDialogTemplate()), m_folder(skinFolder) {}
     ~PictureLoginDialog() override { DestroyWindow(); }
 
 protected:
@@ -66,7 +66,7 @@ private:
 class SkinWndX11Test : public testing::Test {
 protected:
     void SetUp() override {
-        RegisterLoginClass();
+        RegisterLoginDialogClass();
         example::RegisterTestClasses();
         m_skin.copyFrom(QStringLiteral(ORVELLE_SKIN_DIR));
     }

@@ -161,16 +161,16 @@ TEST_F(SkinProgress, SetPosKeepsItsOwnPositionInTheRangeAndAnswersThePreviousOne
         EXPECT_EQ(GetPos(), step.stored) << step.position;
     }
     // The common control's own position is another one, which the bar does not paint.
-    EXPECT_EQ(bar.SendMessage(PBM_DELTAPOS, 10), 0);
+    EXPECT_EQ(bar.OffsetPos(10), 0);
     EXPECT_EQ(GetPos(), 100);
-    EXPECT_EQ(bar.SendMessage(PBM_STEPIT), 10);
+    EXPECT_EQ(bar.StepIt(), 10);
     EXPECT_EQ(GetPos(), 100);
 }
 
 TEST_F(SkinProgress, MarqueeRunsABandThereAndBackAndThePercentageIsGoneForGood) {
     Make(0, {302, 20});
     SetPos(50);
-    EXPECT_EQ(bar.SendMessage(PBM_SETMARQUEE, 1, 1000), 1);
+    EXPECT_EQ(bar.SetMarquee(true, 1000), true);
     EXPECT_TRUE(bar.GetStyle() & PBS_MARQUEE);
 
     // The band is 20 % of 300 pixels; it enters at the start and leaves beyond the end, where
@@ -212,11 +212,11 @@ TEST_F(SkinProgress, MarqueeRunsABandThereAndBackAndThePercentageIsGoneForGood) 
     EXPECT_EQ(GetPos(), 2) << "other timers do nothing";
 
     // Timer 1 really runs at the interval given.
-    bar.SendMessage(PBM_SETMARQUEE, 1, 10);
+    bar.SetMarquee(true, 10);
     EXPECT_TRUE(testenv::waitUntil([&] { return GetPos() >= 6; }, 2000));
 
     // Off: the band stops, and the percentage does not come back.
-    EXPECT_EQ(bar.SendMessage(PBM_SETMARQUEE, 0, 0), 0);
+    EXPECT_EQ(bar.SetMarquee(false, 0), false);
     EXPECT_FALSE(bar.GetStyle() & PBS_MARQUEE);
     SetPos(50);
     testenv::pumpEvents(50);
@@ -267,7 +267,7 @@ TEST_F(SkinProgress, BoundToADialogsControlItLosesItsBorderAndWritesInTheDialogs
     EXPECT_NEAR(reading.Text().width(), ink.width(), 2);
 
     // The dialog's end ends the bar's window: its timer stops with it.
-    bound.SendMessage(PBM_SETMARQUEE, 1, 10);
+    bound.SetMarquee(true, 10);
     dialog.DestroyWindow();
     EXPECT_FALSE(bound.IsWindow());
     const int stopped = int(bound.SendMessage(PBM_GETPOS));

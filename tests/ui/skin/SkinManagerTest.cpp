@@ -85,10 +85,7 @@ TEST_F(SkinManagerTest, WithoutAUsableSkinTheDialogKeepsTheSystemsLook) {
 
 TEST_F(SkinManagerTest, LongClassNamesAreComparedOnTheFirst259Characters) {
     const QString longName = QString(300, QLatin1Char('L'));
-    WNDCLASS windowClass;
-    GetClassInfo(kDialogClassName, &windowClass);
-    windowClass.lpszClassName = longName;
-    RegisterClass(windowClass);
+    RegisterDialogClass(longName);
     DialogTemplate longClass = example::Template(false);
     longClass.className = longName;
     const struct {

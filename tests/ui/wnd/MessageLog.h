@@ -47,13 +47,13 @@ private:
 
 // A subclasser that notes each message and passes it on, answering what the rest answered
 // plus its own increment, so a result shows which links it passed.
-class LoggingSubclass : public CSubclassWnd {
+class LoggingSubclass : public Ux::CSubclassWnd {
 public:
     LoggingSubclass(MessageLog& log, QString name, Ux::LRESULT increment = 0)
         : m_log(log), m_name(std::move(name)), m_increment(increment) {}
     Ux::LRESULT HandleMessage(Ux::UINT message, Ux::WPARAM wParam, Ux::LPARAM lParam) override {
         m_log.add(m_name, message);
-        return CSubclassWnd::HandleMessage(message, wParam, lParam) + m_increment;
+        return Ux::CSubclassWnd::HandleMessage(message, wParam, lParam) + m_increment;
     }
 
 private:
