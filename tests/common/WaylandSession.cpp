@@ -145,8 +145,9 @@ bool WaylandSession::startCompositor() {
     const QString config = m_runtime + QStringLiteral("/config");
     const QString displayFile = m_runtime + QStringLiteral("/x11-display");
     // Every window floats as on a stacking desktop, the viewer's tiled: alone on the workspace
-    // it fills the work area, as a maximised window does. A window that asks for the focus
-    // gets it, as GNOME and KDE give it to one that may have it.
+    // it fills the work area, as a maximised window does. As with the focus-stealing
+    // prevention of GNOME and KDE, a window that maps is not given the focus for mapping;
+    // one that asks for it gets it.
     const QString text =
         QStringLiteral(
             "output HEADLESS-1 resolution %1x%2 position 0 0\n"
@@ -155,6 +156,8 @@ bool WaylandSession::startCompositor() {
             "default_floating_border none\n"
             "focus_follows_mouse no\n"
             "focus_on_window_activation focus\n"
+            "no_focus [app_id=\".*\"]\n"
+            "no_focus [class=\".*\"]\n"
             "for_window [app_id=\".*\"] floating enable\n"
             "for_window [class=\".*\"] floating enable\n"
             "for_window [app_id=\"^mrcad$\"] floating disable\n"
@@ -397,6 +400,10 @@ std::vector<WaylandSession::View> WaylandSession::viewsOf(qint64 pid) const {
         if (view.pid == pid)
             found.push_back(view);
     return found;
+}
+
+bool WaylandSession::focus(qint64 pid) const {
+    return swaymsg(QStringLiteral("[pid=%1] focus").arg(pid));
 }
 
 WaylandSession::View WaylandSession::focusedView() const {

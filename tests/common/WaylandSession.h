@@ -18,7 +18,8 @@ namespace testenv {
 // its own, with Xwayland beside it, a session bus of its own, optionally a panel along the bottom
 // that hosts StatusNotifierItems (waybar), a pointer made through the compositor's
 // virtual-pointer protocol and screenshots through grim. The windows float, as on a stacking
-// desktop, but for the viewer's, which fills the work area as a maximised window does. Sway
+// desktop, but for the viewer's, which fills the work area as a maximised window does; a window
+// that maps is not focused unless it asks to be, as GNOME and KDE keep the focus. Sway
 // refuses to run as root: as root the compositor runs as the unprivileged user "nobody", in a
 // runtime folder of its own; its clients reach it by the socket's full path. Everything it
 // started ends with it.
@@ -74,14 +75,17 @@ public:
     std::vector<View> viewsOf(qint64 pid) const;
     // The view that has the focus; an empty one when none has.
     View focusedView() const;
+    // Gives the window of process pid the focus, as the member's click would.
+    bool focus(qint64 pid) const;
     bool swaymsg(const QString& command) const;
+    // Runs a client of this desktop (xprop, xdotool, gdbus ...) with both displays and the bus.
+    QByteArray runClient(const QStringList& argv, int* exitCode = nullptr) const;
 
 private:
     bool start();
     bool startCompositor();
     bool startPointer();
     bool startPanel();
-    QByteArray runClient(const QStringList& argv, int* exitCode = nullptr) const;
     QByteArray sway(const QStringList& arguments, int* exitCode = nullptr) const;
     bool pointer(const QString& command);
 

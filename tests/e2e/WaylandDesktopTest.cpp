@@ -212,8 +212,10 @@ TEST_P(WaylandDesktop, APopupComesUpAtTheBottomRightWithoutTakingTheFocus) {
     focused.start(QStringLiteral("xmessage"),
                   {QStringLiteral("-geometry"), QStringLiteral("300x100+100+100"),
                    QStringLiteral("The member works here")});
-    ASSERT_TRUE(waitUntil([&] { return m_session->focusedView().pid == focused.processId(); }))
-        << "the member's window has the focus";
+    ASSERT_TRUE(waitUntil([&] {
+        return m_session->focus(focused.processId()) &&
+               m_session->focusedView().pid == focused.processId();
+    })) << "the member's window has the focus";
 
     StoreAccount();
     StartAgent();
@@ -236,8 +238,14 @@ TEST_P(WaylandDesktop, APopupComesUpAtTheBottomRightWithoutTakingTheFocus) {
     ASSERT_TRUE(waitUntil([&] { return (popup = AgentView(kPopupSize)).has_value(); }, 10000))
         << "the popup";
     EXPECT_EQ(popup->shell.toStdString(), ExpectedShell());
-    // Shown, and for the rest of its time the member's window keeps the focus.
-    const QImage screen = m_session->screenshot();
+    // Shown with its blue caption strip, and for the rest of its time the member's window keeps
+    // the focus.
+    QImage screen;
+    EXPECT_TRUE(waitUntil([&] {
+        screen = m_session->screenshot();
+        return BlueArea(screen, popup->rect.adjusted(0, 0, 0, 30 - popup->rect.height())).width() >
+               200;
+    })) << "painted";
     KeepScreenshot(screen, GetParam() == Mode::Native ? QStringLiteral("wayland-popup.png")
                                                       : QStringLiteral("xwayland-popup.png"));
     for (int i = 0; i < 10; ++i) {
@@ -246,9 +254,26 @@ TEST_P(WaylandDesktop, APopupComesUpAtTheBottomRightWithoutTakingTheFocus) {
         QThread::msleep(100);
     }
     if (GetParam() == Mode::Xwayland) {
-        // On X11 the agent places it: at the bottom right of the screen.
-        EXPECT_EQ(popup->rect.bottomRight(), QPoint(m_session->outputSize().width() - 1,
-                                                    m_session->outputSize().height() - 1));
+        // On X11 the agent places it, at the bottom right of the screen: where it asks the
+        // window manager to put it, which KDE and GNOME do (sway centres every managed X11
+        // window).
+        const QString ids = QString::fromUtf8(m_session->runClient(
+            {QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+             QStringLiteral("--pid"), QString::number(m_agent->processId())}));
+        QString hints;
+        for (const QString& id : ids.split(u'\n', Qt::SkipEmptyParts)) {
+            const QString geometry = QString::fromUtf8(m_session->runClient(
+                {QStringLiteral("xdotool"), QStringLiteral("getwindowgeometry"), id}));
+            if (geometry.contains(QStringLiteral("Geometry: 320x140")))
+                hints = QString::fromUtf8(
+                    m_session->runClient({QStringLiteral("xprop"), QStringLiteral("-id"), id,
+                                          QStringLiteral("WM_NORMAL_HINTS")}));
+        }
+        const QPoint bottomRight(m_session->outputSize().width() - kPopupSize.width(),
+                                 m_session->outputSize().height() - kPopupSize.height());
+        EXPECT_TRUE(hints.contains(
+            QStringLiteral("location: %1, %2").arg(bottomRight.x()).arg(bottomRight.y())))
+            << hints.toStdString();
     }
     focused.kill();
     focused.waitForFinished();
