@@ -57,6 +57,18 @@ QRect BlueArea(const QImage& picture, const QRect& within) {
     return found;
 }
 
+// Where the picture is light (a menu's background) within `area`.
+QRect LightArea(const QImage& picture, const QRect& area) {
+    QRect found;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            if (qRed(pixel) > 235 && qGreen(pixel) > 235 && qBlue(pixel) > 235)
+                found |= QRect(x, y, 1, 1);
+        }
+    return found;
+}
+
 void KeepScreenshot(const QImage& picture, const QString& name) {
     const QByteArray folder = qgetenv("ORVELLE_SCREENSHOTS");
     if (!folder.isEmpty())
@@ -294,7 +306,8 @@ TEST_P(WaylandDesktop, TheTrayMenuOpensFromThePanelAtTheIconWithItsFourItems) {
         m_session->click(window->rect.topLeft() + QPoint(578 - 23, 18));
     ASSERT_TRUE(waitUntil([&] { return !AgentView(kLoginWindowSize); }));
 
-    m_session->mouseMove(QPoint(10, 10));
+    // The pointer waits in the panel, so that only the menu changes above it.
+    m_session->mouseMove(QPoint(icon.left() - 60, icon.center().y()));
     QThread::msleep(300);
     const QImage before = m_session->screenshot();
     ASSERT_TRUE(m_session->click(icon.center(), 3));
@@ -303,9 +316,8 @@ TEST_P(WaylandDesktop, TheTrayMenuOpensFromThePanelAtTheIconWithItsFourItems) {
     ASSERT_TRUE(waitUntil(
         [&] {
             after = m_session->screenshot();
-            QRect changed = testenv::changedArea(before, after);
-            // The icon's own hover look is not the menu.
-            changed = changed.intersected(QRect(0, 0, after.width(), panel.top()));
+            // The light menu among what changed, not the pointer or the icon's hover look.
+            const QRect changed = LightArea(after, testenv::changedArea(before, after));
             const bool settled = !changed.isEmpty() && changed == menu && changed.height() > 40;
             menu = changed;
             return settled;
@@ -314,22 +326,25 @@ TEST_P(WaylandDesktop, TheTrayMenuOpensFromThePanelAtTheIconWithItsFourItems) {
         << "a menu opened";
     KeepScreenshot(after, GetParam() == Mode::Native ? QStringLiteral("wayland-tray-menu.png")
                                                      : QStringLiteral("xwayland-tray-menu.png"));
-    // Drawn by the panel at the icon: just above it, reaching to its column.
-    EXPECT_LE(menu.bottom(), panel.top());
+    // Drawn by the panel at the icon: down to the panel, over the icon's column.
     EXPECT_GE(menu.bottom(), panel.top() - 8);
     EXPECT_LE(menu.left(), icon.right());
-    EXPECT_GE(menu.right(), icon.left() - 200);
+    EXPECT_GE(menu.right(), icon.left() - 16);
 
-    const std::vector<testenv::ScreenTextLine> lines = testenv::readScreenText(after.copy(menu));
+    // Inside its rounded corners, the menu's own background alone.
+    const QRect items = menu.adjusted(4, 4, -4, -4);
+    const std::vector<testenv::ScreenTextLine> lines = testenv::readScreenText(after.copy(items));
     const QStringList texts = testenv::screenTexts(lines);
     const QStringList expected{QStringLiteral("로그인"), QStringLiteral("미르온 웹사이트 열기"),
                                QStringLiteral("미르캐드 실행"), QStringLiteral("끝내기")};
-    ASSERT_EQ(texts.size(), expected.size()) << texts.join(u'|').toStdString();
+    ASSERT_EQ(texts.size(), expected.size())
+        << texts.join(u'|').toStdString() << " in " << menu.width() << "x" << menu.height() << "+"
+        << menu.x() << "+" << menu.y();
     for (int i = 0; i < expected.size(); ++i)
         EXPECT_TRUE(testenv::readsAs(texts[i], expected[i])) << texts[i].toStdString();
 
     // Its last item ends the agent.
-    ASSERT_TRUE(m_session->click(menu.topLeft() + lines.back().box.center()));
+    ASSERT_TRUE(m_session->click(items.topLeft() + lines.back().box.center()));
     EXPECT_TRUE(m_agent->waitForFinished(10000)) << "끝내기 ends the agent";
     EXPECT_EQ(m_agent->exitCode(), 0);
 }
