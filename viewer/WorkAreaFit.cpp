@@ -10,6 +10,9 @@
 namespace {
 
 // Wayland tells a client no work area: Qt's available geometry is the whole screen there.
+// A panel (KDE's is 44 pixels high, GNOME's top bar 32) and a server-side title bar (about 30).
+constexpr int kUnknownPanelsHeight = 80;
+
 bool WorkAreaIsKnown() {
     return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
@@ -63,6 +66,11 @@ void WorkAreaFit::apply() {
         return;
     }
     QSize workArea = m_screen ? m_screen->availableGeometry().size() : QSize();
+    // Until a maximised size tells it, a Wayland desktop's panels and the compositor's title
+    // bar are taken to need what GNOME's and KDE's do: a compositor that tiles the window, or
+    // sizes it in any other way, then gets a window that fits.
+    if (!WorkAreaIsKnown() && !workArea.isEmpty())
+        workArea.setHeight(std::max(0, workArea.height() - kUnknownPanelsHeight));
     if (!m_maximisedSize.isEmpty())
         workArea = workArea.isEmpty() ? m_maximisedSize : workArea.boundedTo(m_maximisedSize);
     m_window->setMinimumSize(minimumFor(m_designedMinimum, workArea, frameMargins()));

@@ -15,7 +15,8 @@ class QWidget;
 //
 // Qt knows the work area only where the window system tells it (X11's _NET_WORKAREA); Wayland
 // tells a client none, and Qt takes the whole screen for it. A maximised window's outer size
-// is the work area there, so the least one seen since the window was shown bounds it too.
+// is the work area there, so the least one seen since the window was shown bounds it; before
+// one is seen, room for a panel and a title bar is left.
 class WorkAreaFit : public QObject {
 public:
     // Sets the minimum at once and follows the window from then on; parented to it.

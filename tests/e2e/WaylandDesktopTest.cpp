@@ -373,14 +373,25 @@ TEST(WaylandViewer, FillsTheWorkAreaOfA1280By768OutputWithItsStatusBarOnScreen) 
             for (const auto& view : session.viewsOf(viewer.processId()))
                 if (view.name == QStringLiteral("미르캐드"))
                     window = view;
-            return window && window->surface == window->rect.size();
+            return window && window->rect == session.workArea();
         },
         20000))
-        << "the viewer's window, drawn at the size the compositor gave it";
+        << "the viewer's window in the work area";
     EXPECT_EQ(window->shell.toStdString(), "xdg_shell");
-    EXPECT_EQ(window->rect, session.workArea());
-    QThread::msleep(1000);
-    const QImage screen = session.screenshot();
+    // Its status bar, with the cursor's coordinates, in the work area's last rows: the window
+    // was drawn at the size it was given, not taller.
+    const QRect statusBar(0, session.workArea().bottom() - 21, 300, 22);
+    QImage screen;
+    QString status;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            screen = session.screenshot();
+            status =
+                testenv::screenTexts(testenv::readScreenText(screen.copy(statusBar))).join(u' ');
+            return status.contains(QStringLiteral("0.0000"));
+        },
+        20000))
+        << "the status bar reads " << status.toStdString();
     KeepScreenshot(screen, QStringLiteral("wayland-viewer.png"));
     // Still running: no compositor ended it for a size it may not have.
     EXPECT_EQ(viewer.state(), QProcess::Running);
