@@ -94,7 +94,7 @@ WaylandSession::~WaylandSession() {
 }
 
 bool WaylandSession::isAvailable(QString* missing) {
-    for (const char* program : {"sway", "swaymsg", "Xwayland", "grim", "dbus-daemon"}) {
+    for (const char* program : {"sway", "swaymsg", "Xwayland", "grim", "waybar", "dbus-daemon"}) {
         if (QStandardPaths::findExecutable(QLatin1String(program)).isEmpty()) {
             if (missing)
                 *missing = QLatin1String(program);
