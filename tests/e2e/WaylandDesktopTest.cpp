@@ -106,6 +106,13 @@ protected:
         environment.insert(QStringLiteral("MIRUON_SERVICE_BASE_URL"),
                            QStringLiteral("http://127.0.0.1:%1").arg(m_server.port()));
         environment.insert(QStringLiteral("BROWSER"), QStringLiteral("true"));
+        // In a sanitizer build the agent is checked for leaks by the X11 lane: here Qt's D-Bus
+        // tray and its Wayland plugin keep allocations to the end that no program can free
+        // (the latter from a plugin unloaded by then, so no suppression can name them).
+        const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+        environment.insert(
+            QStringLiteral("ASAN_OPTIONS"),
+            (asan.isEmpty() ? QString() : asan + u':') + QStringLiteral("detect_leaks=0"));
         m_agent = std::make_unique<QProcess>();
         m_agent->setProcessEnvironment(environment);
         m_agent->setProcessChannelMode(QProcess::ForwardedChannels);
