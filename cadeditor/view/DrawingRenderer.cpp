@@ -12,6 +12,7 @@
 #include "cadeditor/document/HatchPatterns.h"
 #include "cadeditor/document/LinetypeScale.h"
 #include "cadeditor/document/TextMetrics.h"
+#include "cadeditor/view/GradientFill.h"
 #include "cadeditor/view/TextFonts.h"
 
 namespace cad {
@@ -676,7 +677,8 @@ void DrawingRenderer::drawShown(const Entity& e, const Placement& at, const Inhe
             return;
         case EntityType::Hatch:
             flushLines();
-            drawHatch(static_cast<const HatchEntity&>(e), m, strokeColor(e, inherited, color));
+            drawHatch(static_cast<const HatchEntity&>(e), m, strokeColor(e, inherited, color),
+                      isSelected(e, inherited));
             return;
         case EntityType::Solid: {
             flushLines();
@@ -1264,11 +1266,25 @@ void DrawingRenderer::drawMText(const MTextEntity& e, const QTransform& m, const
     m_penSet = false;
 }
 
-void DrawingRenderer::drawHatch(const HatchEntity& e, const QTransform& m, const QColor& color) {
-    const QPainterPath boundary = m.map(hatchBoundary(e));
+void DrawingRenderer::drawHatch(const HatchEntity& e, const QTransform& m, const QColor& color,
+                                bool selected) {
+    const QPainterPath world = hatchFillBoundary(e);
+    const QPainterPath boundary = m.map(world);
     m_painter.setPen(Qt::NoPen);
     m_penSet = false;
-    if (e.solid) {
+    if (e.gradient && !e.gradient->colors.empty() && !selected && !m_options.monochrome) {
+        const HatchGradient& g = *e.gradient;
+        const QColor first = gradientColor(g.colors[0], color);
+        const QColor second = g.colors.size() > 1 && !g.oneColor ? gradientColor(g.colors[1], color)
+                                                                 : tintedColor(first, g.tint);
+        QBrush brush = gradientBrush(g, world, first, second);
+        brush.setTransform(brush.transform() * m);
+        m_painter.setBrush(brush);
+        m_painter.drawPath(boundary);
+        m_painter.setBrush(Qt::NoBrush);
+        return;
+    }
+    if (e.solid || e.gradient) {
         m_painter.setBrush(color);
         m_painter.drawPath(boundary);
         m_painter.setBrush(Qt::NoBrush);
@@ -1279,13 +1295,17 @@ void DrawingRenderer::drawHatch(const HatchEntity& e, const QTransform& m, const
     m_painter.setClipPath(boundary, Qt::IntersectClip);
     QPen pen(color);
     pen.setCosmetic(true);
+    pen.setCapStyle(Qt::FlatCap);
     m_painter.setPen(pen);
     const QTransform inverse = m.inverted();
-    const QRectF visible = inverse.mapRect(boundary.boundingRect().intersected(m_deviceRect));
+    const QRectF shown = boundary.boundingRect().intersected(m_deviceRect);
+    const QRectF visible = inverse.mapRect(shown);
     // The hatch's own lines as the file gave them, or those of its named pattern.
     const bool own = !e.patternLines.empty();
     const std::vector<HatchPatternLine> lines =
         own ? e.patternLines : hatchPatternLines(e.pattern, e.patternScale, e.patternAngle);
+    // So many dashes that the hatch reads as a tint anyway.
+    constexpr double kMostDashes = 500000;
     for (HatchPatternLine line : lines) {
         {
             // The offset along and across the line, as the loop below steps.
@@ -1294,13 +1314,9 @@ void DrawingRenderer::drawHatch(const HatchEntity& e, const QTransform& m, const
                            -line.offset.x * sinA + line.offset.y * cosA};
         }
         const double spacing = std::abs(line.offset.y);
-        if (spacing * s < 3.0) {
-            // Lines closer than a few pixels read as a tint.
-            QColor tint = color;
-            tint.setAlphaF(0.35);
-            m_painter.fillPath(boundary, tint);
-            continue;
-        }
+        double period = 0.0;
+        for (double dash : line.dashes)
+            period += std::abs(dash);
         const double a = degToRad(line.angle);
         const Point2 d{std::cos(a), std::sin(a)}, n{-std::sin(a), std::cos(a)};
         const Point2 o = own ? line.origin : line.origin + e.origin;
@@ -1313,35 +1329,52 @@ void DrawingRenderer::drawHatch(const HatchEntity& e, const QTransform& m, const
             tMin = std::min(tMin, px * d.x + py * d.y);
             tMax = std::max(tMax, px * d.x + py * d.y);
         }
-        const double firstLine = std::floor(nMin / spacing), lastLine = std::ceil(nMax / spacing);
-        if (!(lastLine - firstLine <= 5000))
+        // Line k lies k offsets across, on whichever side the offset points.
+        const double across = line.offset.y;
+        const double firstLine = std::floor(std::min(nMin / across, nMax / across)),
+                     lastLine = std::ceil(std::max(nMin / across, nMax / across));
+        const double dashes = period > 0 ? (lastLine - firstLine) * (tMax - tMin) / period : 0;
+        if (spacing * s < 3.0 || !(lastLine - firstLine <= 5000) || !(dashes <= kMostDashes)) {
+            // Lines closer than a few pixels read as a tint.
+            QColor tint = color;
+            tint.setAlphaF(0.35);
+            m_painter.fillPath(boundary, tint);
             continue;
-        const long first = static_cast<long>(firstLine), last = static_cast<long>(lastLine);
-        if (last - first > 5000)
-            continue;
-        double dashTotal = 0.0;
-        for (double dash : line.dashes)
-            dashTotal += std::abs(dash);
-        QPen linePen = pen;
-        if (!line.dashes.empty() && dashTotal * s > 4.0) {
-            QList<qreal> pattern;
-            for (double dash : line.dashes)
-                pattern.append(std::max(1.0, std::abs(dash) * s));
-            if (pattern.size() % 2)
-                pattern.append(1.0);
-            linePen.setDashPattern(pattern);
         }
-        m_painter.setPen(linePen);
+        const long first = static_cast<long>(firstLine), last = static_cast<long>(lastLine);
+        // Dashes in device units, each line's pattern starting at its own base point.
+        std::vector<LinePattern::Element> elements;
+        for (double dash : line.dashes)
+            elements.push_back({dash * s, false});
+        const LinePattern pattern(std::move(elements), 3.0);
+        const LinePattern::Output out{&m_lines, &m_curves, nullptr, 1.0};
         for (long k = first; k <= last; ++k) {
             const double shift = k * line.offset.x;
-            const Point2 base = o + n * (k * (line.offset.y >= 0 ? spacing : -spacing)) + d * shift;
-            const double t0 = tMin - std::abs(shift) - dashTotal,
-                         t1 = tMax + std::abs(shift) + dashTotal;
-            m_painter.drawLine(m.map(QPointF(base.x + d.x * t0, base.y + d.y * t0)),
-                               m.map(QPointF(base.x + d.x * t1, base.y + d.y * t1)));
+            const Point2 base = o + n * (k * across) + d * shift;
+            double t0 = tMin - shift, t1 = tMax - shift;
+            if (!pattern.isEmpty()) {
+                t0 = std::floor(t0 / period) * period;
+                t1 = std::max(t1, t0 + period);
+            }
+            const QPointF ends[2] = {m.map(QPointF(base.x + d.x * t0, base.y + d.y * t0)),
+                                     m.map(QPointF(base.x + d.x * t1, base.y + d.y * t1))};
+            if (pattern.isEmpty() || !pattern.lay(ends, 2, true, shown, out))
+                m_lines.emplace_back(ends[0], ends[1]);
+            if (m_lines.size() >= 4096)
+                flushLines();
         }
+        flushLines();
     }
     m_painter.restore();
+    m_penSet = false;
+}
+
+QColor DrawingRenderer::gradientColor(const EntityColor& c, const QColor& entity) const {
+    if (c.hasTrueColor)
+        return QColor(shownRgb(c.rgb));
+    if (c.index >= 1 && c.index <= 255)
+        return QColor(m_paletteShown[c.index]);
+    return entity;
 }
 
 void DrawingRenderer::drawViewport(const ViewportEntity& e, const QTransform& m, int depth) {

@@ -97,7 +97,8 @@ private:
     bool drawUprightText(const QString& text, QFont font, Point2 baseline, double emHeight,
                          double rotation, double widthFactor, double oblique, const QTransform& m,
                          const QColor& color);
-    void drawHatch(const HatchEntity& e, const QTransform& m, const QColor& color);
+    void drawHatch(const HatchEntity& e, const QTransform& m, const QColor& color, bool selected);
+    QColor gradientColor(const EntityColor& c, const QColor& entity) const;
     void drawImage(const ImageEntity& e, const QTransform& m, const QColor& color);
     void drawViewport(const ViewportEntity& e, const QTransform& m, int depth);
     void drawPolyline(const PolylineEntity& e, const QTransform& m, const LinePattern* pattern,
