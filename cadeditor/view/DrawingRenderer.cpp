@@ -895,11 +895,6 @@ void DrawingRenderer::drawMarks(const QColor& color) {
         double rotation = drawableAngle(element.rotation);
         if (!(element.flags & 1))
             rotation += std::atan2(along.y, along.x) * 180.0 / kPi;
-        if (element.flags & 8) {  // upright: never upside down
-            const double turned = std::fmod(rotation + 360.0, 360.0);
-            if (turned > 90.0 && turned <= 270.0)
-                rotation += 180.0;
-        }
         if (element.hasText()) {
             texts.push_back({&element, at, rotation});
             continue;
@@ -952,9 +947,21 @@ void DrawingRenderer::drawPolyline(const PolylineEntity& e, const QTransform& m,
         widths = widths || start > 0 || end > 0;
     const double s = linearScale(m);
     if (widths) {
-        // Wide segments as filled outlines, so their width follows the zoom.
+        // Wide segments as filled outlines, so their width follows the zoom. A pattern starts
+        // again on each of them (it never runs on round tapered segments).
         flushLines();
         const QColor c = m_pen.color();
+        std::vector<QLineF> dashes;
+        QPainterPath bends;
+        auto laid = [&](const QPolygonF& device) {
+            dashes.clear();
+            bends.clear();
+            const double margin = pattern ? pattern->period() : 0;
+            return pattern &&
+                   pattern->lay(device.constData(), static_cast<int>(device.size()), false,
+                                m_deviceRect.adjusted(-margin, -margin, margin, margin),
+                                {&dashes, &bends, nullptr, 1.0});
+        };
         const size_t n = e.vertices.size();
         const size_t segments = e.closed ? n : (n ? n - 1 : 0);
         for (size_t i = 0; i < segments; ++i) {
@@ -977,22 +984,43 @@ void DrawingRenderer::drawPolyline(const PolylineEntity& e, const QTransform& m,
                 } else {
                     path.lineTo(b.p.x, b.p.y);
                 }
-                m_painter.drawPath(m.map(path));
+                const QPainterPath device = m.map(path);
+                const QList<QPolygonF> pieces = device.toSubpathPolygons();
+                if (pieces.size() == 1 && laid(pieces.front())) {
+                    m_painter.drawLines(dashes.data(), static_cast<int>(dashes.size()));
+                    m_painter.drawPath(bends);
+                } else {
+                    m_painter.drawPath(device);
+                }
                 continue;
             }
             const double dx = b.p.x - a.p.x, dy = b.p.y - a.p.y, len = std::hypot(dx, dy);
             if (len == 0)
                 continue;
             const double nx = -dy / len, ny = dx / len;
-            const QPointF quad[4] = {m.map(QPointF(a.p.x + nx * w0 / 2, a.p.y + ny * w0 / 2)),
-                                     m.map(QPointF(b.p.x + nx * w1 / 2, b.p.y + ny * w1 / 2)),
-                                     m.map(QPointF(b.p.x - nx * w1 / 2, b.p.y - ny * w1 / 2)),
-                                     m.map(QPointF(a.p.x - nx * w0 / 2, a.p.y - ny * w0 / 2))};
             m_painter.setPen(Qt::NoPen);
             m_painter.setBrush(c);
-            m_painter.drawPolygon(quad, 4);
-            m_painter.setBrush(Qt::NoBrush);
             m_penSet = false;
+            // The outline from t0 to t1 along the segment, its width tapering as it does.
+            auto fill = [&](double t0, double t1) {
+                const Point2 p0 = a.p + (b.p - a.p) * t0, p1 = a.p + (b.p - a.p) * t1;
+                const double v0 = (w0 + (w1 - w0) * t0) / 2, v1 = (w0 + (w1 - w0) * t1) / 2;
+                const QPointF quad[4] = {m.map(QPointF(p0.x + nx * v0, p0.y + ny * v0)),
+                                         m.map(QPointF(p1.x + nx * v1, p1.y + ny * v1)),
+                                         m.map(QPointF(p1.x - nx * v1, p1.y - ny * v1)),
+                                         m.map(QPointF(p0.x - nx * v0, p0.y - ny * v0))};
+                m_painter.drawPolygon(quad, 4);
+            };
+            const QPointF from = m.map(QPointF(a.p.x, a.p.y)), to = m.map(QPointF(b.p.x, b.p.y));
+            const double deviceLength = std::hypot(to.x() - from.x(), to.y() - from.y());
+            if (deviceLength > 0 && laid(QPolygonF({from, to}))) {
+                for (const QLineF& dash : dashes)
+                    fill(QLineF(from, dash.p1()).length() / deviceLength,
+                         QLineF(from, dash.p2()).length() / deviceLength);
+            } else {
+                fill(0.0, 1.0);
+            }
+            m_painter.setBrush(Qt::NoBrush);
         }
         return;
     }

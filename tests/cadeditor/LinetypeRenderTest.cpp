@@ -168,6 +168,35 @@ TEST(cadLinetypes, APolylinesPatternRestartsAtEachVertexUnlessItRunsOn) {
     }
 }
 
+// A wide polyline's dashes are as wide as it is, tapering with it.
+TEST(cadLinetypes, AWidePolylineIsDashedAtItsWidth) {
+    Drawing d;
+    d.entities = groups({{0, "LWPOLYLINE"},
+                         {8, "0"},
+                         {6, "DASHED"},
+                         {90, "2"},
+                         {70, "0"},
+                         {10, "-15"},
+                         {20, "0"},
+                         {40, "1"},
+                         {41, "3"},
+                         {10, "15"},
+                         {20, "0"}});
+    auto document = read(d);
+    const QImage image = frame(*document, 10);
+    EXPECT_GE(gapCount(image, row(0, 10), 60, 340), 30);
+    // 1 unit wide at the start, 3 at the end, on a dash near each.
+    auto height = [&](double x) {
+        int inked = 0;
+        const int column = static_cast<int>(kWidth / 2 + x * 10);
+        for (int y = 0; y < kHeight; ++y)
+            inked += qGray(image.pixel(column, y)) > 100;
+        return inked;
+    };
+    EXPECT_NEAR(height(-14.9), 10, 2);
+    EXPECT_NEAR(height(14.9), 30, 2);
+}
+
 // What a member draws takes the drawing's settings for new entities: $CELTSCALE for its
 // pattern's scale, $PLINEGEN for whether a polyline's pattern runs on round its vertices.
 TEST(cadLinetypes, NewEntitiesTakeTheDrawingsLineSettings) {
