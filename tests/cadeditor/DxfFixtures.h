@@ -28,8 +28,8 @@ struct Drawing {
     std::string linetypes;  // LTYPE records beside CONTINUOUS and DASHED (.5 -.25)
     std::string styles;     // a STYLE table, whole
     std::string layers;     // LAYER records
-    std::string tables;  // whole TABLE ... ENDTAB sections after the layers (DIMSTYLE, ...)
-    std::string blocks;  // BLOCK ... ENDBLK
+    std::string tables;     // whole TABLE ... ENDTAB sections after the layers (DIMSTYLE, ...)
+    std::string blocks;     // BLOCK ... ENDBLK
     std::string entities;
     std::string objects;
     std::string build() const;
