@@ -1,13 +1,14 @@
 #include "viewer/Startup.h"
 
 #include <QApplication>
-#include <QFile>
+#include <cstdio>
 #include <memory>
 
 #include "viewer/ConvertForm.h"
 #include "viewer/FileOpenedNotice.h"
 #include "viewer/ForceForeground.h"
 #include "viewer/QtTranslation.h"
+#include "viewer/ViewerArguments.h"
 #include "viewer/ViewerLog.h"
 #include "viewer/frmMiruonCAD.h"
 #include "viewer/instances/AppInstances.h"
@@ -16,11 +17,9 @@ namespace {
 
 const QString kProgramName = QStringLiteral("mrcad");
 
-QStringList parametersOf(int argc, char** argv) {
-    QStringList parameters;
-    for (int i = 1; i < argc; ++i)
-        parameters.append(QFile::decodeName(argv[i]));
-    return parameters;
+void say(FILE* stream, const QString& text) {
+    std::fputs((text + u'\n').toLocal8Bit().constData(), stream);
+    std::fflush(stream);
 }
 
 int runMainWindow(const QStringList& parameters, AppInstances& instances) {
@@ -42,7 +41,20 @@ int runConversion(const QStringList& parameters) {
 }  // namespace
 
 int RunViewer(int argc, char** argv) {
-    const QStringList parameters = parametersOf(argc, argv);
+    const ViewerArguments arguments = ParseViewerArguments(argc, argv);
+    if (arguments.help || arguments.version) {
+        say(stdout, arguments.help ? ViewerHelpText() : ViewerVersionLine());
+        return 0;
+    }
+    if (!HasGraphicalSession()) {
+        say(stderr, NoGraphicalSessionText());
+        return 1;
+    }
+    // A conversion runs here, so its paths stay as given; a drawing for the main window may be
+    // handed to an instance started in another folder.
+    const QStringList parameters = arguments.parameters.size() == 2
+                                       ? arguments.parameters
+                                       : AbsoluteParameters(arguments.parameters);
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
     QApplication::setApplicationName(kProgramName);
