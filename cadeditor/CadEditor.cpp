@@ -276,6 +276,10 @@ void CadEditor::registerCommands() {
             *flag = call.state.value_or(!*flag);
             return ok();
         });
+    c.add(QStringLiteral("ConfineToDrawingFolder"), [this, ok](const CommandCall& call) {
+        m_confineFiles = call.state.value_or(!m_confineFiles);
+        return ok();
+    });
     c.add(QStringLiteral("GetCommandStatus"),
           [this](const CommandCall& call) { return getStatus(call); });
 
@@ -418,6 +422,8 @@ CommandResult CadEditor::getStatus(const CommandCall& call) {
         return CommandResult::success(onOff(m_chrome->chromeHidden(name.mid(4))));
     if (name.compare(QLatin1String("Blackbackground"), Qt::CaseInsensitive) == 0)
         return CommandResult::success(onOff(m_view->isBlackBackground()));
+    if (name.compare(QLatin1String("ConfineToDrawingFolder"), Qt::CaseInsensitive) == 0)
+        return CommandResult::success(onOff(m_confineFiles));
     return CommandResult::failure(
         QStringLiteral("GetCommandStatus: '%1'에는 켜고 끄는 상태가 없습니다").arg(name));
 }
@@ -450,6 +456,7 @@ CommandResult CadEditor::newDrawing() {
     m_selection->clear();
     Document empty;
     m_document->takeContents(empty);
+    m_document->externalFiles() = ExternalFiles();
     m_undoStack->clear();
     m_document->setModified(false);
     setFileName(QString());
@@ -461,12 +468,16 @@ CommandResult CadEditor::load(const QString& fileName) {
         return CommandResult::success(QStringLiteral("cancelled"));
     QString error;
     QStringList notes;
-    std::unique_ptr<Document> loaded = DxfReader::readFile(fileName, &error, &notes);
+    ExternalFiles files;
+    if (m_confineFiles)
+        files.confineTo(QFileInfo(fileName).absolutePath());
+    std::unique_ptr<Document> loaded = DxfReader::readFile(fileName, &error, &notes, &files);
     if (!loaded)
         return CommandResult::failure(error);
     m_tools->cancel();
     m_selection->clear();
     setFileName(QFileInfo(fileName).absoluteFilePath());
+    m_document->externalFiles() = files;
     m_document->takeContents(*loaded);
     m_undoStack->clear();
     m_document->setModified(false);
@@ -504,9 +515,13 @@ CommandResult CadEditor::save(const QString& fileName, const ExportParams* param
                 : params->format;
         if (format == QLatin1String(".pdf") || format == QLatin1String("pdf")) {
             QString error;
+            m_document->externalFiles().takeNotes();
             if (!PdfExporter::exportFile(*m_document, *params, m_view->space(), &error))
                 return CommandResult::failure(error);
-            return CommandResult::success();
+            // The pictures left out of the pages.
+            CommandResult result = CommandResult::success();
+            result.notes = m_document->externalFiles().takeNotes();
+            return result;
         }
         if (format == QLatin1String(".dxf") || format == QLatin1String("dxf"))
             return saveDxf(params->fileName);

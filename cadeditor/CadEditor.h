@@ -141,6 +141,8 @@ private:
     SaveQuestion m_askToSave;
     PictureChooser m_choosePicture;
     QString m_lastToolWord;  // what Enter at an empty prompt repeats
+    // Drawings loaded read pictures and references only from their own folder and below.
+    bool m_confineFiles = false;
 };
 
 }  // namespace cad
