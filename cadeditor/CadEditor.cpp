@@ -21,6 +21,7 @@
 #include "cadeditor/output/PrintService.h"
 #include "cadeditor/panels/CommandLinePanel.h"
 #include "cadeditor/panels/EditorChrome.h"
+#include "cadeditor/panels/TypingRouter.h"
 #include "cadeditor/tools/Clipboard.h"
 #include "cadeditor/tools/Selection.h"
 #include "cadeditor/tools/SnapSettings.h"
@@ -149,13 +150,18 @@ CadEditor::CadEditor(QWidget* parent)
             [this](double x, double y) { m_chrome->showCursor(x, y); });
     connect(m_view, &CadView::deleteRequested, this,
             [this] { runCommand(QStringLiteral("Delete")); });
-    connect(m_view, &CadView::commandRequested, this, [this](const QString& word) {
+    const auto editingKey = [this](const QString& word) {
         // The keys cut and copy what is selected, as a host's actions do; without a selection
         // they ask for nothing, like Delete.
         const bool onSelection = word == QLatin1String("Cut") || word == QLatin1String("Copy");
         if (!onSelection || !m_selection->sortedIds().empty())
             runCommand(word);
-    });
+    };
+    connect(m_view, &CadView::commandRequested, this, editingKey);
+    m_typing = std::make_unique<TypingRouter>(*this, *m_view, m_chrome->commandLine());
+    connect(m_typing.get(), &TypingRouter::commandRequested, this, editingKey);
+    connect(m_typing.get(), &TypingRouter::cancelRequested, this, [this] { m_tools->cancel(); });
+    setFocusProxy(m_view);
     connect(m_view, &CadView::selectAllRequested, this,
             [this] { runCommand(QStringLiteral("Selectall")); });
     connect(m_selection.get(), &Selection::changed, this, [this](int count) {
@@ -185,6 +191,7 @@ CadEditor::CadEditor(QWidget* parent)
 
 CadEditor::~CadEditor() {
     // The view and the chrome's panels watch the document: they go first.
+    m_typing.reset();
     m_tools.reset();
     m_chrome.reset();  // with its window, the view
     m_view = nullptr;

@@ -53,6 +53,7 @@ struct CommandCall;
 struct CommandResult;
 struct ExportParams;
 class EditorChrome;
+class TypingRouter;
 
 class CadEditor : public QWidget {
     Q_OBJECT
@@ -131,6 +132,7 @@ private:
     CadView* m_view = nullptr;
     std::unique_ptr<ToolManager> m_tools;
     std::unique_ptr<EditorChrome> m_chrome;
+    std::unique_ptr<TypingRouter> m_typing;
     QString m_fileName;
     bool m_failed = false;
     QString m_error;
