@@ -186,6 +186,9 @@ CadEditor::CadEditor(QWidget* parent)
             });
     connect(m_undoStack.get(), &QUndoStack::cleanChanged, this,
             [this](bool clean) { m_document->setModified(!clean); });
+    connect(m_document.get(), &Document::modifiedChanged, this, &CadEditor::modificationChanged);
+    m_chrome->setPanelListener(
+        [this](const QString& name, bool on) { emit panelChanged(name, on); });
     registerCommands();
 }
 
@@ -200,6 +203,10 @@ CadEditor::~CadEditor() {
 
 CommandLinePanel& CadEditor::commandLine() {
     return m_chrome->commandLine();
+}
+
+bool CadEditor::isModified() const {
+    return m_document->modified();
 }
 
 bool CadEditor::isPanelOn(const QString& name) const {
@@ -453,6 +460,7 @@ bool CadEditor::maySave() {
 void CadEditor::setFileName(const QString& fileName) {
     m_fileName = fileName;
     m_document->setFileName(fileName);
+    m_chrome->documentRenamed();
     emit fileNameChanged(fileName);
 }
 

@@ -97,9 +97,16 @@ public:
     // What the drawing tools remember (fillet radius, hatch pattern, text height, ...).
     ToolSettings& toolSettings() { return *m_toolSettings; }
 
+    // Whether the drawing has changes not saved (undoing back to the saved drawing clears it).
+    bool isModified() const;
+
 signals:
     void OnProcess(const QString& xml);
     void fileNameChanged(const QString& fileName);
+    void modificationChanged(bool modified);
+    // A panel switched on or off, by its command or by its own close button; `name` as its
+    // command spells it ("Explorer", "Commandline", "Layers", "Properties", "Favorites").
+    void panelChanged(const QString& name, bool on);
 
 private:
     class Handler;
