@@ -365,6 +365,15 @@ void CadEditor::registerCommands() {
         m_view->zoomExtents();
         return ok();
     });
+    c.add(QStringLiteral("ZoomPrevious"), [this, ok](const CommandCall&) {
+        if (!m_view->zoomPrevious())
+            m_chrome->showMessage(QStringLiteral("이전 화면이 없습니다"));
+        return ok();
+    });
+    c.add(QStringLiteral("Regen"), [this, ok](const CommandCall&) {
+        m_view->regenerate();
+        return ok();
+    });
     for (const ToolWord& tool : toolCatalog())
         c.add(tool.word,
               [this, tool](const CommandCall&) { return startTool(tool.word, tool.make()); });
