@@ -4,7 +4,6 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QUndoStack>
@@ -21,6 +20,7 @@
 #include "cadeditor/output/PrintService.h"
 #include "cadeditor/panels/CommandLinePanel.h"
 #include "cadeditor/panels/EditorChrome.h"
+#include "cadeditor/panels/FileDialogs.h"
 #include "cadeditor/panels/TypingRouter.h"
 #include "cadeditor/tools/Clipboard.h"
 #include "cadeditor/tools/Selection.h"
@@ -129,16 +129,17 @@ CadEditor::CadEditor(QWidget* parent)
     });
     connect(m_tools.get(), &ToolManager::repeatRequested, this, [this] { runCommand(QString()); });
     m_choosePicture = [this] {
-        return QFileDialog::getOpenFileName(
-            this, QStringLiteral("그림 삽입"), QFileInfo(m_fileName).absolutePath(),
-            QStringLiteral("그림 (*.png *.jpg *.jpeg *.bmp *.gif *.tif *.tiff);;모든 파일 (*)"));
+        return chooseFile(
+            this, QStringLiteral("그림 삽입"), dialogFolder(),
+            QStringLiteral("그림 (*.png *.jpg *.jpeg *.bmp *.gif *.tif *.tiff);;모든 파일 (*)"),
+            false);
     };
     m_chooseFile = [this](bool save) {
-        return save ? QFileDialog::getSaveFileName(this, QStringLiteral("다른 이름으로 저장"),
-                                                   dxfNameFor(m_fileName), kDxfFilter)
-                    : QFileDialog::getOpenFileName(this, QStringLiteral("도면 열기"),
-                                                   QFileInfo(m_fileName).absolutePath(),
-                                                   kOpenFilter);
+        return save ? chooseFile(this, QStringLiteral("다른 이름으로 저장"),
+                                 m_fileName.isEmpty() ? dialogFolder() : dxfNameFor(m_fileName),
+                                 kDxfFilter, true)
+                    : chooseFile(this, QStringLiteral("도면 열기"), dialogFolder(), kOpenFilter,
+                                 false);
     };
     m_askToSave = [this](const QString& text) {
         return QMessageBox::question(this, QStringLiteral("미르캐드"), text,
@@ -203,6 +204,20 @@ CadEditor::~CadEditor() {
 
 CommandLinePanel& CadEditor::commandLine() {
     return m_chrome->commandLine();
+}
+
+QString CadEditor::dialogFolder() const {
+    if (!m_fileName.isEmpty())
+        return QFileInfo(m_fileName).absolutePath();
+    return m_startFolder;
+}
+
+QByteArray CadEditor::panelLayout() const {
+    return m_chrome->layout();
+}
+
+bool CadEditor::restorePanelLayout(const QByteArray& layout) {
+    return m_chrome->restoreLayout(layout);
 }
 
 bool CadEditor::isModified() const {

@@ -125,6 +125,9 @@ EditorChrome::EditorChrome(QWidget* host, CadView* view, Document& document, Sel
            QStringLiteral("Blackbackground"));
     action(m_sysButtons, QStyle::SP_DialogCloseButton, QStringLiteral("도면 닫기"),
            QStringLiteral("Close"));
+    m_menuBar->setObjectName(QStringLiteral("menuButtons"));
+    m_quickAccess->setObjectName(QStringLiteral("quickAccess"));
+    m_sysButtons->setObjectName(QStringLiteral("sysButtons"));
     for (QToolBar* bar : {m_menuBar, m_quickAccess, m_sysButtons}) {
         bar->setMovable(false);
         bar->setFloatable(false);
@@ -215,6 +218,18 @@ void EditorChrome::setPanel(const QString& name, bool on) {
         dock->second->raise();
     if (m_panelListener)
         m_panelListener(panelWord(name), on);
+}
+
+QByteArray EditorChrome::layout() const {
+    return m_window->saveState();
+}
+
+bool EditorChrome::restoreLayout(const QByteArray& layout) {
+    m_applying = true;
+    const bool restored = m_window->restoreState(layout);
+    m_applying = false;
+    apply();
+    return restored;
 }
 
 void EditorChrome::documentRenamed() {

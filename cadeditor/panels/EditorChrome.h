@@ -41,6 +41,9 @@ public:
     }
     // The drawing's file name changed (saved under another name): the Explorer shows it.
     void documentRenamed();
+    // The docks' places and sizes; restored, the panels switched on stay the ones shown.
+    QByteArray layout() const;
+    bool restoreLayout(const QByteArray& layout);
     bool chromeHidden(const QString& name) const;
     void setChromeHidden(const QString& name, bool hidden);
 

@@ -4,16 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include "cadeditor/envelope/CommandResult.h"
 #include "cadeditor/panels/ExplorerPanel.h"
+#include "cadeditor/panels/FileDialogs.h"
 #include "cadeditor/panels/PropertiesPanel.h"
 #include "tests/cadeditor/EditorHarness.h"
 #include "tests/common/EventWait.h"
+#include "tests/common/TestEnvironment.h"
 
 using namespace harness;
 
@@ -90,4 +96,43 @@ TEST(cadPanels, APanelClosedByItsOwnButtonIsReportedOff) {
     editor.ProcessXML(commands(QStringLiteral("Explorer")));
     EXPECT_TRUE(dock->isVisible());
     EXPECT_EQ(changes.takeFirst(), (QList<QVariant>{QStringLiteral("Explorer"), true}));
+}
+
+// The control's file dialog tells each file's kind in Korean, and its columns are as wide as
+// what they show: no "Folder", no text cut short.
+TEST(cadPanels, TheFileDialogNamesKindsInKoreanInColumnsThatFitThem) {
+    QTemporaryDir folder;
+    QDir(folder.path()).mkpath(QStringLiteral("현장 사진"));
+    testenv::writeFile(folder.filePath(QStringLiteral("1층 평면도 (최종 수정본).dxf")), "0\nEOF\n");
+    testenv::writeFile(folder.filePath(QStringLiteral("site.dwg")), "AC1032");
+    QStringList kinds;
+    QString cutShort;
+    QTimer inspect;
+    QObject::connect(&inspect, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* details =
+            dialog ? dialog->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
+        if (!details || details->model()->rowCount(details->rootIndex()) < 3)
+            return;
+        testenv::pumpEvents(200);
+        const QAbstractItemModel* model = details->model();
+        for (int row = 0; row < model->rowCount(details->rootIndex()); ++row) {
+            kinds << model->index(row, 2, details->rootIndex()).data().toString();
+            for (int column = 1; column < 4; ++column) {
+                const QModelIndex cell = model->index(row, column, details->rootIndex());
+                const int needed = details->fontMetrics().horizontalAdvance(cell.data().toString());
+                if (!details->isColumnHidden(column) && details->columnWidth(column) < needed)
+                    cutShort += cell.data().toString() + u' ';
+            }
+        }
+        dialog->reject();
+    });
+    inspect.start(50);
+    EXPECT_EQ(
+        cad::chooseFile(nullptr, QStringLiteral("도면 열기"), folder.path(), QString(), false),
+        QString());
+    kinds.sort();
+    EXPECT_EQ(kinds, (QStringList{QStringLiteral("DWG 도면"), QStringLiteral("DXF 도면"),
+                                  QStringLiteral("폴더")}));
+    EXPECT_TRUE(cutShort.isEmpty()) << cutShort.toStdString();
 }
