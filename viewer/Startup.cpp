@@ -1,8 +1,11 @@
 #include "viewer/Startup.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <cstdio>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "viewer/ConvertForm.h"
 #include "viewer/FileOpenedNotice.h"
@@ -16,6 +19,39 @@
 namespace {
 
 const QString kProgramName = QStringLiteral("mrcad");
+
+// Qt's file dialog dates and sizes its files in the system's formats: Korean as the rest of
+// the program, unless the member's own settings name every category (LC_ALL). Qt reads the
+// locale once, when the application is made; the programs the viewer starts get the member's
+// environment back.
+class KoreanSystemLocale {
+public:
+    KoreanSystemLocale() {
+        if (!qEnvironmentVariableIsEmpty("LC_ALL"))
+            return;
+        for (const char* category : {"LC_MESSAGES", "LC_TIME", "LC_NUMERIC"}) {
+            const QByteArray set = qgetenv(category);
+            if ((set.isEmpty() ? qgetenv("LANG") : set).startsWith("ko"))
+                continue;
+            m_changed.push_back({category, set});
+            qputenv(category, "ko_KR.UTF-8");
+        }
+    }
+    // Once Qt has read it.
+    void restore() {
+        (void)QLocale::system().name();
+        for (const auto& [category, value] : m_changed) {
+            if (value.isEmpty())
+                qunsetenv(category);
+            else
+                qputenv(category, value);
+        }
+        m_changed.clear();
+    }
+
+private:
+    std::vector<std::pair<const char*, QByteArray>> m_changed;
+};
 
 void say(FILE* stream, const QString& text) {
     std::fputs((text + u'\n').toLocal8Bit().constData(), stream);
@@ -55,10 +91,14 @@ int RunViewer(int argc, char** argv) {
     const QStringList parameters = arguments.parameters.size() == 2
                                        ? arguments.parameters
                                        : AbsoluteParameters(arguments.parameters);
+    KoreanSystemLocale korean;
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
+    korean.restore();
     QApplication::setApplicationName(kProgramName);
     installQtTranslation(application);
+    // Korean throughout, dates and numbers of Qt's own dialogs too, whatever the system's locale.
+    QLocale::setDefault(QLocale(QLocale::Korean, QLocale::SouthKorea));
 
     std::unique_ptr<AppInstances> instances;
     if (parameters.size() != 2) {
