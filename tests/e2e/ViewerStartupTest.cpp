@@ -40,12 +40,15 @@ protected:
         return viewers.start(QStringLiteral(MRCAD_PATH), arguments, environment);
     }
 
-    // The process's window with the given caption, once the window manager manages it.
+    // The process's window with the given caption (the main window's followed by the name of
+    // the drawing it shows), once the window manager manages it.
     quint32 windowOf(const QProcess& viewer, const QString& caption = kCaption) {
         quint32 found = 0;
         waitUntil([&] {
             for (const quint32 window : session.windowsOf(viewer.processId())) {
-                if (session.windowName(window) == caption)
+                const QString name = session.windowName(window);
+                if (name == caption ||
+                    (caption == kCaption && name.startsWith(kCaption + QStringLiteral(" - "))))
                     found = window;
             }
             return found != 0;
