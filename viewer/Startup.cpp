@@ -83,7 +83,7 @@ int RunViewer(int argc, char** argv) {
         return 0;
     }
     if (!HasGraphicalSession()) {
-        say(stderr, NoGraphicalSessionText());
+        say(stderr, NoGraphicalSessionText(arguments.parameters.size() == 2));
         return 1;
     }
     // A conversion runs here, so its paths stay as given; a drawing for the main window may be

@@ -82,8 +82,10 @@ bool HasGraphicalSession() {
            !qgetenv("WAYLAND_DISPLAY").isEmpty();
 }
 
-QString NoGraphicalSessionText() {
+QString NoGraphicalSessionText(bool conversion) {
     return QStringLiteral(
-        "mrcad needs a graphical desktop session, and neither DISPLAY nor WAYLAND_DISPLAY is "
-        "set.");
+               "mrcad needs a graphical desktop session, and neither DISPLAY nor WAYLAND_DISPLAY "
+               "is set.") +
+           (conversion ? QStringLiteral(" mrcad-convert converts drawings without one.")
+                       : QString());
 }

@@ -28,5 +28,6 @@ QString ViewerVersionLine();
 // QT_QPA_PLATFORM names a platform that needs neither (offscreen, minimal, ...). Without one,
 // Qt would abort with its own text.
 bool HasGraphicalSession();
-// The line said on standard error without one.
-QString NoGraphicalSessionText();
+// The line said on standard error without one; for a conversion it names the converter that
+// needs none.
+QString NoGraphicalSessionText(bool conversion);

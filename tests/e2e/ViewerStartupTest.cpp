@@ -312,7 +312,11 @@ TEST(ViewerCommandLine, HelpVersionAndNoDisplayAnswerInWords) {
          {}},
         {{}, nullptr, 1, {}, noDisplay},
         {{drawing}, nullptr, 1, {}, noDisplay},
-        {{drawing, testenv::root() + QStringLiteral("/plan.pdf")}, nullptr, 1, {}, noDisplay},
+        {{drawing, testenv::root() + QStringLiteral("/plan.pdf")},
+         nullptr,
+         1,
+         {},
+         noDisplay.chopped(1) + QStringLiteral(" mrcad-convert converts drawings without one.\n")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString() + " on " +
