@@ -87,6 +87,7 @@ std::optional<QByteArray> ExternalFiles::read(const QString& path, qint64 limit)
 
 QStringList ExternalFiles::takeNotes() const {
     const std::lock_guard lock(m_mutex);
+    m_noted.clear();
     return std::exchange(m_notes, {});
 }
 

@@ -36,7 +36,8 @@ public:
     // The bytes of `path` when it may be read and is a regular file of at most `limit` bytes.
     std::optional<QByteArray> read(const QString& path, qint64 limit) const;
 
-    // The notes gathered since the last call; they are forgotten.
+    // The notes gathered since the last call, each file once; they are forgotten, so a file
+    // refused again is noted again.
     QStringList takeNotes() const;
 
 private:

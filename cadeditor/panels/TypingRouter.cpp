@@ -97,10 +97,10 @@ bool TypingRouter::eventFilter(QObject* watched, QEvent* event) {
         emit cancelRequested();
         return true;
     }
-    return routeKey(widget, key);
+    return routeKey(key);
 }
 
-bool TypingRouter::routeKey(QWidget*, QKeyEvent* key) {
+bool TypingRouter::routeKey(QKeyEvent* key) {
     if (!isTyping(key))
         return false;
     QLineEdit* line = m_commandLine.lineEdit();

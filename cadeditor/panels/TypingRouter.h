@@ -33,7 +33,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool routeKey(QWidget* widget, QKeyEvent* key);
+    bool routeKey(QKeyEvent* key);
     QWidget& m_editor;
     CadView& m_view;
     CommandLinePanel& m_commandLine;
