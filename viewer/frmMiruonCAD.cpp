@@ -91,7 +91,8 @@ TfrmMiruonCAD::TfrmMiruonCAD(const QStringList& parameters, AppInstances* instan
 
 TfrmMiruonCAD::~TfrmMiruonCAD() {
     // The control goes first, so that nothing it reports on its way out reaches a window that
-    // is half gone.
+    // is half gone; nor does what it tells on its way out (its drawing dropped).
+    FCADEditor->control()->disconnect(this);
     delete FCADEditor;
 }
 
