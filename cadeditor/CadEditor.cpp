@@ -4,7 +4,6 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QUndoStack>
@@ -21,6 +20,8 @@
 #include "cadeditor/output/PrintService.h"
 #include "cadeditor/panels/CommandLinePanel.h"
 #include "cadeditor/panels/EditorChrome.h"
+#include "cadeditor/panels/FileDialogs.h"
+#include "cadeditor/panels/TypingRouter.h"
 #include "cadeditor/tools/Clipboard.h"
 #include "cadeditor/tools/Selection.h"
 #include "cadeditor/tools/SnapSettings.h"
@@ -128,16 +129,17 @@ CadEditor::CadEditor(QWidget* parent)
     });
     connect(m_tools.get(), &ToolManager::repeatRequested, this, [this] { runCommand(QString()); });
     m_choosePicture = [this] {
-        return QFileDialog::getOpenFileName(
-            this, QStringLiteral("그림 삽입"), QFileInfo(m_fileName).absolutePath(),
-            QStringLiteral("그림 (*.png *.jpg *.jpeg *.bmp *.gif *.tif *.tiff);;모든 파일 (*)"));
+        return chooseFile(
+            this, QStringLiteral("그림 삽입"), dialogFolder(),
+            QStringLiteral("그림 (*.png *.jpg *.jpeg *.bmp *.gif *.tif *.tiff);;모든 파일 (*)"),
+            false);
     };
     m_chooseFile = [this](bool save) {
-        return save ? QFileDialog::getSaveFileName(this, QStringLiteral("다른 이름으로 저장"),
-                                                   dxfNameFor(m_fileName), kDxfFilter)
-                    : QFileDialog::getOpenFileName(this, QStringLiteral("도면 열기"),
-                                                   QFileInfo(m_fileName).absolutePath(),
-                                                   kOpenFilter);
+        return save ? chooseFile(this, QStringLiteral("다른 이름으로 저장"),
+                                 m_fileName.isEmpty() ? dialogFolder() : dxfNameFor(m_fileName),
+                                 kDxfFilter, true)
+                    : chooseFile(this, QStringLiteral("도면 열기"), dialogFolder(), kOpenFilter,
+                                 false);
     };
     m_askToSave = [this](const QString& text) {
         return QMessageBox::question(this, QStringLiteral("미르캐드"), text,
@@ -149,13 +151,18 @@ CadEditor::CadEditor(QWidget* parent)
             [this](double x, double y) { m_chrome->showCursor(x, y); });
     connect(m_view, &CadView::deleteRequested, this,
             [this] { runCommand(QStringLiteral("Delete")); });
-    connect(m_view, &CadView::commandRequested, this, [this](const QString& word) {
+    const auto editingKey = [this](const QString& word) {
         // The keys cut and copy what is selected, as a host's actions do; without a selection
         // they ask for nothing, like Delete.
         const bool onSelection = word == QLatin1String("Cut") || word == QLatin1String("Copy");
         if (!onSelection || !m_selection->sortedIds().empty())
             runCommand(word);
-    });
+    };
+    connect(m_view, &CadView::commandRequested, this, editingKey);
+    m_typing = std::make_unique<TypingRouter>(*this, *m_view, m_chrome->commandLine());
+    connect(m_typing.get(), &TypingRouter::commandRequested, this, editingKey);
+    connect(m_typing.get(), &TypingRouter::cancelRequested, this, [this] { m_tools->cancel(); });
+    setFocusProxy(m_view);
     connect(m_view, &CadView::selectAllRequested, this,
             [this] { runCommand(QStringLiteral("Selectall")); });
     connect(m_selection.get(), &Selection::changed, this, [this](int count) {
@@ -180,11 +187,15 @@ CadEditor::CadEditor(QWidget* parent)
             });
     connect(m_undoStack.get(), &QUndoStack::cleanChanged, this,
             [this](bool clean) { m_document->setModified(!clean); });
+    connect(m_document.get(), &Document::modifiedChanged, this, &CadEditor::modificationChanged);
+    m_chrome->setPanelListener(
+        [this](const QString& name, bool on) { emit panelChanged(name, on); });
     registerCommands();
 }
 
 CadEditor::~CadEditor() {
     // The view and the chrome's panels watch the document: they go first.
+    m_typing.reset();
     m_tools.reset();
     m_chrome.reset();  // with its window, the view
     m_view = nullptr;
@@ -193,6 +204,24 @@ CadEditor::~CadEditor() {
 
 CommandLinePanel& CadEditor::commandLine() {
     return m_chrome->commandLine();
+}
+
+QString CadEditor::dialogFolder() const {
+    if (!m_fileName.isEmpty())
+        return QFileInfo(m_fileName).absolutePath();
+    return m_startFolder;
+}
+
+QByteArray CadEditor::panelLayout() const {
+    return m_chrome->layout();
+}
+
+bool CadEditor::restorePanelLayout(const QByteArray& layout) {
+    return m_chrome->restoreLayout(layout);
+}
+
+bool CadEditor::isModified() const {
+    return m_document->modified();
 }
 
 bool CadEditor::isPanelOn(const QString& name) const {
@@ -280,6 +309,10 @@ void CadEditor::registerCommands() {
             *flag = call.state.value_or(!*flag);
             return ok();
         });
+    c.add(QStringLiteral("ConfineToDrawingFolder"), [this, ok](const CommandCall& call) {
+        m_confineFiles = call.state.value_or(!m_confineFiles);
+        return ok();
+    });
     c.add(QStringLiteral("GetCommandStatus"),
           [this](const CommandCall& call) { return getStatus(call); });
 
@@ -349,6 +382,15 @@ void CadEditor::registerCommands() {
     });
     c.add(QStringLiteral("ZoomExtents"), [this, ok](const CommandCall&) {
         m_view->zoomExtents();
+        return ok();
+    });
+    c.add(QStringLiteral("ZoomPrevious"), [this, ok](const CommandCall&) {
+        if (!m_view->zoomPrevious())
+            m_chrome->showMessage(QStringLiteral("이전 화면이 없습니다"));
+        return ok();
+    });
+    c.add(QStringLiteral("Regen"), [this, ok](const CommandCall&) {
+        m_view->regenerate();
         return ok();
     });
     for (const ToolWord& tool : toolCatalog())
@@ -424,6 +466,8 @@ CommandResult CadEditor::getStatus(const CommandCall& call) {
         return CommandResult::success(onOff(m_view->isBlackBackground()));
     if (name.compare(QLatin1String("Lwdisplay"), Qt::CaseInsensitive) == 0)
         return CommandResult::success(onOff(m_view->lineweightsShown()));
+    if (name.compare(QLatin1String("ConfineToDrawingFolder"), Qt::CaseInsensitive) == 0)
+        return CommandResult::success(onOff(m_confineFiles));
     return CommandResult::failure(
         QStringLiteral("GetCommandStatus: '%1'에는 켜고 끄는 상태가 없습니다").arg(name));
 }
@@ -446,6 +490,7 @@ bool CadEditor::maySave() {
 void CadEditor::setFileName(const QString& fileName) {
     m_fileName = fileName;
     m_document->setFileName(fileName);
+    m_chrome->documentRenamed();
     emit fileNameChanged(fileName);
 }
 
@@ -456,6 +501,7 @@ CommandResult CadEditor::newDrawing() {
     m_selection->clear();
     Document empty;
     m_document->takeContents(empty);
+    m_document->externalFiles() = ExternalFiles();
     m_undoStack->clear();
     m_document->setModified(false);
     setFileName(QString());
@@ -467,12 +513,16 @@ CommandResult CadEditor::load(const QString& fileName) {
         return CommandResult::success(QStringLiteral("cancelled"));
     QString error;
     QStringList notes;
-    std::unique_ptr<Document> loaded = DxfReader::readFile(fileName, &error, &notes);
+    ExternalFiles files;
+    if (m_confineFiles)
+        files.confineTo(QFileInfo(fileName).absolutePath());
+    std::unique_ptr<Document> loaded = DxfReader::readFile(fileName, &error, &notes, &files);
     if (!loaded)
         return CommandResult::failure(error);
     m_tools->cancel();
     m_selection->clear();
     setFileName(QFileInfo(fileName).absoluteFilePath());
+    m_document->externalFiles() = files;
     m_document->takeContents(*loaded);
     m_undoStack->clear();
     m_document->setModified(false);
@@ -510,9 +560,13 @@ CommandResult CadEditor::save(const QString& fileName, const ExportParams* param
                 : params->format;
         if (format == QLatin1String(".pdf") || format == QLatin1String("pdf")) {
             QString error;
+            m_document->externalFiles().takeNotes();
             if (!PdfExporter::exportFile(*m_document, *params, m_view->space(), &error))
                 return CommandResult::failure(error);
-            return CommandResult::success();
+            // The pictures left out of the pages.
+            CommandResult result = CommandResult::success();
+            result.notes = m_document->externalFiles().takeNotes();
+            return result;
         }
         if (format == QLatin1String(".dxf") || format == QLatin1String("dxf"))
             return saveDxf(params->fileName);

@@ -53,6 +53,7 @@ struct CommandCall;
 struct CommandResult;
 struct ExportParams;
 class EditorChrome;
+class TypingRouter;
 
 class CadEditor : public QWidget {
     Q_OBJECT
@@ -96,9 +97,24 @@ public:
     // What the drawing tools remember (fillet radius, hatch pattern, text height, ...).
     ToolSettings& toolSettings() { return *m_toolSettings; }
 
+    // The folder the file dialogs start in while the drawing has no file of its own (a host
+    // keeps the member's last folder).
+    void setStartFolder(const QString& folder) { m_startFolder = folder; }
+    QString startFolder() const { return m_startFolder; }
+    // Where the panels lie and how large they are; restoring it keeps which panels are on.
+    QByteArray panelLayout() const;
+    bool restorePanelLayout(const QByteArray& layout);
+
+    // Whether the drawing has changes not saved (undoing back to the saved drawing clears it).
+    bool isModified() const;
+
 signals:
     void OnProcess(const QString& xml);
     void fileNameChanged(const QString& fileName);
+    void modificationChanged(bool modified);
+    // A panel switched on or off, by its command or by its own close button; `name` as its
+    // command spells it ("Explorer", "Commandline", "Layers", "Properties", "Favorites").
+    void panelChanged(const QString& name, bool on);
 
 private:
     class Handler;
@@ -117,6 +133,7 @@ private:
     void reportMeasure(const QString& command,
                        const std::vector<std::pair<QString, QString>>& values);
     bool maySave();
+    QString dialogFolder() const;
     void setFileName(const QString& fileName);
     void report(const QString& instruction, const QString& element,
                 std::vector<std::pair<QString, QString>> attributes,
@@ -131,6 +148,7 @@ private:
     CadView* m_view = nullptr;
     std::unique_ptr<ToolManager> m_tools;
     std::unique_ptr<EditorChrome> m_chrome;
+    std::unique_ptr<TypingRouter> m_typing;
     QString m_fileName;
     bool m_failed = false;
     QString m_error;
@@ -141,6 +159,9 @@ private:
     SaveQuestion m_askToSave;
     PictureChooser m_choosePicture;
     QString m_lastToolWord;  // what Enter at an empty prompt repeats
+    QString m_startFolder;
+    // Drawings loaded read pictures and references only from their own folder and below.
+    bool m_confineFiles = false;
 };
 
 }  // namespace cad

@@ -11,8 +11,8 @@ TAction::TAction(const ActionRow& row, QObject* parent) : QAction(parent), m_row
     setIcon(ActionImage(ImageName()));
     if (*row.shortcut)
         setShortcut(QKeySequence(QString::fromLatin1(row.shortcut), QKeySequence::PortableText));
-    setCheckable(row.kind == ActionKind::Toggle);
-    QString hint = HintOf(caption);
+    setCheckable(row.kind == ActionKind::Toggle || row.kind == ActionKind::Panel);
+    QString hint = row.hint ? QString::fromUtf8(row.hint) : HintOf(caption);
     if (!shortcut().isEmpty())
         hint += QStringLiteral(" (%1)").arg(shortcut().toString(QKeySequence::NativeText));
     setToolTip(hint);

@@ -7,11 +7,13 @@ class TfrmMiruonCAD;
 
 // What executing an action does.
 enum class ActionKind {
-    Command,  // sends its command list
-    Toggle,   // flips its check mark, then sends its word with ",on" or ",off"
-    Exit,     // closes the window
-    Help,     // opens the help page
-    HomePage  // opens the home page
+    Command,   // sends its command list
+    Toggle,    // flips its check mark, then sends its word with ",on" or ",off"
+    Panel,     // sends its command, which switches a panel; its check mark shows the panel's state
+    Exit,      // closes the window
+    Help,      // opens the help page
+    HomePage,  // opens the home page
+    About      // tells the program's name and version
 };
 
 // When an action is enabled: always, or while the control reports selected entities.
@@ -27,6 +29,7 @@ struct ActionRow {
     const char* command;   // the command list, or the toggle's word
     ActionKind kind;
     ActionRule rule;
+    const char* hint = nullptr;  // UTF-8; the tooltip when the caption alone would not tell
 };
 
 // An action of the main window's action list, with its category and what it does.

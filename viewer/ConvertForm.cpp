@@ -43,6 +43,10 @@ TConvertForm::TConvertForm(const QStringList& parameters, QWidget* parent)
                                 QPixmap(QStringLiteral(":/convert/CancelHover.png")), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setGeometry(kCancelButton);
+    imgFailed = new PictureBox(QPixmap(QStringLiteral(":/convert/Failed.png")), this);
+    imgFailed->setObjectName(QStringLiteral("imgFailed"));
+    imgFailed->setGeometry(kAnimation);
+    imgFailed->hide();
 
     connect(imgBackground, &PictureBox::pressed, this,
             [this](Qt::MouseButton button, QPoint globalPosition) {
@@ -93,11 +97,26 @@ void TConvertForm::moveByDragging(Qt::MouseButton button, QPoint globalPosition)
 void TConvertForm::Timer1Timer() {
     Timer1.stop();
     ForceForeground(this);
-    RunShowingErrors(this, [this] {
-        RefuseToOverwriteDrawing(m_parameters.at(0), m_parameters.at(1));
-        LoadFromFile(m_parameters.at(0));
-        activateWindow();
-        SaveAsPDF(m_parameters.at(1));
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-    });
+    RunShowingErrors(
+        this,
+        [this] {
+            RefuseToOverwriteDrawing(m_parameters.at(0), m_parameters.at(1));
+            LoadFromFile(m_parameters.at(0));
+            activateWindow();
+            SaveAsPDF(m_parameters.at(1));
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        },
+        [this] { ShowFailure(); });
+}
+
+// Still, with its status saying so: a window that kept turning would claim it was working.
+void TConvertForm::ShowFailure() {
+    m_failed = true;
+    setWindowTitle(QStringLiteral("PDF로 변환하지 못했습니다"));
+    aniConverting->hide();
+    imgFailed->show();
+    imgBackground->setPicture(QPixmap(QStringLiteral(":/convert/BackgroundFailed.png")));
+    btnCancel->setImages(QPixmap(QStringLiteral(":/convert/CloseButton.png")),
+                         QPixmap(QStringLiteral(":/convert/CloseButtonHover.png")));
+    repaint();
 }

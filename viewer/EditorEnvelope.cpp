@@ -11,11 +11,17 @@ QString LoadFromFileText(const QString& AFileName) {
 }
 
 QString SaveAsPDFText(const QString& AFileName) {
+    return SaveAsPDFText(AFileName, 1024, 1024);
+}
+
+QString SaveAsPDFText(const QString& AFileName, double width, double height) {
     return QStringLiteral(
-               "<save><ExportParams FileName=\"%1\" Format=\".pdf\"><PageWidth>1024</PageWidth>"
-               "<PageHeight>1024</PageHeight><Author>mrcad</Author><LayoutExportMode>3"
+               "<save><ExportParams FileName=\"%1\" Format=\".pdf\"><PageWidth>%2</PageWidth>"
+               "<PageHeight>%3</PageHeight><Author>mrcad</Author><LayoutExportMode>3"
                "</LayoutExportMode><LayoutNameExportMode/></ExportParams></save>")
-        .arg(XmlAttributeValue(AFileName));
+        // At once: a "%2" in the file name is part of the name.
+        .arg(XmlAttributeValue(AFileName), QString::number(qRound(width)),
+             QString::number(qRound(height)));
 }
 
 QString XmlAttributeValue(const QString& text) {

@@ -13,6 +13,8 @@ QString EnvelopeText(const QString& arg);
 // instead of ending the attribute or breaking the document.
 QString LoadFromFileText(const QString& AFileName);
 QString SaveAsPDFText(const QString& AFileName);
+// The same export with pages of `width` × `height` points (whole points).
+QString SaveAsPDFText(const QString& AFileName, double width, double height);
 
 // `text` as the value of a double-quoted attribute: &, <, >, " and the characters below U+0020
 // as references (tab, CR and LF would otherwise be read back as blanks).

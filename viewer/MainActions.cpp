@@ -9,8 +9,8 @@ using enum ActionRule;
 using F = TfrmMiruonCAD;
 
 const ActionRow kActions[] = {
-    {&F::actNew, "actNew", "File", "새로 만들기(&N)...", "", "New", Command, Always},
-    {&F::actOpen, "actOpen", "File", "열기(&O)...", "", "Open", Command, Always},
+    {&F::actNew, "actNew", "File", "새로 만들기(&N)...", "Ctrl+N", "New", Command, Always},
+    {&F::actOpen, "actOpen", "File", "열기(&O)...", "Ctrl+O", "Open", Command, Always},
     {&F::actClose, "actClose", "File", "닫기(&C)", "", "Close", Command, Always},
     {&F::actSave, "actSave", "File", "저장(&S)", "Ctrl+S", "Save", Command, Always},
     {&F::actSaveAs, "actSaveAs", "File", "다른 이름으로 저장(&A)...", "Ctrl+Shift+S", "SaveAs",
@@ -33,8 +33,16 @@ const ActionRow kActions[] = {
 
     {&F::acExplorer, "acExplorer", "View", "탐색창", "", "Explorer", Toggle, Always},
     {&F::actCommandline, "actCommandline", "View", "명령창", "", "Commandline", Toggle, Always},
+    {&F::actProperties, "actProperties", "View", "특성창", "", "Properties", Toggle, Always},
     {&F::actZoomIn, "actZoomIn", "View", "확대", "", "ZoomIn", Command, Always},
     {&F::actZoomOut, "actZoomOut", "View", "축소", "", "ZoomOut", Command, Always},
+    {&F::actZoomExtents, "actZoomExtents", "View", "전체 보기(&E)", "", "ZoomExtents", Command,
+     Always},
+    {&F::actZoomWindow, "actZoomWindow", "View", "창 확대(&W)", "", "ZoomWindow", Command, Always},
+    {&F::actZoomPrevious, "actZoomPrevious", "View", "이전 화면(&P)", "", "ZoomPrevious", Command,
+     Always},
+    {&F::actPan, "actPan", "View", "화면 이동(&N)", "", "Pan", Command, Always},
+    {&F::actRegen, "actRegen", "View", "재생성(&G)", "", "Regen", Command, Always},
 
     {&F::actLine, "actLine", "Draw", "선(&L)", "", "Line", Command, Always},
     {&F::actPolyline, "actPolyline", "Draw", "폴리선(&P)", "", "Polyline", Command, Always},
@@ -51,11 +59,11 @@ const ActionRow kActions[] = {
      Always},
     {&F::actMatchProperties, "actMatchProperties", "Draw", "특성일치", "", "MatchProperties",
      Command, Always},
-    {&F::actLayers, "actLayers", "Draw", "레이어", "", "Layers", Command, Always},
+    {&F::actLayers, "actLayers", "Draw", "레이어", "", "Layers", Panel, Always},
     {&F::actIntersection, "actIntersection", "Draw", "교차점", "", "Intersection", Toggle, Always},
 
     {&F::actCopyObject, "actCopyObject", "Instruments", "복사", "", "CopyObject", Command,
-     Selection},
+     Selection, "객체 복사"},
     {&F::actMirror, "actMirror", "Instruments", "대칭", "", "Mirror", Command, Selection},
     {&F::actMove, "actMove", "Instruments", "이동", "", "Move", Command, Selection},
     {&F::actRotate, "actRotate", "Instruments", "회전", "", "Rotate", Command, Selection},
@@ -76,8 +84,9 @@ const ActionRow kActions[] = {
     {&F::actPolylineLength, "actPolylineLength", "Measure", "꺽은선 길이", "", "PolylineLength",
      Command, Always},
 
-    {&F::actHelp, "actHelp", "Help", "미르캐드 도움말", "", "", Help, Always},
+    {&F::actHelp, "actHelp", "Help", "미르캐드 도움말", "F1", "", Help, Always},
     {&F::actHomePage, "actHomePage", "Help", "미르온 홈페이지", "", "", HomePage, Always},
+    {&F::actAbout, "actAbout", "Help", "미르캐드 정보(&A)...", "", "", About, Always},
 };
 
 }  // namespace

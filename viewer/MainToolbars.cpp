@@ -28,6 +28,11 @@ const ToolbarRow kToolbars[] = {
       "actMove",     "actRotate",       "actScale",     "actTrim",       "actExtend", "actBreak",
       "actFillet",   "actExplode",      "actDimension", "actDistance",   "actArea",   "-",
       "actEndpoint", "actIntersection", "actMidpoint",  "actNearest",    "actNormal"}},
+    // A row of its own below the three, which fill the narrowest window's width.
+    {"tbView",
+     "보기",
+     {"acExplorer", "actCommandline", "actProperties", "-", "actZoomExtents", "actZoomWindow",
+      "actZoomPrevious", "actPan", "-", "actRegen"}},
 };
 
 }  // namespace
@@ -47,6 +52,8 @@ void BuildMainToolbars(QMainWindow& window) {
                 toolbar->addAction(window.findChild<QAction*>(QString::fromLatin1(item),
                                                               Qt::FindDirectChildrenOnly));
         }
+        if (toolbar->objectName() == QLatin1String("tbView"))
+            window.addToolBarBreak(Qt::TopToolBarArea);
         window.addToolBar(Qt::TopToolBarArea, toolbar);
     }
 }

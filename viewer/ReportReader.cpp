@@ -49,6 +49,25 @@ std::vector<ReportEntry> ReadReport(const QString& AXML) {
     return entries;
 }
 
+QStringList ReadReportNotes(const QString& AXML) {
+    QStringList notes;
+    tinyxml2::XMLDocument document;
+    const QByteArray text = AXML.toUtf8();
+    if (document.Parse(text.constData(), size_t(text.size())) != tinyxml2::XML_SUCCESS)
+        return notes;
+    const tinyxml2::XMLElement* root = document.RootElement();
+    const tinyxml2::XMLElement* results = root ? root->FirstChildElement("Results") : nullptr;
+    for (const tinyxml2::XMLElement* result = results ? results->FirstChildElement() : nullptr;
+         result; result = result->NextSiblingElement())
+        for (const tinyxml2::XMLElement* detail = result->FirstChildElement(); detail;
+             detail = detail->NextSiblingElement())
+            for (const tinyxml2::XMLElement* note = detail->FirstChildElement("Note"); note;
+                 note = note->NextSiblingElement("Note"))
+                if (const char* value = note->Attribute("Text"))
+                    notes << QString::fromUtf8(value);
+    return notes;
+}
+
 ReportReader::ReportReader(const std::array<QAction*, 5>& snapToggles)
     : m_snapToggles(snapToggles) {}
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <vector>
 
@@ -22,6 +23,10 @@ struct ReportEntry {
 // a first child count; that child's "SelectedCount" (0 unless a decimal integer) or "Result"
 // is the entry's value. A text that is not well-formed XML gives no entries.
 std::vector<ReportEntry> ReadReport(const QString& AXML);
+
+// The "Text" of every "Note" under the results of a report, in document order: what a load or
+// an export left out.
+QStringList ReadReportNotes(const QString& AXML);
 
 // The main window's reading of the control's reports: the number of selected entities as last
 // reported, and the check marks of the snap toggles Endpoint, Intersection, Midpoint, Nearest

@@ -6,5 +6,7 @@
 // exit code.
 //
 // Every parameter is a file path, so none reaches Qt as an option of its own: the platform
-// and display come from the environment (QT_QPA_PLATFORM, DISPLAY).
+// and display come from the environment (QT_QPA_PLATFORM, DISPLAY). "--help" and "--version"
+// are answered on standard output with exit code 0 before anything else; without a display
+// one line on standard error and exit code 1.
 int RunViewer(int argc, char** argv);

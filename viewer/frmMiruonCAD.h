@@ -11,6 +11,7 @@ class AppInstances;
 class TAction;
 class TCADEditor;
 class ReportReader;
+class ViewerSettings;
 
 namespace platform {
 class IpcEndpoint;
@@ -21,6 +22,11 @@ class IpcEndpoint;
 // item and toolbar button is an action that sends its command list to the control; the
 // selection-dependent ones are enabled while the control reports selected entities, checked
 // each time the application goes idle.
+//
+// Its caption is "미르캐드 - " and the drawing's file name, marked while changes are unsaved;
+// the panels' check marks always show the panels, however they were switched. What the
+// member leaves (snaps, panels, the last folder, the last ten drawings) is there at the next
+// start (ViewerSettings).
 //
 // A later start hands its parameters over by WM_COPYDATA of kind 1; the first line is loaded
 // once the sender has its answer, so a slow load or an error box never holds the sender. The
@@ -53,7 +59,8 @@ public:
     TAction *actNew, *actOpen, *actClose, *actSave, *actSaveAs, *actPrintSetup, *actPrintPreview,
         *actPrint, *actExit;
     TAction *actUndo, *actRedo, *actCut, *actCopy, *actPaste, *actDelete, *actSelectAll;
-    TAction *acExplorer, *actCommandline, *actZoomIn, *actZoomOut;
+    TAction *acExplorer, *actCommandline, *actProperties, *actZoomIn, *actZoomOut;
+    TAction *actZoomExtents, *actZoomWindow, *actZoomPrevious, *actPan, *actRegen;
     TAction *actLine, *actPolyline, *actArc, *actRectangle, *actCircle, *actEllipse, *actPoint,
         *actHatch, *actPen, *actImage, *actTable, *actMultilineText, *actMatchProperties,
         *actLayers, *actIntersection;
@@ -61,9 +68,11 @@ public:
         *actTrim, *actBreak, *actFillet, *actDimension, *actEndpoint, *actMidpoint, *actNearest,
         *actNormal;
     TAction *actDistance, *actArea, *actPolylineLength;
-    TAction *actHelp, *actHomePage;
+    TAction *actHelp, *actHomePage, *actAbout;
     // The draw menu's spline item, which is not an action of the list.
     QAction* mnuSpline;
+    // The file menu's list of the drawings opened last, newest first.
+    QMenu* mnuRecentFiles;
 
     // None: the toolbars cannot be closed.
     QMenu* createPopupMenu() override;
@@ -81,9 +90,18 @@ private:
     qint64 WMCopyData(const platform::CopyData& copyData);
     void AppInstancesMessage(quint64 wParam, qint64 lParam);
     void tmrForegroundTimer();
+    void RestoreSettings();
+    void SaveSettings();
+    void UpdateCaption();
+    void FileNameChanged(const QString& fileName);
+    void UpdateRecentFiles();
+    void OpenRecentFile(const QString& fileName);
+    void PanelChanged(const QString& name, bool on);
+    void ShowAbout();
 
     TCADEditor* FCADEditor = nullptr;
     std::unique_ptr<ReportReader> FReports;
     QTimer tmrForeground;
     std::unique_ptr<platform::IpcEndpoint> m_endpoint;
+    std::unique_ptr<ViewerSettings> FSettings;
 };

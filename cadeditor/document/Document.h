@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "cadeditor/document/Entities.h"
+#include "cadeditor/document/ExternalFiles.h"
 #include "cadeditor/document/FileRecords.h"
 #include "cadeditor/document/Tables.h"
 
@@ -132,6 +133,8 @@ public:
     // it. Kept by the editor, not by takeContents.
     const QString& fileName() const { return m_fileName; }
     void setFileName(const QString& fileName) { m_fileName = fileName; }
+    // Which pictures and referenced drawings it may read; kept by the editor, as the file name.
+    ExternalFiles& externalFiles() const { return m_externalFiles; }
 
 signals:
     void contentsReplaced();
@@ -161,6 +164,7 @@ private:
     mutable bool m_extentsValid = false;
     bool m_modified = false;
     QString m_fileName;
+    mutable ExternalFiles m_externalFiles;
 };
 
 }  // namespace cad

@@ -1,6 +1,8 @@
 #include "cadeditor/formats/DxfReader.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -54,7 +56,7 @@ std::unique_ptr<Document> readData(std::string_view bytes, const QString& fileNa
 // A drawing read from its file, with the drawings its external references name; chain holds
 // the files being read around it, so a reference back to one of them ends there.
 std::unique_ptr<Document> readFileWithin(const QString& path, QString* error, QStringList* notes,
-                                         const QStringList& chain);
+                                         const QStringList& chain, const ExternalFiles* files);
 
 }  // namespace
 
@@ -123,14 +125,14 @@ std::unique_ptr<Document> DxfReader::readSource(dxf::GroupSource& source, const 
 }
 
 std::unique_ptr<Document> DxfReader::readFile(const QString& path, QString* error,
-                                              QStringList* notes) {
-    return readFileWithin(path, error, notes, {});
+                                              QStringList* notes, const ExternalFiles* files) {
+    return readFileWithin(path, error, notes, {}, files);
 }
 
 namespace {
 
 std::unique_ptr<Document> readFileWithin(const QString& path, QString* error, QStringList* notes,
-                                         const QStringList& chain) {
+                                         const QStringList& chain, const ExternalFiles* files) {
     QString ignored;
     if (!error)
         error = &ignored;
@@ -169,9 +171,18 @@ std::unique_ptr<Document> readFileWithin(const QString& path, QString* error, QS
         *error = failure(path, QStringLiteral("외부 참조가 너무 깊게 겹쳐 있습니다"));
         return nullptr;
     }
-    QFile file(QString::fromLocal8Bit(native));
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Opened without waiting and checked again on the descriptor: a FIFO put in its place
+    // since the test above never holds the reading up.
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
         *error = failure(path, reasonOf(errno ? errno : EACCES));
+        return nullptr;
+    }
+    QFile file;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        *error = failure(path, QStringLiteral("일반 파일이 아닙니다"));
         return nullptr;
     }
     // Mapped rather than copied: a large drawing is read straight from the page cache.
@@ -193,8 +204,13 @@ std::unique_ptr<Document> readFileWithin(const QString& path, QString* error, QS
     dxf::DrawingReader::Options options;
     options.path = QFileInfo(path).absoluteFilePath();
     const QStringList within = chain + QStringList{canonical};
-    options.loadReference = [within](const QString& reference, QString* why, QStringList* found) {
-        return readFileWithin(reference, why, found, within);
+    options.loadReference = [within, files](const QString& reference, QString* why,
+                                            QStringList* found) -> std::unique_ptr<Document> {
+        if (files && !files->mayRead(reference)) {
+            *why = failure(reference, QStringLiteral("도면의 폴더 밖에 있어 읽지 않습니다"));
+            return nullptr;
+        }
+        return readFileWithin(reference, why, found, within, files);
     };
     return readData(bytes, path, error, notes, options);
 }

@@ -29,6 +29,15 @@ namespace {
 const QStringList kPanels = {QStringLiteral("explorer"), QStringLiteral("commandline"),
                              QStringLiteral("layers"), QStringLiteral("properties"),
                              QStringLiteral("favorites")};
+// The panels' names as their commands spell them.
+const QStringList kPanelWords = {QStringLiteral("Explorer"), QStringLiteral("Commandline"),
+                                 QStringLiteral("Layers"), QStringLiteral("Properties"),
+                                 QStringLiteral("Favorites")};
+
+QString panelWord(const QString& name) {
+    const qsizetype index = kPanels.indexOf(name.toLower());
+    return index >= 0 ? kPanelWords[index] : name;
+}
 const QStringList kChrome = {QStringLiteral("sysbuttons"), QStringLiteral("layoutpanel"),
                              QStringLiteral("menubuttons"), QStringLiteral("quickaccess"),
                              QStringLiteral("interface")};
@@ -116,6 +125,9 @@ EditorChrome::EditorChrome(QWidget* host, CadView* view, Document& document, Sel
            QStringLiteral("Blackbackground"));
     action(m_sysButtons, QStyle::SP_DialogCloseButton, QStringLiteral("도면 닫기"),
            QStringLiteral("Close"));
+    m_menuBar->setObjectName(QStringLiteral("menuButtons"));
+    m_quickAccess->setObjectName(QStringLiteral("quickAccess"));
+    m_sysButtons->setObjectName(QStringLiteral("sysButtons"));
     for (QToolBar* bar : {m_menuBar, m_quickAccess, m_sysButtons}) {
         bar->setMovable(false);
         bar->setFloatable(false);
@@ -147,8 +159,9 @@ EditorChrome::EditorChrome(QWidget* host, CadView* view, Document& document, Sel
     m_commandLine = new CommandLinePanel(m_window);
     QObject::connect(m_commandLine, &CommandLinePanel::commandEntered, m_window,
                      [run](const QString& text) { run(text); });
-    addDock(QStringLiteral("explorer"), QStringLiteral("탐색창"),
-            new ExplorerPanel(document, *view, m_window), Qt::LeftDockWidgetArea);
+    m_explorer = new ExplorerPanel(document, *view, m_window);
+    addDock(QStringLiteral("explorer"), QStringLiteral("탐색창"), m_explorer,
+            Qt::LeftDockWidgetArea);
     auto* layers = new LayersPanel(document, undoStack, m_window);
     QObject::connect(layers, &LayersPanel::refused, m_window,
                      [this](const QString& why) { showMessage(why); });
@@ -194,8 +207,11 @@ QDockWidget* EditorChrome::addDock(const QString& name, const QString& title, QW
     // Closed by its own button: the panel is off, as its command would have it.
     QObject::connect(dock->toggleViewAction(), &QAction::toggled, m_window,
                      [this, name](bool visible) {
-                         if (!m_applying && !visible && m_window->isVisible())
-                             m_panelOn[name] = false;
+                         if (m_applying || visible || !m_window->isVisible() || !m_panelOn[name])
+                             return;
+                         m_panelOn[name] = false;
+                         if (m_panelListener)
+                             m_panelListener(panelWord(name), false);
                      });
     m_docks[name] = dock;
     return dock;
@@ -213,6 +229,24 @@ void EditorChrome::setPanel(const QString& name, bool on) {
     auto dock = m_docks.find(name.toLower());
     if (on && dock != m_docks.end())
         dock->second->raise();
+    if (m_panelListener)
+        m_panelListener(panelWord(name), on);
+}
+
+QByteArray EditorChrome::layout() const {
+    return m_window->saveState();
+}
+
+bool EditorChrome::restoreLayout(const QByteArray& layout) {
+    m_applying = true;
+    const bool restored = m_window->restoreState(layout);
+    m_applying = false;
+    apply();
+    return restored;
+}
+
+void EditorChrome::documentRenamed() {
+    m_explorer->scheduleRefresh();
 }
 
 bool EditorChrome::chromeHidden(const QString& name) const {

@@ -34,6 +34,16 @@ public:
 
     bool panelOn(const QString& name) const;
     void setPanel(const QString& name, bool on);
+    // Told of every panel switched on or off, by its command or by its own close button, with
+    // the panel's name as its command spells it ("Explorer", "Commandline", ...).
+    void setPanelListener(std::function<void(const QString& name, bool on)> listener) {
+        m_panelListener = std::move(listener);
+    }
+    // The drawing's file name changed (saved under another name): the Explorer shows it.
+    void documentRenamed();
+    // The docks' places and sizes; restored, the panels switched on stay the ones shown.
+    QByteArray layout() const;
+    bool restoreLayout(const QByteArray& layout);
     bool chromeHidden(const QString& name) const;
     void setChromeHidden(const QString& name, bool hidden);
 
@@ -63,6 +73,8 @@ private:
     std::map<QString, bool> m_panelOn;
     std::map<QString, bool> m_hidden;
     bool m_applying = false;
+    std::function<void(const QString&, bool)> m_panelListener;
+    class ExplorerPanel* m_explorer = nullptr;
 };
 
 }  // namespace cad

@@ -4,6 +4,7 @@
 #include <map>
 
 #include <QFileInfo>
+#include <QTimer>
 
 #include "cadeditor/document/Document.h"
 #include "cadeditor/document/EntityName.h"
@@ -14,8 +15,11 @@ namespace cad {
 ExplorerPanel::ExplorerPanel(Document& document, CadView& view, QWidget* parent)
     : QTreeWidget(parent), m_document(document), m_view(view) {
     setHeaderHidden(true);
-    connect(&m_document, &Document::contentsReplaced, this, &ExplorerPanel::refresh);
-    connect(&m_document, &Document::layersChanged, this, &ExplorerPanel::refresh);
+    connect(&m_document, &Document::contentsReplaced, this, &ExplorerPanel::scheduleRefresh);
+    connect(&m_document, &Document::layersChanged, this, &ExplorerPanel::scheduleRefresh);
+    connect(&m_document, &Document::entitiesAdded, this, &ExplorerPanel::scheduleRefresh);
+    connect(&m_document, &Document::entitiesAboutToBeRemoved, this,
+            &ExplorerPanel::scheduleRefresh);
     connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
         const QVariant space = item->data(0, Qt::UserRole);
         if (space.isValid())
@@ -26,7 +30,31 @@ ExplorerPanel::ExplorerPanel(Document& document, CadView& view, QWidget* parent)
     refresh();
 }
 
+void ExplorerPanel::scheduleRefresh() {
+    m_stale = true;
+    if (m_queued || !isVisible())
+        return;
+    m_queued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_queued = false;
+        if (m_stale && isVisible())
+            refresh();
+    });
+}
+
+void ExplorerPanel::showEvent(QShowEvent* event) {
+    QTreeWidget::showEvent(event);
+    if (m_stale)
+        refresh();
+}
+
 void ExplorerPanel::refresh() {
+    m_stale = false;
+    // What the member unfolded, by its place under the drawing's name.
+    std::vector<bool> unfolded;
+    if (const QTreeWidgetItem* old = topLevelItem(0))
+        for (int i = 0; i < old->childCount(); ++i)
+            unfolded.push_back(old->child(i)->isExpanded());
     clear();
     const QString file = m_document.fileName();
     auto* root = new QTreeWidgetItem(
@@ -70,6 +98,8 @@ void ExplorerPanel::refresh() {
         new QTreeWidgetItem(entities, {QStringLiteral("%1: %2").arg(type).arg(count)});
     root->setExpanded(true);
     spaces->setExpanded(true);
+    for (int i = 0; i < root->childCount() && i < int(unfolded.size()); ++i)
+        root->child(i)->setExpanded(unfolded[size_t(i)]);
 }
 
 }  // namespace cad

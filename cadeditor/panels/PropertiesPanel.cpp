@@ -3,6 +3,7 @@
 #include <map>
 
 #include <QHeaderView>
+#include <QTimer>
 
 #include "cadeditor/document/Document.h"
 #include "cadeditor/document/EntityName.h"
@@ -42,7 +43,22 @@ PropertiesPanel::PropertiesPanel(Document& document, Selection& selection, QWidg
     header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     connect(&m_selection, &Selection::changed, this, &PropertiesPanel::refresh);
     connect(&m_document, &Document::contentsReplaced, this, &PropertiesPanel::refresh);
+    // A change of what is selected (its layer renamed, a step undone): shown once it is done.
+    connect(&m_document, &Document::layersChanged, this, &PropertiesPanel::scheduleRefresh);
+    connect(&m_document, &Document::entitiesAdded, this, &PropertiesPanel::scheduleRefresh);
+    connect(&m_document, &Document::entitiesAboutToBeRemoved, this,
+            &PropertiesPanel::scheduleRefresh);
     refresh();
+}
+
+void PropertiesPanel::scheduleRefresh() {
+    if (m_queued)
+        return;
+    m_queued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_queued = false;
+        refresh();
+    });
 }
 
 void PropertiesPanel::refresh() {

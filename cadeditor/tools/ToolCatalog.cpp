@@ -34,6 +34,8 @@ std::vector<ToolWord> toolCatalog() {
         {QStringLiteral("Distance"), measure(MeasureKind::Distance)},
         {QStringLiteral("Area"), measure(MeasureKind::Area)},
         {QStringLiteral("PolylineLength"), measure(MeasureKind::Length)},
+        {QStringLiteral("ZoomWindow"), makeZoomWindowTool},
+        {QStringLiteral("Pan"), makePanTool},
     };
 }
 

@@ -37,6 +37,10 @@ std::unique_ptr<Tool> makeBreakTool();
 std::unique_ptr<Tool> makeFilletTool();
 std::unique_ptr<Tool> makeDimensionTool();
 
+// The view: a window to zoom to; the drawing dragged about by the mouse.
+std::unique_ptr<Tool> makeZoomWindowTool();
+std::unique_ptr<Tool> makePanTool();
+
 enum class MeasureKind { Distance, Area, Length };
 std::unique_ptr<Tool> makeMeasureTool(MeasureKind kind);
 

@@ -13,12 +13,15 @@
 #include "cadeditor/tools/Selection.h"
 #include "cadeditor/tools/ToolManager.h"
 #include "cadeditor/view/DrawingRenderer.h"
+#include "cadeditor/view/PictureFiles.h"
 
 namespace cad {
 
 namespace {
 
 constexpr double kZoomStep = 1.25;
+// Changes closer together than this (wheel steps, arrow keys) are one change of the view.
+constexpr qint64 kContinuousMs = 700;
 
 }  // namespace
 
@@ -36,6 +39,7 @@ CadView::CadView(Document& document, Selection& selection, QWidget* parent)
         rebuildIndex();
         m_fitPending = true;
         zoomExtents();
+        m_history.clear();
     });
     connect(&m_document, &Document::entitiesAdded, this, [this](const std::vector<Entity*>& added) {
         for (Entity* e : added)
@@ -84,13 +88,64 @@ Box CadView::spaceExtents() const {
 }
 
 void CadView::zoomIn() {
+    rememberView();
     zoomAt(QPointF(width() / 2.0, height() / 2.0), kZoomStep * kZoomStep);
 }
 void CadView::zoomOut() {
+    rememberView();
     zoomAt(QPointF(width() / 2.0, height() / 2.0), 1.0 / (kZoomStep * kZoomStep));
 }
 
+void CadView::rememberView(bool continuous) {
+    if (continuous && m_lastChange.isValid() && m_lastChange.elapsed() < kContinuousMs) {
+        m_lastChange.restart();
+        return;
+    }
+    if (continuous)
+        m_lastChange.restart();
+    else
+        m_lastChange.invalidate();
+    const ViewState now{m_view.scale(), m_view.center()};
+    if (!m_history.empty() && m_history.back().scale == now.scale &&
+        m_history.back().center.x == now.center.x && m_history.back().center.y == now.center.y)
+        return;
+    m_history.push_back(now);
+    while (m_history.size() > size_t(kViewHistory))
+        m_history.pop_front();
+}
+
+bool CadView::zoomPrevious() {
+    if (m_history.empty())
+        return false;
+    const ViewState before = m_history.back();
+    m_history.pop_back();
+    m_lastChange.invalidate();
+    m_view.setViewport(size());
+    m_view.setScale(before.scale);
+    m_view.setCenter(before.center);
+    m_fitPending = false;
+    invalidate();
+    return true;
+}
+
+void CadView::zoomTo(const Box& world) {
+    if (world.isEmpty())
+        return;
+    rememberView();
+    m_view.setViewport(size());
+    m_view.fit(world, 0.0);
+    m_fitPending = false;
+    invalidate();
+}
+
+void CadView::regenerate() {
+    clearPictureCache();
+    rebuildIndex();
+    invalidate();
+}
+
 void CadView::zoomExtents() {
+    rememberView();
     m_view.setViewport(size());
     m_view.fit(spaceExtents(), 20.0);
     m_fitPending = !isVisible() && !testAttribute(Qt::WA_Resized);
@@ -110,6 +165,7 @@ void CadView::panBy(QPointF d) {
 void CadView::setSpace(int layout) {
     m_space = layout >= 0 && layout < static_cast<int>(m_document.layouts().size()) ? layout : -1;
     zoomExtents();
+    m_history.clear();  // views of another space
 }
 
 void CadView::drawVisibleEntities(DrawingRenderer& renderer) const {
@@ -202,6 +258,7 @@ void CadView::resizeEvent(QResizeEvent*) {
 void CadView::mousePressEvent(QMouseEvent* event) {
     setFocus();
     if (event->button() == Qt::MiddleButton) {
+        rememberView();
         m_panning = true;
         m_panFrom = event->position();
         setCursor(Qt::ClosedHandCursor);
@@ -240,8 +297,10 @@ void CadView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void CadView::wheelEvent(QWheelEvent* event) {
     const double steps = event->angleDelta().y() / 120.0;
-    if (steps != 0)
+    if (steps != 0) {
+        rememberView(true);
         zoomAt(event->position(), std::pow(kZoomStep, steps));
+    }
     event->accept();
 }
 
@@ -249,6 +308,16 @@ void CadView::keyPressEvent(QKeyEvent* event) {
     if (m_tools && m_tools->keyPress(event))
         return;
     const double step = std::min(width(), height()) / 8.0;
+    switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            rememberView(true);
+            break;
+        default:
+            break;
+    }
     switch (event->key()) {
         case Qt::Key_Left:
             panBy(QPointF(step, 0));

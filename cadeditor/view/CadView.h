@@ -3,8 +3,10 @@
 #include <functional>
 #include <optional>
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QWidget>
+#include <deque>
 
 #include "cadeditor/document/Document.h"
 #include "cadeditor/view/SpatialIndex.h"
@@ -44,6 +46,17 @@ public:
     void zoomExtents();
     void zoomAt(QPointF screen, double factor);
     void panBy(QPointF screenDelta);
+    // Shows the world box whole (a zoom window), as large as the view lets it.
+    void zoomTo(const Box& world);
+    // Back to the view before the last zoom or pan; false when there is none left. The view
+    // keeps the last kViewHistory views of its space; a run of wheel steps or arrow keys, or a
+    // drag, counts as one change.
+    bool zoomPrevious();
+    bool hasPreviousView() const { return !m_history.empty(); }
+    // Keeps the view as it is now for zoomPrevious, before a change of it.
+    void rememberView(bool continuous = false);
+    // Draws everything afresh: the spatial index rebuilt, pictures read again from their files.
+    void regenerate();
 
     // -1 is the model space, otherwise the index of a paper layout.
     void setSpace(int layout);
@@ -61,6 +74,7 @@ public:
     size_t lastDrawnCount() const { return m_lastDrawn; }
 
     static constexpr int kPickTolerance = 4;  // pixels
+    static constexpr int kViewHistory = 10;
 
 signals:
     void cursorMoved(double x, double y);
@@ -97,6 +111,12 @@ private:
     int m_space = -1;
     bool m_panning = false;
     QPointF m_panFrom;
+    struct ViewState {
+        double scale;
+        Point2 center;
+    };
+    std::deque<ViewState> m_history;
+    QElapsedTimer m_lastChange;  // of a continuous change
     size_t m_lastDrawn = 0;
 };
 

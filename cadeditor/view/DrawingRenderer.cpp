@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include <QCache>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -13,6 +12,7 @@
 #include "cadeditor/document/LinetypeScale.h"
 #include "cadeditor/document/TextMetrics.h"
 #include "cadeditor/view/GradientFill.h"
+#include "cadeditor/view/PictureFiles.h"
 #include "cadeditor/view/TextFonts.h"
 
 namespace cad {
@@ -50,18 +50,6 @@ QRectF normalizedRect(QPointF a, QPointF c) {
         h = -h;
     }
     return QRectF(x, y, w, h);
-}
-
-QImage loadImage(const QString& path) {
-    static QCache<QString, QImage> cache(64 * 1024);  // kilobytes
-    if (QImage* cached = cache.object(path))
-        return *cached;
-    QImage image(path);
-    if (image.isNull())
-        return image;
-    const int cost = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
-    cache.insert(path, new QImage(image), cost);
-    return image;
 }
 
 // A count or size from a measure that may be huge or not a number: converting those to an
@@ -1451,7 +1439,7 @@ void DrawingRenderer::drawImage(const ImageEntity& e, const QTransform& m, const
     QString path = e.path;
     if (QFileInfo(path).isRelative() && !m_options.imageFolder.isEmpty())
         path = QDir(m_options.imageFolder).filePath(path);
-    const QImage image = path.isEmpty() ? QImage() : loadImage(path);
+    const QImage image = path.isEmpty() ? QImage() : drawingPicture(m_doc, path);
     const Point2 u = e.u * e.pixelWidth, v = e.v * e.pixelHeight;
     if (image.isNull()) {
         QPen pen(color);

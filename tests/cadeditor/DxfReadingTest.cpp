@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -15,6 +19,7 @@
 #include "cadeditor/formats/DxfWriter.h"
 #include "cadeditor/output/PdfExporter.h"
 #include "cadeditor/panels/CommandLinePanel.h"
+#include "cadeditor/view/PictureFiles.h"
 #include "tests/cadeditor/DxfFixtures.h"
 #include "tests/common/TestEnvironment.h"
 
@@ -270,6 +275,72 @@ TEST(cadDxfReading, ExternalReferencesAreDrawnFromTheirFiles) {
         EXPECT_FALSE(text.contains("BASE|WALLS"));
         EXPECT_EQ(text.count("\nLINE\n"), 0);
     }
+}
+
+// Confined to the drawing's folder, as a server converting other people's drawings reads
+// them: what resolves outside it is left out and named, what lies inside is read.
+TEST(cadDxfReading, ConfinedReferencesAndPicturesComeOnlyFromTheDrawingsFolder) {
+    QTemporaryDir folder, elsewhere;
+    const QString far = elsewhere.filePath(QStringLiteral("far.dxf"));
+    testenv::writeFile(folder.filePath(QStringLiteral("base.dxf")),
+                       QByteArray::fromStdString(referenced()));
+    testenv::writeFile(far, QByteArray::fromStdString(referenced()));
+    QDir(folder.path()).mkpath(QStringLiteral("sub"));
+    ASSERT_TRUE(QFile::link(far, folder.filePath(QStringLiteral("sub/link.dxf"))));
+    cad::ExternalFiles confined;
+    confined.confineTo(folder.path());
+
+    struct Case {
+        const char* name;
+        std::string stored;
+        bool drawn;
+    } cases[] = {
+        {"beside the drawing", "base.dxf", true},
+        {"outside, as stored", far.toStdString(), false},
+        {"a link inside to a file outside", "sub/link.dxf", false},
+    };
+    const QString host = folder.filePath(QStringLiteral("host.dxf"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testenv::writeFile(host, QByteArray::fromStdString(referencing(c.stored)));
+        QString error;
+        QStringList notes;
+        auto doc = cad::DxfReader::readFile(host, &error, &notes, &confined);
+        ASSERT_TRUE(doc) << error.toStdString();
+        const cad::Block& base = doc->block(doc->blockIndex(QStringLiteral("BASE")));
+        EXPECT_EQ(base.entities.size(), c.drawn ? 1u : 0u);
+        EXPECT_EQ(notes.size(), c.drawn ? 0 : 1) << notes.join('\n').toStdString();
+        if (!c.drawn) {
+            EXPECT_TRUE(notes.value(0).contains(QStringLiteral("폴더 밖에 있어")))
+                << notes.join('\n').toStdString();
+        }
+        // Not confined, the same reference is drawn.
+        auto open = cad::DxfReader::readFile(host, &error, &notes);
+        ASSERT_TRUE(open);
+        EXPECT_EQ(open->block(open->blockIndex(QStringLiteral("BASE"))).entities.size(), 1u);
+    }
+
+    // Pictures alike; a FIFO is no picture, and never holds the painting up.
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(folder.filePath(QStringLiteral("inside.png"))));
+    ASSERT_TRUE(red.save(elsewhere.filePath(QStringLiteral("outside.png"))));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.filePath(QStringLiteral("pipe.png"))), 0600), 0);
+    cad::Document drawing;
+    drawing.externalFiles() = confined;
+    EXPECT_FALSE(
+        cad::drawingPicture(drawing, folder.filePath(QStringLiteral("inside.png"))).isNull());
+    EXPECT_TRUE(cad::drawingPicture(drawing, folder.filePath(QStringLiteral("pipe.png"))).isNull());
+    const QString outside = elsewhere.filePath(QStringLiteral("outside.png"));
+    EXPECT_TRUE(cad::drawingPicture(drawing, outside).isNull());
+    EXPECT_TRUE(cad::drawingPicture(drawing, outside).isNull());
+    EXPECT_EQ(drawing.externalFiles().takeNotes(),
+              QStringList{
+                  QStringLiteral("'%1'은(는) 도면의 폴더 밖에 있어 읽지 않았습니다").arg(outside)})
+        << "named once";
+    cad::Document open;
+    EXPECT_FALSE(cad::drawingPicture(open, outside).isNull());
+    EXPECT_TRUE(cad::drawingPicture(open, folder.filePath(QStringLiteral("pipe.png"))).isNull());
 }
 
 TEST(cadDxfReading, AMissingReferenceIsNamedAndTheRestOpens) {

@@ -106,7 +106,10 @@ TEST_P(ConvertDwg, GivesThePdfOfItsDxf) {
     const QString dwg = drawingsFolder() + u'/' + GetParam();
     QTemporaryDir folder;
     const QString pdf = folder.filePath(QStringLiteral("dwg.pdf"));
-    const Outcome converted = run(QStringLiteral(MRCAD_CONVERT_PATH), {dwg, pdf});
+    // Square pages of one size whatever the drawing's shape, so that both PDFs render alike.
+    const QStringList square = {QStringLiteral("--page"), QStringLiteral("1024x1024")};
+    const Outcome converted =
+        run(QStringLiteral(MRCAD_CONVERT_PATH), square + QStringList{dwg, pdf});
     if (olderThanR13(dwg)) {
         EXPECT_EQ(converted.exitCode, 1);
         EXPECT_TRUE(converted.errors.contains(QStringLiteral("R13(AC1012)보다 오래된 DWG 형식")))
@@ -121,7 +124,8 @@ TEST_P(ConvertDwg, GivesThePdfOfItsDxf) {
     if (!QFile::exists(dxf))
         return;
     const QString reference = folder.filePath(QStringLiteral("dxf.pdf"));
-    const Outcome fromDxf = run(QStringLiteral(MRCAD_CONVERT_PATH), {dxf, reference});
+    const Outcome fromDxf =
+        run(QStringLiteral(MRCAD_CONVERT_PATH), square + QStringList{dxf, reference});
     ASSERT_EQ(fromDxf.exitCode, 0) << fromDxf.errors.toStdString();
     const std::vector<QImage> theirs = pages(reference, folder.filePath(QStringLiteral("dxf")));
     ASSERT_EQ(ours.size(), theirs.size()) << "pages";

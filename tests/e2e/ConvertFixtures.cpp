@@ -58,6 +58,27 @@ QString writePlan(const QString& path, const QString& label) {
     return path;
 }
 
+QString writeWithPictures(const QString& path, const QStringList& pictures) {
+    QString entities, objects;
+    for (qsizetype i = 0; i < pictures.size(); ++i) {
+        const QString handle = QString::number(0xB0 + i, 16).toUpper();
+        entities += QStringLiteral(
+                        "0\nIMAGE\n8\n0\n10\n%1\n20\n0\n11\n0.1\n21\n0\n12\n0\n22\n0.1\n"
+                        "13\n64\n23\n64\n340\n%2\n70\n7\n281\n50\n282\n50\n283\n0\n")
+                        .arg(10 * i)
+                        .arg(handle);
+        objects +=
+            QStringLiteral("0\nIMAGEDEF\n5\n%1\n1\n%2\n10\n64\n20\n64\n").arg(handle, pictures[i]);
+    }
+    QDir().mkpath(QFileInfo(path).path());
+    testenv::writeFile(path, (header() + entities +
+                              QStringLiteral("0\nENDSEC\n0\nSECTION\n2\n"
+                                             "OBJECTS\n") +
+                              objects + QStringLiteral("0\nENDSEC\n0\nEOF\n"))
+                                 .toUtf8());
+    return path;
+}
+
 QStringList planTexts(const QString& label) {
     return {label, kKorean};
 }

@@ -18,6 +18,9 @@ QString writeGrid(const QString& path, int count);
 // Blocks inserting one another `depth` deep, the outermost inserted in the model space.
 QString writeDeeplyNested(const QString& path, int depth);
 
+// One 64 × 64 IMAGE a picture file, for each path, side by side; the paths as stored.
+QString writeWithPictures(const QString& path, const QStringList& pictures);
+
 // A PDF without its creation dates, which are all that two conversions of one drawing may
 // differ in.
 QByteArray withoutDates(QByteArray pdf);

@@ -78,7 +78,7 @@ QRect differences(const QImage& a, const QImage& b) {
     QRect found;
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y))
+            if ((a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF))
                 found |= QRect(x, y, 1, 1);
     return found;
 }
@@ -167,19 +167,36 @@ TEST_F(ConvertMode, TheCancelButtonWithinTheFirstHalfSecondEndsWithoutAPdf) {
     EXPECT_FALSE(QFile::exists(pdf)) << "clicked " << sinceShown.elapsed() << " ms after";
 }
 
-// The error box; the window stays, can be dragged about, and closes with its cross.
+// The error box; the window stops, shows that the conversion failed, stays, can be dragged
+// about, and closes with its cross.
 TEST_F(ConvertMode, AMissingDrawingShowsTheErrorAndTheWindowStaysUntilItsCrossIsClicked) {
     const QString pdf = testenv::root() + QStringLiteral("/missing.pdf");
     QProcess& viewer = start({testenv::root() + QStringLiteral("/missing.dxf"), pdf});
-    const quint32 window = windowOf(viewer, kCaption);
-    ASSERT_NE(window, 0u);
     const quint32 box = windowOf(viewer, QStringLiteral("mrcad"));
     ASSERT_NE(box, 0u) << "the error box";
+    const quint32 window = windowOf(viewer, QStringLiteral("PDF로 변환하지 못했습니다"));
+    ASSERT_NE(window, 0u) << "the window says it failed";
     ASSERT_TRUE(waitUntil([&] { return session.activeWindow() == box; }));
     ASSERT_TRUE(session.key(QStringLiteral("Return")));
     ASSERT_TRUE(waitUntil([&] { return session.windowsOf(viewer.processId()).size() == 1; }));
     EXPECT_FALSE(viewer.waitForFinished(700)) << "the window stays";
     EXPECT_FALSE(QFile::exists(pdf));
+
+    // Still: the crossed-out page where the animation turned, the same a moment later.
+    const QRect picture = kAnimation.translated(session.windowGeometry(window).topLeft());
+    const QImage failed = QImage(QStringLiteral(CONVERT_PICTURES "/Failed.png"))
+                              .convertToFormat(QImage::Format_RGB32);
+    const auto showsFailed = [&] {
+        const QImage shown = screen().copy(picture);
+        return differences(shown, failed).isEmpty();
+    };
+    EXPECT_TRUE(waitUntil(showsFailed));
+    const QImage first = screen();
+    testenv::pumpEvents(400);
+    EXPECT_TRUE(differences(first, screen()).isEmpty()) << "nothing moves";
+    if (const QByteArray folder = qgetenv("ORVELLE_SCREENSHOTS"); !folder.isEmpty())
+        first.copy(session.windowGeometry(window))
+            .save(QString::fromLocal8Bit(folder) + QStringLiteral("/convert-failed.png"));
 
     // Held on the background (below the animation, beside the button) with either button,
     // moved, let go: the window follows, and stays where it was let go.

@@ -2,9 +2,11 @@
 // error and in its exit code, the PDFs read back with poppler's tools.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <memory>
 #include <vector>
@@ -80,6 +82,10 @@ TEST_F(ConvertTool, EachInputHasItsExitCodeAndItsLineOnStandardError) {
     fixtures::writeDeeplyNested(path(QStringLiteral("deep.dxf")), 20000);
     QDir().mkpath(path(QStringLiteral("pdfs")));
     const QByteArray planBytes = testenv::readFile(plan);
+    testenv::writeFile(path(QStringLiteral("other.dxf")), planBytes);
+    testenv::writeFile(path(QStringLiteral("drawing.pdf")), planBytes);
+    const QByteArray dwgHead("AC1032\0\0\0\0\0\x1f\x01", 13);
+    testenv::writeFile(path(QStringLiteral("dwg.PDF")), dwgHead);
 
     struct Case {
         QStringList arguments;
@@ -128,9 +134,27 @@ TEST_F(ConvertTool, EachInputHasItsExitCodeAndItsLineOnStandardError) {
          QStringLiteral("mrcad-convert: 'plan.pdf' PDF 파일을 만들 수 없습니다: 그 폴더에 파일을 "
                         "쓸 수 없습니다\n")},
         {{QStringLiteral("plan.dxf"), QStringLiteral("./plan.dxf")},
-         1,
-         QStringLiteral("mrcad-convert: 'plan.dxf' PDF 파일을 만들 수 없습니다: 변환할 도면과 같은 "
-                        "파일입니다\n")},
+         2,
+         QStringLiteral("mrcad-convert: './plan.dxf'에 PDF를 쓰지 않습니다: PDF 파일의 이름은 "
+                        ".pdf로 끝나야 합니다") +
+             usage},
+        // A drawing that exists and one that would: neither is written over.
+        {{QStringLiteral("plan.dxf"), QStringLiteral("other.dxf")},
+         2,
+         QStringLiteral("mrcad-convert: 'other.dxf'에 PDF를 쓰지 않습니다: PDF 파일의 이름은 "
+                        ".pdf로 끝나야 합니다") +
+             usage},
+        {{QStringLiteral("plan.dxf"), QStringLiteral("drawing.pdf")},
+         2,
+         QStringLiteral("mrcad-convert: 'drawing.pdf'에 PDF를 쓰지 않습니다: 그 자리에 있는 도면을 "
+                        "덮어쓰게 됩니다") +
+             usage},
+        {{QStringLiteral("plan.dxf"), QStringLiteral("first.pdf"), QStringLiteral("cut.dxf"),
+          QStringLiteral("dwg.PDF")},
+         2,
+         QStringLiteral("mrcad-convert: 'dwg.PDF'에 PDF를 쓰지 않습니다: 그 자리에 있는 도면을 "
+                        "덮어쓰게 됩니다") +
+             usage},
         {{QStringLiteral("plan.dxf")},
          2,
          QStringLiteral("mrcad-convert: 'plan.dxf'의 PDF 파일이 없습니다: 도면과 PDF 파일을 "
@@ -154,7 +178,10 @@ TEST_F(ConvertTool, EachInputHasItsExitCodeAndItsLineOnStandardError) {
     EXPECT_EQ(testenv::readFile(path(QStringLiteral("kept.pdf"))), "an older PDF")
         << "a failed conversion leaves the PDF there as it was";
     EXPECT_EQ(testenv::readFile(plan), planBytes) << "nor does it touch the drawing";
-    for (const char* none : {"missing.pdf", "old.pdf", "x.pdf", "deep.pdf"})
+    for (const char* drawing : {"other.dxf", "drawing.pdf"})
+        EXPECT_EQ(testenv::readFile(path(QLatin1String(drawing))), planBytes) << drawing;
+    EXPECT_EQ(testenv::readFile(path(QStringLiteral("dwg.PDF"))), dwgHead);
+    for (const char* none : {"missing.pdf", "old.pdf", "x.pdf", "deep.pdf", "first.pdf"})
         EXPECT_FALSE(QFile::exists(path(QLatin1String(none)))) << none;
 }
 
@@ -249,4 +276,118 @@ TEST_F(ConvertTool, TwentyConversionsAtOnceEachWriteTheirOwnCorrectFile) {
         EXPECT_TRUE(text.contains(QStringLiteral("평면도")));
     }
     EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.part")}).isEmpty());
+}
+
+namespace {
+
+// What pdfimages lists of a PDF's pictures: "WIDTHxHEIGHT" each, page by page.
+QStringList picturesIn(const QString& pdf) {
+    QProcess process;
+    process.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    process.waitForFinished(60000);
+    QStringList pictures;
+    const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n');
+    for (const QString& line : lines.mid(2)) {
+        const QStringList fields = line.simplified().split(u' ');
+        if (fields.size() > 4)
+            pictures << fields[3] + u'x' + fields[4];
+    }
+    return pictures;
+}
+
+// "WIDTH x HEIGHT" of the first page, as pdfinfo gives it in points.
+QString pageSize(const QString& pdf) {
+    QProcess process;
+    process.start(QStringLiteral("pdfinfo"), {pdf});
+    process.waitForFinished(60000);
+    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split(u'\n'))
+        if (line.startsWith(QLatin1String("Page size:")))
+            return line.mid(10).simplified().section(QLatin1String(" pts"), 0, 0);
+    return {};
+}
+
+}  // namespace
+
+// A server converting a member's drawing: with --confine its pictures come only from its own
+// folder (a path or a link that leads outside is left out and named); a picture path naming
+// a FIFO is no picture, with or without --confine, and holds nothing up.
+TEST_F(ConvertTool, ConfinedPicturesComeOnlyFromTheDrawingsFolderAndAFifoNeverBlocks) {
+    const QString site = path(QStringLiteral("site"));
+    const QString secret = path(QStringLiteral("outside/secret.png"));
+    QDir().mkpath(site);
+    QDir().mkpath(path(QStringLiteral("outside")));
+    const auto picture = [](const QString& file, int side) {
+        QImage image(side, side, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        ASSERT_TRUE(image.save(file));
+    };
+    picture(site + QStringLiteral("/inside.png"), 16);
+    picture(secret, 32);
+    ASSERT_TRUE(QFile::link(secret, site + QStringLiteral("/link.png")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(site + QStringLiteral("/pipe.png")).constData(), 0600), 0);
+    const QString drawing =
+        fixtures::writeWithPictures(site + QStringLiteral("/pictures.dxf"),
+                                    {QStringLiteral("inside.png"), secret,
+                                     QStringLiteral("link.png"), QStringLiteral("pipe.png")});
+
+    struct Case {
+        QStringList options;
+        QStringList pictures;  // what the PDF embeds
+        QString errors;
+    };
+    const Case cases[] = {
+        {{}, {QStringLiteral("16x16"), QStringLiteral("32x32"), QStringLiteral("32x32")}, {}},
+        {{QStringLiteral("--confine")},
+         {QStringLiteral("16x16")},
+         QStringLiteral("mrcad-convert: 'pictures.dxf': '%1'은(는) 도면의 폴더 밖에 있어 읽지 "
+                        "않았습니다\nmrcad-convert: 'pictures.dxf': '%2'은(는) 도면의 폴더 밖에 "
+                        "있어 읽지 않았습니다\n")
+             .arg(secret, site + QStringLiteral("/link.png"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.join(u' ').toStdString());
+        const QString pdf = path(QStringLiteral("pictures.pdf"));
+        auto process = startConvert(c.options + QStringList{drawing, pdf}, folder);
+        ASSERT_TRUE(process->waitForFinished(5000)) << "the FIFO held the conversion up";
+        EXPECT_EQ(process->exitCode(), 0);
+        EXPECT_EQ(QString::fromUtf8(process->readAllStandardError()), c.errors);
+        EXPECT_EQ(picturesIn(pdf), c.pictures);
+    }
+}
+
+// The model page takes the drawing's shape; --page names another size.
+TEST_F(ConvertTool, PagesTakeTheDrawingsShapeUnlessASizeIsNamed) {
+    const QString wide = path(QStringLiteral("wide.dxf"));
+    testenv::writeFile(wide,
+                       "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n400\n21\n100\n"
+                       "0\nENDSEC\n0\nEOF\n");
+    const QString tall = path(QStringLiteral("tall.dxf"));
+    testenv::writeFile(tall,
+                       "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n50\n21\n100\n"
+                       "0\nENDSEC\n0\nEOF\n");
+    const QString pdf = path(QStringLiteral("page.pdf"));
+    struct Case {
+        QStringList options;
+        QString drawing;
+        QString page;
+    };
+    const Case cases[] = {
+        {{}, wide, QStringLiteral("1024 x 256")},
+        {{}, tall, QStringLiteral("512 x 1024")},
+        {{}, plan, QStringLiteral("1024 x 1024")},
+        {{QStringLiteral("--page"), QStringLiteral("a4")}, wide, QStringLiteral("842 x 595")},
+        {{QStringLiteral("--page=A4")}, tall, QStringLiteral("595 x 842")},
+        {{QStringLiteral("--page"), QStringLiteral("300x500")}, wide, QStringLiteral("300 x 500")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.options + QStringList{c.drawing}).join(u' ').toStdString());
+        const Outcome outcome = convert(c.options + QStringList{c.drawing, pdf}, folder);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+        EXPECT_EQ(pageSize(pdf), c.page);
+    }
+    const Outcome wrong =
+        convert({QStringLiteral("--page"), QStringLiteral("A7"), plan, pdf}, folder);
+    EXPECT_EQ(wrong.exitCode, 2);
+    EXPECT_TRUE(wrong.errors.contains(QStringLiteral("'A7'은(는) 쪽 크기가 아닙니다")))
+        << wrong.errors.toStdString();
 }

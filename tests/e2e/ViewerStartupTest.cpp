@@ -40,12 +40,15 @@ protected:
         return viewers.start(QStringLiteral(MRCAD_PATH), arguments, environment);
     }
 
-    // The process's window with the given caption, once the window manager manages it.
+    // The process's window with the given caption (the main window's followed by the name of
+    // the drawing it shows), once the window manager manages it.
     quint32 windowOf(const QProcess& viewer, const QString& caption = kCaption) {
         quint32 found = 0;
         waitUntil([&] {
             for (const quint32 window : session.windowsOf(viewer.processId())) {
-                if (session.windowName(window) == caption)
+                const QString name = session.windowName(window);
+                if (name == caption ||
+                    (caption == kCaption && name.startsWith(kCaption + QStringLiteral(" - "))))
                     found = window;
             }
             return found != 0;
@@ -256,4 +259,81 @@ TEST_F(ViewerStartup, EveryStartWithOneDrawingTellsTheOutsideProgram) {
             .arg(QString(path).replace(u'"', QLatin1String("\\\"")));
     };
     EXPECT_EQ(texts, QStringList({json(first), json(second)}));
+}
+
+TEST_F(ViewerStartup, ARelativePathFromAnotherFolderOpensTheDrawingOfThatFolder) {
+    // The first instance runs in the test's root, which holds a red drawing of the same name.
+    drawing(QStringLiteral("rel.dxf"), 1);
+    const QString testFolder = QDir::currentPath();
+    QDir::setCurrent(testenv::root() + QStringLiteral("/drawings"));
+    startFirst();
+    QDir::setCurrent(testFolder);
+    const QString elsewhere = testenv::root() + QStringLiteral("/elsewhere");
+    QDir().mkpath(elsewhere);
+    QFile::rename(drawing(QStringLiteral("green.dxf"), 3), elsewhere + QStringLiteral("/rel.dxf"));
+
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.setWorkingDirectory(elsewhere);
+    second.start(QStringLiteral(MRCAD_PATH), {QStringLiteral("rel.dxf")});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(waitUntil([&] { return pixelsOf(kGreen) > kShown; })) << "the drawing is shown";
+    EXPECT_EQ(pixelsOf(kRed), 0) << "not the first instance's namesake";
+}
+
+// Answers on the command line, and the start without a display: no window, no Qt abort.
+TEST(ViewerCommandLine, HelpVersionAndNoDisplayAnswerInWords) {
+    struct Case {
+        QStringList arguments;
+        const char* display;  // nullptr: neither DISPLAY nor WAYLAND_DISPLAY
+        int exitCode;
+        QString out;  // what standard output begins with
+        QString err;  // what standard error holds
+    };
+    const QString noDisplay = QStringLiteral(
+        "mrcad needs a graphical desktop session, and neither DISPLAY nor WAYLAND_DISPLAY is "
+        "set.\n");
+    const QString drawing = testenv::root() + QStringLiteral("/plan.dxf");
+    testenv::writeFile(drawing, "0\nEOF\n");
+    const Case cases[] = {
+        {{QStringLiteral("--help")}, nullptr, 0, QStringLiteral("Usage: mrcad [DRAWING]\n"), {}},
+        // A display that is not there: the answer comes before Qt would look for it.
+        {{QStringLiteral("--help")}, ":97", 0, QStringLiteral("Usage: mrcad [DRAWING]\n"), {}},
+        {{QStringLiteral("--version")},
+         nullptr,
+         0,
+         QStringLiteral("mrcad " PROJECT_VERSION_TEXT "\n"),
+         {}},
+        {{drawing, QStringLiteral("--version")},
+         ":97",
+         0,
+         QStringLiteral("mrcad " PROJECT_VERSION_TEXT "\n"),
+         {}},
+        {{}, nullptr, 1, {}, noDisplay},
+        {{drawing}, nullptr, 1, {}, noDisplay},
+        {{drawing, testenv::root() + QStringLiteral("/plan.pdf")},
+         nullptr,
+         1,
+         {},
+         noDisplay.chopped(1) + QStringLiteral(" mrcad-convert converts drawings without one.\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString() + " on " +
+                     (c.display ? c.display : "no display"));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QLatin1String(name));
+        if (c.display)
+            environment.insert(QStringLiteral("DISPLAY"), QLatin1String(c.display));
+        QProcess mrcad;
+        mrcad.setProcessEnvironment(environment);
+        mrcad.start(QStringLiteral(MRCAD_PATH), c.arguments);
+        ASSERT_TRUE(mrcad.waitForFinished(10000));
+        EXPECT_EQ(mrcad.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(mrcad.exitCode(), c.exitCode);
+        const QString out = QString::fromLocal8Bit(mrcad.readAllStandardOutput());
+        EXPECT_TRUE(c.out.isEmpty() ? out.isEmpty() : out.startsWith(c.out)) << out.toStdString();
+        EXPECT_EQ(QString::fromLocal8Bit(mrcad.readAllStandardError()), c.err);
+    }
 }

@@ -91,12 +91,9 @@ protected:
         return QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     }
 
-    // Opens the drawing through the file menu and its dialog, keys only: the file menu has no
-    // access key of its own, so it is reached from the edit menu's.
+    // Opens the drawing through the file menu and its dialog, keys only.
     void openFromTheMenu(const QString& path) {
-        ASSERT_TRUE(session.key(QStringLiteral("alt+e")));
-        testenv::pumpEvents(300);
-        ASSERT_TRUE(session.key(QStringLiteral("Left")));
+        ASSERT_TRUE(session.key(QStringLiteral("alt+f")));
         testenv::pumpEvents(300);
         ASSERT_TRUE(session.key(QStringLiteral("o")));
         ASSERT_TRUE(waitUntil([&] {
@@ -169,12 +166,8 @@ TEST_F(ViewerWindow, ALineDrawnWithTwoClicksIsSavedInTheDrawing) {
     ASSERT_TRUE(waitUntil([&] { return pixelsOf(kGreen) > 50000; }));
     ASSERT_TRUE(waitUntil([&] { return session.activeWindow() == window; }));
 
-    // The draw menu's line, reached from the edit menu's access key; two clicks in the drawing.
-    ASSERT_TRUE(session.key(QStringLiteral("alt+e")));
-    testenv::pumpEvents(300);
-    ASSERT_TRUE(session.key(QStringLiteral("Right")));
-    testenv::pumpEvents(150);
-    ASSERT_TRUE(session.key(QStringLiteral("Right")));
+    // The draw menu's line by its access keys; two clicks in the drawing.
+    ASSERT_TRUE(session.key(QStringLiteral("alt+d")));
     testenv::pumpEvents(300);
     ASSERT_TRUE(session.key(QStringLiteral("l")));
     testenv::pumpEvents(300);

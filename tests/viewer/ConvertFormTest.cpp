@@ -121,19 +121,34 @@ TEST(ConvertForm, TheAnimationPlaysFromTheStart) {
     form.close();
 }
 
-// A PDF written over the drawing would lose it: the window shows why and stays, and the
-// drawing is as it was.
-TEST(ConvertForm, APdfNamedAsTheDrawingItselfIsRefusedAndTheWindowStays) {
+// A PDF written over a drawing would lose it: the window stops, shows why and stays, and the
+// drawings are as they were.
+TEST(ConvertForm, APdfOverADrawingIsRefusedAndTheWindowStopsAndStays) {
     const QString drawing = testenv::root() + QStringLiteral("/same.dxf");
+    const QString other = testenv::root() + QStringLiteral("/other drawing.pdf");
     testenv::writeFile(drawing, testenv::kTinyDrawing);
-    TConvertForm form({drawing, testenv::root() + QStringLiteral("/./same.dxf")});
-    ErrorBoxes boxes;
-    form.show();
-    ASSERT_TRUE(testenv::waitUntil([&] { return !boxes.texts.isEmpty(); }));
-    testenv::pumpEvents(300);
-    EXPECT_EQ(boxes.texts,
-              QStringList{QStringLiteral(
-                  "'same.dxf' PDF 파일을 만들 수 없습니다: 변환할 도면과 같은 파일입니다")});
-    EXPECT_TRUE(form.isVisible());
-    EXPECT_EQ(testenv::readFile(drawing), testenv::kTinyDrawing);
+    testenv::writeFile(other, testenv::kTinyDrawing);
+    const std::pair<QString, QString> cases[] = {
+        {testenv::root() + QStringLiteral("/./same.dxf"),
+         QStringLiteral("'same.dxf' PDF 파일을 만들 수 없습니다: 변환할 도면과 같은 파일입니다")},
+        {other, QStringLiteral("'other drawing.pdf' PDF 파일을 만들 수 없습니다: 그 자리에 있는 "
+                               "도면을 덮어쓰게 됩니다")},
+    };
+    for (const auto& [pdf, error] : cases) {
+        SCOPED_TRACE(pdf.toStdString());
+        TConvertForm form({drawing, pdf});
+        auto* animation = form.findChild<AnimatedPicture*>(QStringLiteral("aniConverting"));
+        ErrorBoxes boxes;
+        form.show();
+        ASSERT_TRUE(testenv::waitUntil([&] { return animation->isPlaying(); }));
+        ASSERT_TRUE(testenv::waitUntil([&] { return !boxes.texts.isEmpty(); }));
+        testenv::pumpEvents(300);
+        EXPECT_EQ(boxes.texts, QStringList{error});
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_TRUE(form.hasFailed());
+        EXPECT_FALSE(animation->isPlaying());
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("PDF로 변환하지 못했습니다"));
+        EXPECT_EQ(testenv::readFile(drawing), testenv::kTinyDrawing);
+        EXPECT_EQ(testenv::readFile(other), testenv::kTinyDrawing);
+    }
 }

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDockWidget>
+#include <QFile>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
@@ -23,6 +26,7 @@
 #include "viewer/Action.h"
 #include "viewer/CADEditor.h"
 #include "viewer/ToolbarTheme.h"
+#include "viewer/ViewerSettings.h"
 #include "viewer/frmMiruonCAD.h"
 
 namespace {
@@ -79,7 +83,11 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, [this, button] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 m_shown.append(box->windowTitle() + u'|' + box->text());
-                box->done(button);
+                // Clicked, as the member would: the box then says which button it was.
+                if (QAbstractButton* answer = box->button(button))
+                    answer->click();
+                else
+                    box->done(button);
             }
         });
         m_timer.start(20);
@@ -95,7 +103,8 @@ private:
 
 TEST(MainWindow, IsTheDesignedWindowWithTheControlBelowTheToolbars) {
     TfrmMiruonCAD form({}, nullptr);
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("미르캐드"));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("미르캐드[*]"));
+    EXPECT_FALSE(form.isWindowModified());
     EXPECT_EQ(form.minimumSize(), QSize(1000, 750));
     EXPECT_EQ(form.size(), QSize(1000, 750)) << "starts at its minimum";
     EXPECT_EQ(form.geometry().center(), form.screen()->availableGeometry().center());
@@ -156,8 +165,8 @@ TEST(MainWindow, EveryActionHasItsCaptionShortcutCategoryAndCommand) {
         const char* sends;  // for a toggle, what its first choice sends
     };
     const Row table[] = {
-        {"actNew", "File", "새로 만들기(&N)...", "", "New"},
-        {"actOpen", "File", "열기(&O)...", "", "Open"},
+        {"actNew", "File", "새로 만들기(&N)...", "Ctrl+N", "New"},
+        {"actOpen", "File", "열기(&O)...", "Ctrl+O", "Open"},
         {"actClose", "File", "닫기(&C)", "", "Close"},
         {"actSave", "File", "저장(&S)", "Ctrl+S", "Save"},
         {"actSaveAs", "File", "다른 이름으로 저장(&A)...", "Ctrl+Shift+S", "SaveAs"},
@@ -174,8 +183,14 @@ TEST(MainWindow, EveryActionHasItsCaptionShortcutCategoryAndCommand) {
         {"actSelectAll", "Edit", "전체 선택(&L)", "Ctrl+A", "Selectall"},
         {"acExplorer", "View", "탐색창", "", "Explorer,on"},
         {"actCommandline", "View", "명령창", "", "Commandline,on"},
+        {"actProperties", "View", "특성창", "", "Properties,on"},
         {"actZoomIn", "View", "확대", "", "ZoomIn"},
         {"actZoomOut", "View", "축소", "", "ZoomOut"},
+        {"actZoomExtents", "View", "전체 보기(&E)", "", "ZoomExtents"},
+        {"actZoomWindow", "View", "창 확대(&W)", "", "ZoomWindow"},
+        {"actZoomPrevious", "View", "이전 화면(&P)", "", "ZoomPrevious"},
+        {"actPan", "View", "화면 이동(&N)", "", "Pan"},
+        {"actRegen", "View", "재생성(&G)", "", "Regen"},
         {"actLine", "Draw", "선(&L)", "", "Line"},
         {"actPolyline", "Draw", "폴리선(&P)", "", "Polyline"},
         {"actArc", "Draw", "호(&A)", "", "Arc"},
@@ -209,8 +224,9 @@ TEST(MainWindow, EveryActionHasItsCaptionShortcutCategoryAndCommand) {
         {"actDistance", "Measure", "거리", "", "Distance"},
         {"actArea", "Measure", "면적", "", "Area"},
         {"actPolylineLength", "Measure", "꺽은선 길이", "", "PolylineLength"},
-        {"actHelp", "Help", "미르캐드 도움말", "", nullptr},
+        {"actHelp", "Help", "미르캐드 도움말", "F1", nullptr},
         {"actHomePage", "Help", "미르온 홈페이지", "", nullptr},
+        {"actAbout", "Help", "미르캐드 정보(&A)...", "", nullptr},
     };
     TfrmMiruonCAD form({}, nullptr);
     SentCommands sent(form);
@@ -299,19 +315,22 @@ TEST(MainWindow, TogglesSwitchTheControlsSnapsAndPanels) {
 TEST(MainWindow, TheMenuBarHoldsTheActionsInTheirMenus) {
     TfrmMiruonCAD form({}, nullptr);
     const std::vector<std::pair<QString, QStringList>> menus = {
-        {QStringLiteral("파일"),
-         {"actNew", "actOpen", "actClose", "-", "actSave", "actSaveAs", "-", "actPrintSetup",
-          "actPrintPreview", "actPrint", "-", "actExit"}},
+        {QStringLiteral("파일(&F)"),
+         {"actNew", "actOpen", "최근 파일(&R)", "actClose", "-", "actSave", "actSaveAs", "-",
+          "actPrintSetup", "actPrintPreview", "actPrint", "-", "actExit"}},
         {QStringLiteral("편집(&E)"),
          {"actUndo", "actRedo", "-", "actCut", "actCopy", "actPaste", "-", "actDelete",
           "actSelectAll"}},
-        {QStringLiteral("보기"), {"acExplorer", "actCommandline", "-", "actZoomIn", "actZoomOut"}},
-        {QStringLiteral("그리기"),
+        {QStringLiteral("보기(&V)"),
+         {"acExplorer", "actCommandline", "actLayers", "actProperties", "-", "actZoomIn",
+          "actZoomOut", "actZoomExtents", "actZoomWindow", "actZoomPrevious", "actPan", "-",
+          "actRegen"}},
+        {QStringLiteral("그리기(&D)"),
          {"actLine", "actPolyline", "actRectangle", "-", "actCircle", "actEllipse", "actArc",
           "스플라인(&S)", "-", "actPoint", "actHatch", "-", "actPen", "actImage", "actTable",
           "actMultilineText"}},
-        {QStringLiteral("측정"), {"actDistance", "actArea", "actPolylineLength"}},
-        {QStringLiteral("도움말"), {"actHelp", "actHomePage"}},
+        {QStringLiteral("측정(&M)"), {"actDistance", "actArea", "actPolylineLength"}},
+        {QStringLiteral("도움말(&H)"), {"actHelp", "actHomePage", "-", "actAbout"}},
     };
     const QList<QAction*> bar = form.menuBar()->actions();
     ASSERT_EQ(bar.size(), qsizetype(menus.size()));
@@ -324,6 +343,8 @@ TEST(MainWindow, TheMenuBarHoldsTheActionsInTheirMenus) {
                 items.append(QStringLiteral("-"));
             else if (qobject_cast<TAction*>(item))
                 items.append(item->objectName());
+            else if (item->menu())
+                items.append(item->text());
             else
                 items.append((spline = item)->text());
         }
@@ -337,7 +358,8 @@ TEST(MainWindow, TheMenuBarHoldsTheActionsInTheirMenus) {
     EXPECT_EQ(sent.take(), QStringList{QStringLiteral("Spline")});
 }
 
-TEST(MainWindow, ThreeToolbarsInOneRowAtTheTopThatCannotFloatOrClose) {
+// The three toolbars of the design in one row, the view toolbar in a row below them.
+TEST(MainWindow, ToolbarsAtTheTopThatCannotFloatOrCloseEachButtonItsOwnTooltip) {
     TfrmMiruonCAD form({}, nullptr);
     form.show();
     ASSERT_TRUE(testenv::waitUntil([&] { return form.editor()->isVisible(); }));
@@ -354,18 +376,28 @@ TEST(MainWindow, ThreeToolbarsInOneRowAtTheTopThatCannotFloatOrClose) {
           "actExtend",   "actBreak",   "actFillet", "actExplode",    "actDimension",
           "actDistance", "actArea",    "-",         "actEndpoint",   "actIntersection",
           "actMidpoint", "actNearest", "actNormal"}},
+        {QStringLiteral("tbView"),
+         {"acExplorer", "actCommandline", "actProperties", "-", "actZoomExtents", "actZoomWindow",
+          "actZoomPrevious", "actPan", "-", "actRegen"}},
     };
     const QList<QToolBar*> found = form.findChildren<QToolBar*>(Qt::FindDirectChildrenOnly);
     ASSERT_EQ(found.size(), qsizetype(toolbars.size()));
+    QStringList tooltips;
     int right = -1;
     for (size_t i = 0; i < toolbars.size(); ++i) {
         const QToolBar* toolbar = found[qsizetype(i)];
         SCOPED_TRACE(toolbars[i].first.toStdString());
         EXPECT_EQ(toolbar->objectName(), toolbars[i].first);
         EXPECT_EQ(form.toolBarArea(toolbar), Qt::TopToolBarArea);
-        EXPECT_EQ(toolbar->y(), found[0]->y()) << "one row";
-        EXPECT_GT(toolbar->x(), right) << "left to right";
-        right = toolbar->geometry().right();
+        if (i < 3) {
+            EXPECT_EQ(toolbar->y(), found[0]->y()) << "one row";
+            EXPECT_GT(toolbar->x(), right) << "left to right";
+            right = toolbar->geometry().right();
+            EXPECT_LE(right, form.width()) << "all of it in the narrowest window";
+        } else {
+            EXPECT_GT(toolbar->y(), found[0]->geometry().bottom()) << "the row below";
+            EXPECT_EQ(toolbar->x(), 0);
+        }
         EXPECT_FALSE(toolbar->isFloatable());
         EXPECT_FALSE(toolbar->isAreaAllowed(Qt::BottomToolBarArea));
         EXPECT_FALSE(toolbar->toggleViewAction()->isEnabled());
@@ -374,6 +406,9 @@ TEST(MainWindow, ThreeToolbarsInOneRowAtTheTopThatCannotFloatOrClose) {
             items.append(item->isSeparator() ? QStringLiteral("-") : item->objectName());
             if (auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(item))) {
                 EXPECT_FALSE(button->toolTip().isEmpty()) << item->objectName().toStdString();
+                EXPECT_FALSE(tooltips.contains(button->toolTip()))
+                    << "two buttons say " << button->toolTip().toStdString();
+                tooltips.append(button->toolTip());
             }
         }
         EXPECT_EQ(items, toolbars[i].second);
@@ -383,7 +418,8 @@ TEST(MainWindow, ThreeToolbarsInOneRowAtTheTopThatCannotFloatOrClose) {
 
     EXPECT_EQ(form.actSave->toolTip(), QStringLiteral("저장 (Ctrl+S)"));
     EXPECT_EQ(form.actCut->toolTip(), QStringLiteral("잘라내기 (Ctrl+X)"));
-    EXPECT_EQ(form.actNew->toolTip(), QStringLiteral("새로 만들기"));
+    EXPECT_EQ(form.actNew->toolTip(), QStringLiteral("새로 만들기 (Ctrl+N)"));
+    EXPECT_EQ(form.actCopyObject->toolTip(), QStringLiteral("객체 복사"));
     for (const TAction* action : form.findChildren<TAction*>()) {
         const QList<QSize> sizes = action->icon().availableSizes();
         EXPECT_TRUE(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(24, 24)))
@@ -468,4 +504,146 @@ TEST(MainWindow, TheControlCarriesOutEveryActionsCommand) {
     }
     EXPECT_EQ(errors, QStringList());
     RecordProperty("dialogs", dialogs.join(u' ').toStdString());
+}
+
+TEST(MainWindow, TheCaptionNamesTheDrawingAndMarksUnsavedChanges) {
+    TfrmMiruonCAD form({}, nullptr);
+    const auto shown = [&] {
+        // What the window manager is given: the placeholder as Qt fills it in.
+        QString caption = form.windowTitle();
+        return caption.replace(QLatin1String("[*]"),
+                               form.isWindowModified() ? QStringLiteral("*") : QString());
+    };
+    EXPECT_EQ(shown(), QStringLiteral("미르캐드"));
+    form.LoadFromFile(drawing(QStringLiteral("평면도 A.dxf")));
+    EXPECT_EQ(shown(), QStringLiteral("미르캐드 - 평면도 A.dxf"));
+    control(form).runCommand(QStringLiteral("Selectall"));
+    control(form).runCommand(QStringLiteral("Delete"));
+    EXPECT_EQ(shown(), QStringLiteral("미르캐드 - 평면도 A.dxf*"));
+    form.actUndo->trigger();
+    EXPECT_EQ(shown(), QStringLiteral("미르캐드 - 평면도 A.dxf")) << "back as it was saved";
+    form.actRedo->trigger();
+    EXPECT_EQ(shown(), QStringLiteral("미르캐드 - 평면도 A.dxf*"));
+    control(form).runCommand(QStringLiteral("SaveAs ") + testenv::root() +
+                             QStringLiteral("/drawings/평면도 B.dxf"));
+    EXPECT_EQ(shown(), QStringLiteral("미르캐드 - 평면도 B.dxf"));
+    control(form).setSaveQuestion([](const QString&) { return QMessageBox::Discard; });
+    form.actNew->trigger();
+    EXPECT_EQ(shown(), QStringLiteral("미르캐드"));
+}
+
+// However a panel was switched (its menu item, its toolbar button, its own close button, a
+// command), its check mark shows it, so the next choice always does what it says.
+TEST(MainWindow, PanelTogglesAlwaysAgreeWithThePanels) {
+    TfrmMiruonCAD form({}, nullptr);
+    form.show();
+    ASSERT_TRUE(testenv::waitUntil([&] { return form.editor()->isVisible(); }));
+    form.acExplorer->trigger();
+    auto* explorer = form.findChild<QDockWidget*>(QStringLiteral("explorer"));
+    ASSERT_TRUE(explorer && explorer->isVisible());
+    explorer->close();  // its own ×
+    EXPECT_FALSE(form.acExplorer->isChecked());
+    form.acExplorer->trigger();
+    EXPECT_TRUE(form.acExplorer->isChecked());
+    EXPECT_TRUE(explorer->isVisible()) << "the next choice shows it";
+
+    form.actLayers->trigger();  // the draw toolbar's button
+    EXPECT_TRUE(form.actLayers->isChecked());
+    EXPECT_TRUE(control(form).isPanelOn(QStringLiteral("Layers")));
+    form.DoCommand(QStringLiteral("Layers, off, Properties, on, Commandline, on"));
+    EXPECT_FALSE(form.actLayers->isChecked());
+    EXPECT_TRUE(form.actProperties->isChecked());
+    EXPECT_TRUE(form.actCommandline->isChecked());
+}
+
+TEST(MainWindow, RecentFilesListTheLastTenNewestFirstAndOfferToForgetAMissingOne) {
+    QStringList opened;
+    {
+        TfrmMiruonCAD form({}, nullptr);
+        for (int i = 1; i <= 12; ++i) {
+            opened.prepend(drawing(QStringLiteral("plan %1 & co.dxf").arg(i)));
+            form.LoadFromFile(opened.first());
+        }
+        form.LoadFromFile(opened[3]);  // again: it comes first, once
+    }
+    TfrmMiruonCAD form({}, nullptr);
+    const auto items = [&] {
+        QStringList texts;
+        for (const QAction* item : form.mnuRecentFiles->actions())
+            texts << (item->isSeparator() ? QStringLiteral("-") : item->text());
+        return texts;
+    };
+    const QStringList expected = {QStringLiteral("&1 plan 9 && co.dxf"),
+                                  QStringLiteral("&2 plan 12 && co.dxf"),
+                                  QStringLiteral("&3 plan 11 && co.dxf"),
+                                  QStringLiteral("&4 plan 10 && co.dxf"),
+                                  QStringLiteral("&5 plan 8 && co.dxf"),
+                                  QStringLiteral("&6 plan 7 && co.dxf"),
+                                  QStringLiteral("&7 plan 6 && co.dxf"),
+                                  QStringLiteral("&8 plan 5 && co.dxf"),
+                                  QStringLiteral("&9 plan 4 && co.dxf"),
+                                  QStringLiteral("1&0 plan 3 && co.dxf"),
+                                  QStringLiteral("-"),
+                                  QStringLiteral("목록 지우기(&C)")};
+    EXPECT_EQ(items(), expected);
+
+    form.mnuRecentFiles->actions()[2]->trigger();
+    EXPECT_EQ(control(form).fileName(), opened[1]);
+    EXPECT_EQ(items().first(), QStringLiteral("&1 plan 11 && co.dxf"));
+
+    // Gone from its folder: the member is asked, and "yes" forgets it.
+    QFile::remove(opened[0]);
+    MessageBoxAnswer yes(QMessageBox::Yes);
+    QAction* gone = nullptr;
+    for (QAction* item : form.mnuRecentFiles->actions())
+        if (item->text().contains(QStringLiteral("plan 12 ")))
+            gone = item;
+    ASSERT_TRUE(gone);
+    gone->trigger();
+    ASSERT_EQ(yes.shown().size(), 1);
+    EXPECT_TRUE(yes.shown().first().contains(QStringLiteral("'%1' 도면이 없습니다").arg(opened[0])))
+        << yes.shown().first().toStdString();
+    EXPECT_EQ(control(form).fileName(), opened[1]) << "nothing else was opened";
+    EXPECT_EQ(items().size(), 11);
+    EXPECT_FALSE(items().join(u' ').contains(QStringLiteral("plan 12 ")));
+}
+
+// What the member leaves is there at the next start: snaps, panels and where they lie, the
+// folder the file dialogs open in.
+TEST(MainWindow, SnapsPanelsAndTheLastFolderAreKeptForTheNextStart) {
+    QByteArray layout;
+    {
+        TfrmMiruonCAD form({}, nullptr);
+        form.show();
+        form.actMidpoint->trigger();
+        form.actIntersection->trigger();
+        form.acExplorer->trigger();
+        form.actProperties->trigger();
+        form.LoadFromFile(drawing(QStringLiteral("kept/plan.dxf")));
+        layout = control(form).panelLayout();
+        form.close();
+    }
+    TfrmMiruonCAD form({}, nullptr);
+    cad::CadEditor& c = control(form);
+    EXPECT_TRUE(form.actMidpoint->isChecked() && c.snaps().midpoint);
+    EXPECT_TRUE(form.actIntersection->isChecked() && c.snaps().intersection);
+    EXPECT_FALSE(form.actEndpoint->isChecked() || c.snaps().endpoint);
+    EXPECT_TRUE(form.acExplorer->isChecked() && c.isPanelOn(QStringLiteral("Explorer")));
+    EXPECT_TRUE(form.actProperties->isChecked() && c.isPanelOn(QStringLiteral("Properties")));
+    EXPECT_FALSE(form.actCommandline->isChecked() || c.isPanelOn(QStringLiteral("Commandline")));
+    EXPECT_EQ(c.panelLayout(), layout);
+
+    EXPECT_EQ(c.startFolder(), testenv::root() + QStringLiteral("/drawings/kept"))
+        << "the file dialogs open where the last drawing was";
+}
+
+TEST(MainWindow, AboutTellsTheProgramAndItsVersion) {
+    TfrmMiruonCAD form({}, nullptr);
+    MessageBoxAnswer answer;
+    form.actAbout->trigger();
+    ASSERT_EQ(answer.shown().size(), 1);
+    EXPECT_TRUE(answer.shown().first().startsWith(QStringLiteral("미르캐드 정보|")));
+    EXPECT_TRUE(answer.shown().first().contains(QStringLiteral("미르캐드</b> 버전 ") +
+                                                QStringLiteral(MRCAD_VERSION_TEXT)))
+        << answer.shown().first().toStdString();
 }

@@ -1,4 +1,4 @@
-// Qt's standard buttons speak Korean like the rest of the viewer.
+// Qt's standard buttons and the file dialog speak Korean like the rest of the viewer.
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,14 @@ TEST(ViewerQtTranslation, StandardButtonsReadInKorean) {
                          QMessageBox::Save | QMessageBox::Discard);
     EXPECT_EQ(question.button(QMessageBox::Save)->text(), QStringLiteral("저장"));
     EXPECT_NE(question.button(QMessageBox::Discard)->text(), QStringLiteral("Discard"));
+    // What Qt's translation leaves out: the file dialog's kinds of places.
+    EXPECT_EQ(
+        QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms"),
+        QStringLiteral("폴더"));
 
     // The other tests of this program see Qt's own texts again.
-    QCoreApplication::removeTranslator(translator);
-    delete translator;
+    for (QTranslator* installed : QCoreApplication::instance()->findChildren<QTranslator*>()) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+    }
 }

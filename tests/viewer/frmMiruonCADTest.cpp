@@ -72,7 +72,8 @@ TEST(frmMiruonCAD, OpensTheDrawingOfItsOneParameterOnly) {
     } cases[] = {{{path}, path}, {{}, QString()}, {{path, path, path}, QString()}};
     for (const auto& c : cases) {
         TfrmMiruonCAD form(c.parameters, nullptr);
-        EXPECT_EQ(form.windowTitle(), QStringLiteral("미르캐드"));
+        EXPECT_EQ(form.windowTitle(), c.opened.isEmpty() ? QStringLiteral("미르캐드[*]")
+                                                         : QStringLiteral("미르캐드 - one.dxf[*]"));
         EXPECT_EQ(form.editor()->control()->fileName(), c.opened) << c.parameters.size();
     }
 }

@@ -20,6 +20,8 @@ using namespace convertform;
 const QString kTitle = QStringLiteral("PDF 변환");
 const QString kStatus = QStringLiteral("PDF로 변환중...");
 const QString kCancel = QStringLiteral("취소");
+const QString kFailed = QStringLiteral("변환하지 못했습니다");
+const QString kClose = QStringLiteral("닫기");
 
 QFont NanumGothic(int pixelSize, bool bold) {
     QFont font(QStringLiteral("NanumGothic"));
@@ -76,9 +78,13 @@ void PaintPage(QPainter& painter, QPointF centre) {
 
 }  // namespace
 
-ConvertPictures::ConvertPictures() : m_background(paintBackground()) {}
+ConvertPictures::ConvertPictures() : m_background(paintBackground(kStatus)) {}
 
-QImage ConvertPictures::paintBackground() const {
+QImage ConvertPictures::failedBackground() const {
+    return paintBackground(kFailed);
+}
+
+QImage ConvertPictures::paintBackground(const QString& status) const {
     QImage image(kWindowSize, QImage::Format_RGB32);
     QPainter painter(&image);
     QLinearGradient face(0, 0, 0, image.height());
@@ -96,7 +102,7 @@ QImage ConvertPictures::paintBackground() const {
     painter.setFont(NanumGothic(12, false));
     painter.drawText(QRectF(0, kAnimation.bottom() + 1, image.width(),
                             kCancelButton.top() - kAnimation.bottom() - 1),
-                     Qt::AlignCenter, kStatus);
+                     Qt::AlignCenter, status);
     painter.end();
 
     // A one-pixel outline along the window's shape, and a light line under its top edge.
@@ -164,7 +170,34 @@ QList<QImage> ConvertPictures::animationFrames() const {
     return frames;
 }
 
+QImage ConvertPictures::failedPicture() const {
+    QImage image = backgroundAt(kAnimation);
+    QPainter painter(&image);
+    Antialiased(painter);
+    const QPointF centre(kAnimation.width() / 2.0, kAnimation.height() / 2.0 - 2);
+    painter.setPen(QPen(White(0.2), 6.5));
+    painter.drawEllipse(centre, 48, 48);
+    PaintPage(painter, centre);
+    // A red disc with a white cross on the page's corner.
+    const QPointF mark = centre + QPointF(17, 17);
+    painter.setPen(QPen(Qt::white, 2));
+    painter.setBrush(QColor(0xD9, 0x3A, 0x2E));
+    painter.drawEllipse(mark, 12, 12);
+    painter.setPen(QPen(Qt::white, 2.6, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(mark + QPointF(-4.5, -4.5), mark + QPointF(4.5, 4.5));
+    painter.drawLine(mark + QPointF(4.5, -4.5), mark + QPointF(-4.5, 4.5));
+    return image;
+}
+
 QImage ConvertPictures::cancelButton(bool hover) const {
+    return button(kCancel, hover);
+}
+
+QImage ConvertPictures::closeButton(bool hover) const {
+    return button(kClose, hover);
+}
+
+QImage ConvertPictures::button(const QString& text, bool hover) const {
     QImage image = backgroundAt(kCancelButton);
     QPainter painter(&image);
     Antialiased(painter);
@@ -174,6 +207,6 @@ QImage ConvertPictures::cancelButton(bool hover) const {
     painter.drawRoundedRect(face, 6, 6);
     painter.setPen(hover ? kPrimaryPressed : QColor(Qt::white));
     painter.setFont(NanumGothic(12, true));
-    painter.drawText(image.rect(), Qt::AlignCenter, kCancel);
+    painter.drawText(image.rect(), Qt::AlignCenter, text);
     return image;
 }

@@ -35,6 +35,10 @@ int main(int argc, char** argv) {
     save(pictures.closePicture(), QStringLiteral("Close.png"));
     save(pictures.cancelButton(false), QStringLiteral("Cancel.png"));
     save(pictures.cancelButton(true), QStringLiteral("CancelHover.png"));
+    save(pictures.failedBackground(), QStringLiteral("BackgroundFailed.png"));
+    save(pictures.failedPicture(), QStringLiteral("Failed.png"));
+    save(pictures.closeButton(false), QStringLiteral("CloseButton.png"));
+    save(pictures.closeButton(true), QStringLiteral("CloseButtonHover.png"));
     const QString gif = folder.filePath(QStringLiteral("Converting.gif"));
     if (!GifWriter(pictures.animationFrames(), ConvertPictures::kFrameDelay).save(gif)) {
         QTextStream(stderr) << "make-convert-pictures: cannot write " << gif << '\n';

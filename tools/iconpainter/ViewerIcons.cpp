@@ -1,6 +1,9 @@
 #include "tools/iconpainter/ViewerIcons.h"
 
 #include <QPainterPath>
+#include <QtMath>
+#include <array>
+#include <cmath>
 
 #include "tools/iconpainter/IconCanvas.h"
 #include "tools/iconpainter/IconPalette.h"
@@ -217,6 +220,57 @@ std::vector<ViewerIcon> icons() {
     add("ZoomOut", [](C& c) {
         magnifier(c, {6.5, 6.5}, 5);
         c.line({4.5, 6.5}, {8.5, 6.5}, kInk);
+    });
+    // The whole drawing: its frame's corners, and the drawing filling them.
+    add("ZoomExtents", [](C& c) {
+        for (const auto& [x, y, dx, dy] :
+             {std::array{1.5, 1.5, 1.0, 1.0}, std::array{14.5, 1.5, -1.0, 1.0},
+              std::array{1.5, 14.5, 1.0, -1.0}, std::array{14.5, 14.5, -1.0, -1.0}})
+            c.polyline({{x, y + 4 * dy}, {x, y}, {x + 4 * dx, y}}, kInk);
+        c.polygon({{4.5, 11.5}, {4.5, 6.5}, {8.5, 4.5}, {11.5, 7.5}, {11.5, 11.5}}, kBlue,
+                  kBlueLight);
+    });
+    // A window dragged open, magnified.
+    add("ZoomWindow", [](C& c) {
+        c.dashedBox(1.5, 1.5, 12.5, 10.5, kBlue);
+        magnifier(c, {9.5, 9.5}, 3.5);
+    });
+    // The view before: a magnifier and an arrow going back.
+    add("ZoomPrevious", [](C& c) {
+        magnifier(c, {9.5, 6.5}, 4.5);
+        c.arc({6, 10}, 4.5, 180, 110, kGreen, 1.4);
+        c.arrowHead({1.5, 10}, {1.5, 7}, kGreen, 3.2);
+    });
+    // Four arrows out from the middle: the drawing moves any way.
+    add("Pan", [](C& c) {
+        c.line({8, 2.5}, {8, 13.5}, kInk, 1.4);
+        c.line({2.5, 8}, {13.5, 8}, kInk, 1.4);
+        c.arrowHead({8, 0.8}, {8, 6}, kBlue);
+        c.arrowHead({8, 15.2}, {8, 10}, kBlue);
+        c.arrowHead({0.8, 8}, {6, 8}, kBlue);
+        c.arrowHead({15.2, 8}, {10, 8}, kBlue);
+    });
+    // Drawn afresh: two arrows turning round.
+    add("Regen", [](C& c) {
+        const P centre(8, 8);
+        const double r = 5.5;
+        for (const double start : {30.0, 210.0}) {
+            c.arc(centre, r, start, 120, kBlue, 1.6);
+            // The head where the arc ends, pointing on round.
+            const double a = qDegreesToRadians(start + 120);
+            const P end = centre + P(r * std::cos(a), -r * std::sin(a));
+            const P along(-std::sin(a), -std::cos(a));
+            c.arrowHead(end + along * 2.2, end - along * 1.5, kBlue, 3.6);
+        }
+    });
+    // A panel of names and their values.
+    add("Properties", [](C& c) {
+        windowFrame(c);
+        c.line({7.5, 5}, {7.5, 13}, kGrey);
+        for (const double y : {7.5, 9.5, 11.5}) {
+            c.line({3.5, y}, {6, y}, kInk);
+            c.line({9, y}, {12.5, y}, kBlue);
+        }
     });
 
     // Draw.
@@ -448,6 +502,11 @@ std::vector<ViewerIcon> icons() {
         mark.cubicTo(10.6, 7.8, 8, 7.8, 8, 10);
         c.path(mark, kPaper, kNone, 1.6);
         c.ellipse({8, 12.4}, 1.1, 1.1, kNone, kPaper);
+    });
+    add("About", [](C& c) {
+        c.ellipse({8, 8}, 7, 7, kNone, kBlue);
+        c.ellipse({8, 4.6}, 1.1, 1.1, kNone, kPaper);
+        c.line({8, 7}, {8, 12.5}, kPaper, 1.8);
     });
     add("HomePage", [](C& c) {
         c.polygon({{3.5, 7.5}, {12.5, 7.5}, {12.5, 14.5}, {3.5, 14.5}}, kInk, kPaper);

@@ -28,6 +28,8 @@ public:
     int currentFrame() const { return m_current.load(); }
     // Whether the frames are put on the screen by the drawing thread.
     bool drawsOnItsOwn() const { return m_thread.joinable(); }
+    // Whether it is moving, by either way of playing.
+    bool isPlaying() const { return m_thread.joinable() || m_movie.state() == QMovie::Running; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

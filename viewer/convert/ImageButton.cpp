@@ -9,6 +9,12 @@ ImageButton::ImageButton(const QPixmap& normal, const QPixmap& hover, QWidget* p
     resize(normal.deviceIndependentSize().toSize());
 }
 
+void ImageButton::setImages(const QPixmap& normal, const QPixmap& hover) {
+    m_images[0] = normal;
+    m_images[1] = hover;
+    update();
+}
+
 int ImageButton::currentImage() const {
     return !isDown() && underMouse() ? 1 : 0;
 }

@@ -13,6 +13,7 @@ public:
 
     // The image showing now: 0 or 1.
     int currentImage() const;
+    void setImages(const QPixmap& normal, const QPixmap& hover);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

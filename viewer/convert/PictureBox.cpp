@@ -9,6 +9,11 @@ PictureBox::PictureBox(const QPixmap& picture, QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+void PictureBox::setPicture(const QPixmap& picture) {
+    m_picture = picture;
+    update();
+}
+
 void PictureBox::paintEvent(QPaintEvent*) {
     QPainter(this).drawPixmap(0, 0, m_picture);
 }

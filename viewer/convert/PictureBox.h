@@ -11,6 +11,7 @@ class PictureBox : public QWidget {
 
 public:
     PictureBox(const QPixmap& picture, QWidget* parent);
+    void setPicture(const QPixmap& picture);
 
 signals:
     void pressed(Qt::MouseButton button, QPoint globalPosition);

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 #include <cstdio>
 
@@ -65,7 +66,9 @@ int main(int argc, char** argv) {
     TCADEditor editor;
     for (const ConvertJob& job : plan.jobs) {
         try {
-            ConvertDrawing(editor, job.drawing, job.pdf);
+            for (const QString& note : ConvertDrawing(editor, job.drawing, job.pdf, plan.options))
+                say(stderr, QStringLiteral("mrcad-convert: '%1': %2")
+                                .arg(QFileInfo(job.drawing).fileName(), note));
         } catch (const EditorError& error) {
             say(stderr, QStringLiteral("mrcad-convert: ") + QString::fromUtf8(error.what()));
             failed = true;

@@ -27,6 +27,13 @@ private:
             done();
             return;
         }
+        // Only a regular file is opened: a FIFO chosen by mistake would never answer.
+        if (!QFileInfo(file).isFile()) {
+            tell(QStringLiteral("'%1' 그림을 읽을 수 없습니다: 일반 파일이 아닙니다")
+                     .arg(QFileInfo(file).fileName()));
+            done();
+            return;
+        }
         QImageReader reader(file);
         const QSize size = reader.size();
         if (!size.isValid() || size.isEmpty()) {
