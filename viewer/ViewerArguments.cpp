@@ -5,6 +5,7 @@
 
 #include "platform/files/FileVersion.h"
 #include "platform/files/ModulePath.h"
+#include "platform/system/DisplaySession.h"
 #include "viewer/ViewerLog.h"
 
 ViewerArguments ParseViewerArguments(int argc, const char* const* argv) {
@@ -59,27 +60,8 @@ QString ViewerVersionLine() {
     return QStringLiteral("mrcad ") + platform::formatFileVersion(info);
 }
 
-namespace {
-
-// X11 and Wayland need a display server; any other platform named (offscreen, minimal, vnc, a
-// framebuffer) runs without one, or fails with Qt's own words.
-bool needsDisplayServer(const QByteArray& platform) {
-    if (platform.isEmpty())
-        return true;
-    // A list of fall-backs separated by ";", each maybe with ":options".
-    for (const QByteArray& entry : platform.split(';')) {
-        const QByteArray name = entry.split(':').first().trimmed();
-        if (!name.isEmpty() && name != "xcb" && !name.startsWith("wayland"))
-            return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 bool HasGraphicalSession() {
-    return !needsDisplayServer(qgetenv("QT_QPA_PLATFORM")) || !qgetenv("DISPLAY").isEmpty() ||
-           !qgetenv("WAYLAND_DISPLAY").isEmpty();
+    return platform::hasGraphicalSession(0, nullptr);
 }
 
 QString NoGraphicalSessionText(bool conversion) {

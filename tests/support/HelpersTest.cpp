@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <optional>
 
+#include "platform/system/DisplaySession.h"
 #include "support/DesktopSession.h"
 #include "tests/common/SilentServer.h"
 #include "tests/common/TestEnvironment.h"
@@ -105,7 +106,7 @@ TEST(AgentHelpers, AGraphicalSessionIsADisplayOrAPlatformThatNeedsNone) {
         const ScopedVariable platform("QT_QPA_PLATFORM", c.platform);
         std::vector<const char*> argv = {"program"};
         argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-        EXPECT_EQ(support::hasGraphicalSession(int(argv.size()), argv.data()), c.expected)
+        EXPECT_EQ(platform::hasGraphicalSession(int(argv.size()), argv.data()), c.expected)
             << "DISPLAY=" << (c.display ? c.display : "(unset)")
             << " WAYLAND_DISPLAY=" << (c.wayland ? c.wayland : "(unset)")
             << " QT_QPA_PLATFORM=" << (c.platform ? c.platform : "(unset)") << " and "
