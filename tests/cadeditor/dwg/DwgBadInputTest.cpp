@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <random>
+#include <thread>
 
 #include <QFileInfo>
 
@@ -38,37 +43,100 @@ long openAll(const std::string& bytes, const QString& name, bool ignoreChecks, Q
     return count;
 }
 
+// Ends the test program, naming the damaged copy, when one open runs past the limit: a hang
+// stops the run there rather than at ctest's timeout, with the copy that hung said.
+class Watchdog {
+public:
+    explicit Watchdog(double limitSeconds) : m_limit(limitSeconds), m_thread([this] { watch(); }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    // The copy about to be opened; an empty text between opens.
+    void start(std::string what) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_what = std::move(what);
+        m_started = std::chrono::steady_clock::now();
+    }
+    void stop() { start({}); }
+
+private:
+    void watch() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_done) {
+            m_wake.wait_for(lock, std::chrono::milliseconds(200));
+            if (!m_what.empty() &&
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started)
+                        .count() > m_limit) {
+                std::fprintf(stderr, "opening %s took more than %.0f s\n", m_what.c_str(), m_limit);
+                std::fflush(stderr);
+                std::abort();
+            }
+        }
+    }
+
+    const double m_limit;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::string m_what;
+    std::chrono::steady_clock::time_point m_started;
+    bool m_done = false;
+    std::thread m_thread;
+};
+
 class DwgBadInput : public testing::TestWithParam<QString> {};
 
+// Each DWG cut at 20 points and with 1000 seeded flips of one byte, each copy opened as a
+// member's file is (every check) and past its checks (so the damage reaches the decoders): it
+// fails with a sentence naming the file, or opens; no open takes more than 10 s.
 TEST_P(DwgBadInput, CutOrFlippedFailsWithAMessageOrOpens) {
     const std::string bytes = readBytes(GetParam());
     ASSERT_FALSE(bytes.empty());
     const QString name = QFileInfo(GetParam()).fileName();
-    const auto start = std::chrono::steady_clock::now();
-    auto elapsed = [&] {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
+    Watchdog watchdog(10.0);
     QString error;
-    const long whole = openAll(bytes, name, false, &error);
+    auto open = [&](const std::string& copy, bool ignoreChecks, const std::string& what) {
+        watchdog.start(name.toStdString() + ' ' + what + (ignoreChecks ? " past its checks" : ""));
+        const long count = openAll(copy, name, ignoreChecks, &error);
+        watchdog.stop();
+        return count;
+    };
+    const long whole = open(bytes, false, "whole");
     for (int cut = 1; cut <= 20; ++cut) {
         const std::string part = bytes.substr(0, bytes.size() * size_t(cut) / 21);
+        const std::string what = "cut at " + std::to_string(part.size());
         // A cut file that opens has lost nothing of what the whole one gives.
-        const long count = openAll(part, name, false, &error);
+        const long count = open(part, false, what);
         if (count >= 0) {
-            EXPECT_EQ(count, whole) << "cut at " << part.size();
+            EXPECT_EQ(count, whole) << what;
         }
-        openAll(part, name, true, &error);
+        open(part, true, what);
     }
     std::mt19937 random(34);
+    std::uniform_int_distribution<size_t> at(0, bytes.size() - 1);
+    std::uniform_int_distribution<int> change(1, 255);
+    std::string flipped = bytes;
+    for (int flip = 0; flip < 1000; ++flip) {
+        const size_t where = at(random);
+        flipped[where] = char(bytes[where] ^ change(random));
+        const std::string what = "with byte " + std::to_string(where) + " changed";
+        open(flipped, false, what);
+        open(flipped, true, what);
+        flipped[where] = bytes[where];
+    }
+    // And a few copies with a thousand bytes changed at once.
     for (int round = 0; round < 4; ++round) {
-        std::string flipped = bytes;
-        std::uniform_int_distribution<size_t> at(0, flipped.size() - 1);
         for (int i = 0; i < 1000; ++i)
             flipped[at(random)] = char(random());
-        openAll(flipped, name, false, &error);
-        openAll(flipped, name, true, &error);
+        const std::string what = "with 1000 bytes changed (round " + std::to_string(round) + ")";
+        open(flipped, false, what);
+        open(flipped, true, what);
+        flipped = bytes;
     }
-    EXPECT_LT(elapsed(), 10.0 * 20) << "damaged copies of " << name.toStdString();
 }
 
 std::string testName(const QString& path) {
