@@ -261,9 +261,11 @@ void ObjectWriter::seqendChildren(uint64_t first, uint64_t last, const std::vect
     if (d.r2004()) {
         children = owned;
     } else if (first) {
-        // R13 to 2000: the children follow each other from the first to the last.
+        // R13 to 2000: the children follow each other from the first to the last. A child has
+        // one owner: one met before ends the list, so lists that loop or that several owners
+        // share are walked once.
         uint64_t at = first;
-        for (size_t guard = 0; at && guard < d.m_offsets.size(); ++guard) {
+        while (at && d.m_ownedChained.insert(at).second) {
             Object c;
             if (!d.open(at, c))
                 break;

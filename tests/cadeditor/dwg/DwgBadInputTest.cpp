@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -14,6 +15,7 @@
 
 #include <QFileInfo>
 
+#include "DwgCrafting.h"
 #include "DwgTestFiles.h"
 #include "cadeditor/formats/dwg/DwgReader.h"
 
@@ -218,5 +220,100 @@ TEST(DwgRefusals, DamagedSectionsAndPasswordsAreNamed) {
             << c.file << " at " << c.at << ": " << error.toStdString();
     }
 }
+
+// Files that pass every check but are made to cost time or memory out of proportion to their
+// size. Each is refused, or read in proportion, as the same drawing without the trick is.
+namespace hostile {
+
+using cad::test::BitWriter;
+using cad::test::R2000File;
+
+// The groups of a DWG as "code text" lines; empty when it does not open, with *error set.
+std::vector<std::string> groupsOf(const std::string& bytes, QString* error) {
+    std::vector<std::string> out;
+    auto groups = DwgReader::open(bytes, QStringLiteral("crafted.dwg"), error);
+    cad::dxf::Group g;
+    while (groups && groups->next(g))
+        out.push_back(std::to_string(g.code) + ' ' +
+                      (g.text.empty() ? std::to_string(g.real) : std::string(g.text)));
+    return out;
+}
+
+R2000File sample() {
+    const QString folder = cad::test::drawingsFolder();
+    return R2000File(folder.isEmpty() ? std::string() : readBytes(folder + "/sample_2000.dwg"));
+}
+
+class DwgHostile : public testing::Test {
+protected:
+    void SetUp() override {
+        if (cad::test::drawingsFolder().isEmpty())
+            GTEST_SKIP() << "../shared/drawings is missing beside the project";
+        QString error;
+        original = groupsOf(sample().bytes(), &error);
+        // The object map written anew by the tests gives the drawing the file gives.
+        ASSERT_EQ(original,
+                  groupsOf(readBytes(cad::test::drawingsFolder() + "/sample_2000.dwg"), &error))
+            << error.toStdString();
+        ASSERT_FALSE(original.empty());
+    }
+    std::vector<std::string> original;
+};
+
+// Objects each starting inside the one before, every one with its own handle: the bytes of
+// the file would be checked and decoded once per object that covers them.
+TEST_F(DwgHostile, ObjectsThatOverlapAreRefused) {
+    R2000File file = sample();
+    const int count = 512;
+    const size_t stride = 16, length = count * stride + 64;
+    std::string region(length, '\0');
+    for (int i = 0; i < count; ++i) {
+        const size_t at = size_t(i) * stride;
+        const size_t size = length - at - 4;  // to the end of the region, less MS and CRC
+        region[at] = char(size);
+        region[at + 1] = char(size >> 8);
+        BitWriter w;
+        w.BS(0x2A);  // a dictionary
+        w.RL(0);
+        w.H(0, 0x1000 + uint64_t(i));
+        std::copy(w.bytes().begin(), w.bytes().end(), region.begin() + long(at + 2));
+    }
+    const uint64_t start = file.addBytes(region);
+    for (int i = 0; i < count; ++i)
+        file.map.emplace_back(0x1000 + uint64_t(i), start + uint64_t(i) * stride);
+    QString error;
+    EXPECT_TRUE(groupsOf(file.bytes(), &error).empty());
+    EXPECT_EQ(error, QStringLiteral("'crafted.dwg' 도면을 열 수 없습니다: AcDb:AcDbObjects 구역이 "
+                                    "손상되었습니다"));
+}
+
+// The block table naming one block many times: the block is written once, as in the file
+// that names it once.
+TEST_F(DwgHostile, ABlockNamedManyTimesIsOneBlock) {
+    R2000File file = sample();
+    const uint64_t control = 0x1, model = 0x1F, paper = 0x50, block = 0x55;
+    std::erase_if(file.map, [&](const auto& e) { return e.first == control; });
+    BitWriter data, handles;
+    data.BL(0);  // reactors
+    data.BL(1000);
+    handles.H(4, 0);  // owner
+    handles.H(3, 0);  // no extension dictionary
+    for (int i = 0; i < 1000; ++i)
+        handles.H(2, block);
+    handles.H(3, model);
+    handles.H(3, paper);
+    file.addObject(0x30, control, data, handles);
+    QString error;
+    const std::vector<std::string> groups = groupsOf(file.bytes(), &error);
+    ASSERT_FALSE(groups.empty()) << error.toStdString();
+    auto blocks = [](const std::vector<std::string>& g) {
+        return std::count(g.begin(), g.end(), "0 BLOCK");
+    };
+    EXPECT_EQ(blocks(groups), blocks(original));
+    EXPECT_EQ(std::count(groups.begin(), groups.end(), "2 *Paper_Space0"),
+              std::count(original.begin(), original.end(), "2 *Paper_Space0"));
+}
+
+}  // namespace hostile
 
 }  // namespace
