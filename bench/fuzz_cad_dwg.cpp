@@ -6,8 +6,8 @@
 // ORVELLE_FUZZ); otherwise main() below is a seeded mutation driver:
 //     fuzz_cad_dwg [seconds, default 60] [seed] [DWG files...]
 // Without files it starts from the DWG drawings of ../shared/drawings beside the project.
-// Run either under the sanitizer build; a crash, a sanitizer report or an input that takes
-// more than 10 s is the finding.
+// Run either under the sanitizer build; a crash, a sanitizer report, an input that takes
+// more than 10 s or a process that grows past 2 GiB (libFuzzer's limits) is the finding.
 
 #include <atomic>
 #include <chrono>
@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QDirIterator>
@@ -133,6 +134,13 @@ std::vector<std::string> seeds(int argc, char** argv) {
     return corpus;
 }
 
+// The most memory the process has held.
+long peakMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
 // The steady clock's nanoseconds at which the input running now started; 0 between inputs.
 std::atomic<int64_t> g_inputStarted{0};
 
@@ -190,15 +198,22 @@ int main(int argc, char** argv) {
         g_inputStarted = 0;
         slowest = std::max(slowest, double(nowNs() - before) / 1e9);
         ++runs;
+        if (peakMiB() > 2048) {
+            std::fprintf(stderr, "fuzz_cad_dwg: an input took the process past 2 GiB%s%s\n",
+                         last.isEmpty() ? "" : "; it is in ", last.constData());
+            return 1;
+        }
         // A line a minute on long runs, so one can tell a slow run from a stuck one.
         if (seconds > 120 && elapsed() - reported >= 60) {
             reported = elapsed();
-            std::fprintf(stderr, "fuzz_cad_dwg: %ld inputs in %.0f s, slowest %.3f s\n", runs,
-                         reported, slowest);
+            std::fprintf(stderr, "fuzz_cad_dwg: %ld inputs in %.0f s, slowest %.3f s, %ld MiB\n",
+                         runs, reported, slowest, peakMiB());
         }
     }
-    std::printf("fuzz_cad_dwg: %ld inputs in %.0f s (seed %u), slowest %.3f s, no crash\n", runs,
-                seconds, seed, slowest);
+    std::printf(
+        "fuzz_cad_dwg: %ld inputs in %.0f s (seed %u), slowest %.3f s, at most %ld MiB, "
+        "no crash\n",
+        runs, seconds, seed, slowest, peakMiB());
     std::fflush(stdout);
     return 0;
 }
