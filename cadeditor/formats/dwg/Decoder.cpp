@@ -23,8 +23,9 @@ Decoder::~Decoder() = default;
 bool Decoder::run(QString* reason) {
     const bool ok = readObjectMap() && checkObjects() && readClasses() && readHeader();
     if (ok) {
-        // About a group per 10 to 40 bytes of objects: room for the usual, growth for more.
-        m_out.reserve(m_layout.objects.size / 16, m_layout.objects.size / 4);
+        // A group per 5 to 40 bytes of objects: room for them all (what is not used is never
+        // touched, so costs no memory).
+        m_out.reserve(m_layout.objects.size / 4, m_layout.objects.size / 4);
         namePaperBlocks();
         writeClasses();
         writeTables();
