@@ -314,6 +314,30 @@ TEST_F(DwgHostile, ABlockNamedManyTimesIsOneBlock) {
               std::count(original.begin(), original.end(), "2 *Paper_Space0"));
 }
 
+// A 2004 section map naming the one page of a section many times: each time the page would
+// be checked and decompressed again.
+TEST(DwgHostile2004, APageNamedManyTimesInASectionIsRefused) {
+    static const uint8_t kHeaderSentinel[16] = {0xCF, 0x7B, 0x1F, 0x23, 0xFD, 0xDE, 0x38, 0xA9,
+                                                0x5F, 0x7C, 0x68, 0xB8, 0x4E, 0x6D, 0x33, 0x5F};
+    const std::string header = cad::test::sentinelSection(kHeaderSentinel, std::string(64, 'h'));
+    struct Case {
+        int timesNamed;
+        const char* reason;
+    } cases[] = {
+        // Named once, the header section reads; the file has no more.
+        {1, "AcDb:Classes 구역이 없습니다"},
+        {1000, "AcDb:Header 구역의 크기나 위치가 파일과 맞지 않습니다"},
+    };
+    for (const Case& c : cases) {
+        QString error;
+        EXPECT_FALSE(DwgReader::open(cad::test::r2004File({{"AcDb:Header", header, c.timesNamed}}),
+                                     QStringLiteral("crafted.dwg"), &error));
+        EXPECT_TRUE(error.startsWith(QStringLiteral("'crafted.dwg' 도면을 열 수 없습니다: ") +
+                                     QString::fromUtf8(c.reason)))
+            << c.timesNamed << ": " << error.toStdString();
+    }
+}
+
 }  // namespace hostile
 
 }  // namespace

@@ -220,4 +220,137 @@ std::string R2000File::bytes() const {
     return file + out;
 }
 
+namespace {
+
+void putLe64(std::string& s, size_t at, uint64_t v) {
+    putLe32(s, at, uint32_t(v));
+    putLe32(s, at + 4, uint32_t(v >> 32));
+}
+
+uint32_t sum(uint32_t seed, const std::string& s) {
+    return cad::dwg::pageChecksum(seed, reinterpret_cast<const uint8_t*>(s.data()), s.size());
+}
+
+// The bytes as the pages' compression holds them: one literal run, then the end.
+std::string literalRun(const std::string& bytes) {
+    if (bytes.size() < 4)
+        throw std::runtime_error("a literal run of fewer than four bytes");
+    std::string out;
+    if (bytes.size() <= 18) {
+        out += char(bytes.size() - 3);
+    } else {
+        out += '\0';
+        size_t count = bytes.size() - 18;  // in zeros worth 0xFF each and a last byte
+        while (count > 0xFF) {
+            out += '\0';
+            count -= 0xFF;
+        }
+        out += char(count);
+    }
+    return out + bytes + '\x11';
+}
+
+// A system page (the page and section maps): its header, then its data compressed.
+std::string systemPage(uint32_t type, const std::string& data) {
+    const std::string body = literalRun(data);
+    std::string head(20, '\0');
+    putLe32(head, 0, type);
+    putLe32(head, 4, uint32_t(data.size()));
+    putLe32(head, 8, uint32_t(body.size()));
+    putLe32(head, 12, 2);
+    putLe32(head, 16, sum(sum(0, head), body));
+    return head + body;
+}
+
+}  // namespace
+
+std::string sentinelSection(const uint8_t (&sentinel)[16], const std::string& data) {
+    std::string out(reinterpret_cast<const char*>(sentinel), 16);
+    out += std::string(4, '\0');
+    putLe32(out, 16, uint32_t(data.size()));
+    out += data;
+    const uint16_t crc = crc16(out, 16, out.size() - 16, 0xC0C1);
+    out += char(crc);
+    out += char(crc >> 8);
+    return out;
+}
+
+std::string r2004File(const std::vector<R2004Section>& sections) {
+    constexpr uint32_t kMaxSize = 0x7400;
+    // The data pages, one per section, from 0x100 on; then the section map and the page map.
+    std::string pages;
+    std::string pageMap, sectionMap(20, '\0');
+    putLe32(sectionMap, 0, uint32_t(sections.size()));
+    putLe32(sectionMap, 4, 2);
+    putLe32(sectionMap, 8, kMaxSize);
+    putLe32(sectionMap, 16, uint32_t(sections.size()));
+    auto mapPage = [&](uint32_t number, size_t size) {
+        std::string entry(8, '\0');
+        putLe32(entry, 0, number);
+        putLe32(entry, 4, uint32_t(size));
+        pageMap += entry;
+    };
+    uint32_t number = 1;
+    for (size_t i = 0; i < sections.size(); ++i) {
+        const R2004Section& section = sections[i];
+        const uint32_t id = uint32_t(i + 1);
+        const uint64_t address = 0x100 + pages.size();
+        const std::string body = literalRun(section.data);
+        std::string head(32, '\0');
+        putLe32(head, 0, 0x4163043B);
+        putLe32(head, 4, id);
+        putLe32(head, 8, uint32_t(body.size()));
+        putLe32(head, 12, kMaxSize);
+        putLe64(head, 16, 0);  // where in the section the page's bytes go
+        const uint32_t dataSum = sum(0, body);
+        putLe32(head, 28, dataSum);
+        putLe32(head, 24, sum(dataSum, head));
+        const uint32_t mask = 0x4164536B ^ uint32_t(address);
+        for (size_t w = 0; w < 32; w += 4)
+            putLe32(head, w, le32(head, w) ^ mask);
+        pages += head + body;
+        mapPage(number, head.size() + body.size());
+
+        std::string description(96, '\0');
+        putLe64(description, 0, section.data.size());
+        putLe32(description, 8, uint32_t(section.timesNamed));
+        putLe32(description, 12, kMaxSize);
+        putLe32(description, 20, 2);  // compressed
+        putLe32(description, 24, id);
+        description.replace(32, section.name.size(), section.name);
+        for (int k = 0; k < section.timesNamed; ++k) {
+            std::string page(16, '\0');
+            putLe32(page, 0, number);
+            putLe32(page, 4, uint32_t(section.data.size()));
+            description += page;
+        }
+        sectionMap += description;
+        ++number;
+    }
+    const uint32_t sectionMapId = number++;
+    const std::string sectionPage = systemPage(0x4163003B, sectionMap);
+    mapPage(sectionMapId, sectionPage.size());
+    const uint32_t pageMapId = number++;
+    const uint64_t pageMapAt = 0x100 + pages.size() + sectionPage.size();
+    mapPage(pageMapId, 0);  // its own entry; the page may end before its size does
+    const std::string pageMapPage = systemPage(0x41630E3B, pageMap);
+
+    std::string file(0x100, '\0');
+    file.replace(0, 6, "AC1018");
+    file[0x13] = 30;  // the code page
+    std::string head(0x6C, '\0');
+    head.replace(0, 12, std::string("AcFssFcAJMB\0", 12));
+    putLe32(head, 0x50, pageMapId);
+    putLe64(head, 0x54, pageMapAt - 0x100);
+    putLe32(head, 0x5C, sectionMapId);
+    putLe32(head, 0x68,
+            cad::dwg::crc32(reinterpret_cast<const uint8_t*>(head.data()), head.size(), 0));
+    uint32_t seed = 1;
+    for (size_t i = 0; i < head.size(); ++i) {
+        seed = seed * 0x343FD + 0x269EC3;
+        file[0x80 + i] = char(head[i] ^ char(seed >> 16));
+    }
+    return file + pages + sectionPage + pageMapPage;
+}
+
 }  // namespace cad::test

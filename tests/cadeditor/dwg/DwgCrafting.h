@@ -55,4 +55,17 @@ private:
     std::string m_bytes;
 };
 
+// A 2004 (AC1018) file made from nothing: the encrypted file header, the page map, the
+// section map and one data page per section, each page's bytes stored as one literal run,
+// every checksum right. A section may name its page more than once.
+struct R2004Section {
+    std::string name;  // "AcDb:Header"
+    std::string data;  // the section's bytes, at least four
+    int timesNamed = 1;
+};
+std::string r2004File(const std::vector<R2004Section>& sections);
+
+// A section between a start sentinel and its CRC, as the header and classes sections are.
+std::string sentinelSection(const uint8_t (&sentinel)[16], const std::string& data);
+
 }  // namespace cad::test
