@@ -6,6 +6,9 @@
 // the best of the rounds, and the ratio DWG / DXF. The DWG decode alone (DwgReader::open with
 // every group read) is printed beside it. The target: a DWG opens in at most 2x the time of
 // its DXF (example_2018 and example_2000 are the figures the issue names).
+// Then the memory of each open: how far the peak resident size of a fresh process grows while
+// it opens the file alone (bench_cad_dwg --held FILE), the DWG's against its DXF's and against
+// the DWG file's size.
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include "cadeditor/CadEditor.h"
 #include "cadeditor/formats/dwg/DwgReader.h"
@@ -60,11 +64,47 @@ void load(cad::CadEditor& editor, const QString& path) {
     }
 }
 
+// The peak resident size of this process's memory (VmHWM: ru_maxrss would carry the peak of
+// the process that started it over).
+long peakKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+// --held FILE: the growth of this process's peak while the control loads FILE, in KiB, after
+// one small drawing has loaded so that what every load sets up once is not counted.
+int held(const QString& path, const QString& warmUp) {
+    cad::CadEditor editor;
+    load(editor, warmUp);
+    const long before = peakKiB();
+    load(editor, path);
+    std::printf("%ld\n", peakKiB() - before);
+    return 0;
+}
+
+// The same, measured in a process of its own.
+long heldKiB(const QString& path, const QString& warmUp) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--held"), path, warmUp});
+    if (!child.waitForFinished(120000) || child.exitCode() != 0) {
+        std::fprintf(stderr, "bench_cad_dwg: measuring %s failed\n", path.toUtf8().constData());
+        std::exit(1);
+    }
+    return child.readAllStandardOutput().trimmed().toLong();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    if (argc == 4 && std::string(argv[1]) == "--held")
+        return held(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     const QDir folder(QStringLiteral(CAD_BENCH_DRAWINGS));
     if (!folder.exists()) {
@@ -74,11 +114,13 @@ int main(int argc, char** argv) {
     std::printf("%-18s %9s %9s %12s %12s %7s %12s\n", "drawing", "DWG KB", "DXF KB", "DWG open ms",
                 "DXF open ms", "ratio", "DWG decode ms");
     cad::CadEditor editor;
+    QStringList measured;
     for (const QString& name :
          folder.entryList({QStringLiteral("example_*.dwg"), QStringLiteral("sample_*.dwg")})) {
         const QString dxfName = QFileInfo(name).completeBaseName() + QStringLiteral(".dxf");
         if (!folder.exists(dxfName))
             continue;
+        measured << name;
         const QString dwgPath = folder.filePath(name), dxfPath = folder.filePath(dxfName);
         const std::string dwg = bytesOf(dwgPath);
         // Both files in the page cache, and every cache of the control warm, before timing.
@@ -97,6 +139,19 @@ int main(int argc, char** argv) {
         std::printf("%-18s %9.0f %9.0f %12.2f %12.2f %7.2f %12.2f\n", name.toUtf8().constData(),
                     double(dwg.size()) / 1024, double(QFileInfo(dxfPath).size()) / 1024, dwgMs,
                     dxfMs, dwgMs / dxfMs, decodeMs);
+    }
+    // The smallest drawing warms each measuring process up.
+    const QString warmUp = folder.filePath(QStringLiteral("sample_2018.dxf"));
+    std::printf("\n%-18s %12s %12s %7s %16s\n", "drawing", "DWG held KiB", "DXF held KiB", "ratio",
+                "DWG held / size");
+    for (const QString& name : measured) {
+        const QString dwgPath = folder.filePath(name);
+        const QString dxfPath =
+            folder.filePath(QFileInfo(name).completeBaseName() + QStringLiteral(".dxf"));
+        const long dwgKiB = heldKiB(dwgPath, warmUp), dxfKiB = heldKiB(dxfPath, warmUp);
+        std::printf("%-18s %12ld %12ld %7.2f %16.1f\n", name.toUtf8().constData(), dwgKiB, dxfKiB,
+                    double(dwgKiB) / std::max(1L, dxfKiB),
+                    double(dwgKiB) * 1024 / double(QFileInfo(dwgPath).size()));
     }
     return 0;
 }

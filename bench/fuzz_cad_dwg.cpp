@@ -6,15 +6,20 @@
 // ORVELLE_FUZZ); otherwise main() below is a seeded mutation driver:
 //     fuzz_cad_dwg [seconds, default 60] [seed] [DWG files...]
 // Without files it starts from the DWG drawings of ../shared/drawings beside the project.
-// Run either under the sanitizer build; a crash, a sanitizer report or an input that takes
-// more than 10 s is the finding.
+// Run either under the sanitizer build; a crash, a sanitizer report, an input that takes
+// more than 10 s or a process that grows past 2 GiB (libFuzzer's limits) is the finding.
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <QDirIterator>
 #include <QFile>
@@ -129,6 +134,37 @@ std::vector<std::string> seeds(int argc, char** argv) {
     return corpus;
 }
 
+// The most memory the process has held.
+long peakMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+// The steady clock's nanoseconds at which the input running now started; 0 between inputs.
+std::atomic<int64_t> g_inputStarted{0};
+
+int64_t nowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// An input that runs past the limit is a hang: said, and the process ends, so a long run
+// stops there with the input kept rather than waiting for ever.
+void watchdog(double limitSeconds, const QByteArray& kept) {
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        const int64_t started = g_inputStarted.load();
+        if (started && double(nowNs() - started) / 1e9 > limitSeconds) {
+            std::fprintf(stderr, "fuzz_cad_dwg: an input runs for more than %.0f s%s%s\n",
+                         limitSeconds, kept.isEmpty() ? "" : "; it is in ", kept.constData());
+            std::fflush(stderr);
+            _exit(1);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -141,31 +177,43 @@ int main(int argc, char** argv) {
     }
     // Each input is kept in this file while it runs, so the one that crashes can be replayed.
     const QByteArray last = qgetenv("FUZZ_CAD_LAST_INPUT");
+    std::thread(watchdog, 10.0, last).detach();
     std::mt19937 random(seed);
     const auto start = std::chrono::steady_clock::now();
+    auto elapsed = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
     long runs = 0;
-    double slowest = 0;
-    while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() <
-           seconds) {
+    double slowest = 0, reported = 0;
+    while (elapsed() < seconds) {
         const std::string input = mutate(corpus[random() % corpus.size()], random);
         if (!last.isEmpty()) {
             QFile keep(QString::fromLocal8Bit(last));
             if (keep.open(QIODevice::WriteOnly))
                 keep.write(input.data(), static_cast<qint64>(input.size()));
         }
-        const auto before = std::chrono::steady_clock::now();
+        const int64_t before = nowNs();
+        g_inputStarted = before;
         LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(input.data()), input.size());
-        const double took =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
-        slowest = std::max(slowest, took);
-        if (took > 10.0) {
-            std::fprintf(stderr, "an input took %.1f s\n", took);
+        g_inputStarted = 0;
+        slowest = std::max(slowest, double(nowNs() - before) / 1e9);
+        ++runs;
+        if (peakMiB() > 2048) {
+            std::fprintf(stderr, "fuzz_cad_dwg: an input took the process past 2 GiB%s%s\n",
+                         last.isEmpty() ? "" : "; it is in ", last.constData());
             return 1;
         }
-        ++runs;
+        // A line a minute on long runs, so one can tell a slow run from a stuck one.
+        if (seconds > 120 && elapsed() - reported >= 60) {
+            reported = elapsed();
+            std::fprintf(stderr, "fuzz_cad_dwg: %ld inputs in %.0f s, slowest %.3f s, %ld MiB\n",
+                         runs, reported, slowest, peakMiB());
+        }
     }
-    std::printf("fuzz_cad_dwg: %ld inputs in %.0f s (seed %u), slowest %.3f s, no crash\n", runs,
-                seconds, seed, slowest);
+    std::printf(
+        "fuzz_cad_dwg: %ld inputs in %.0f s (seed %u), slowest %.3f s, at most %ld MiB, "
+        "no crash\n",
+        runs, seconds, seed, slowest, peakMiB());
     std::fflush(stdout);
     return 0;
 }

@@ -30,14 +30,35 @@ constexpr std::array<uint32_t, 256> makeCrc32Table() {
     return table;
 }
 
-constexpr auto kCrc16 = makeCrc16Table();
+// The table of a byte followed by k zero bytes, for eight bytes at a time.
+constexpr std::array<std::array<uint16_t, 256>, 8> makeCrc16Slices() {
+    std::array<std::array<uint16_t, 256>, 8> slices{};
+    slices[0] = makeCrc16Table();
+    for (size_t k = 1; k < 8; ++k)
+        for (unsigned i = 0; i < 256; ++i) {
+            const uint16_t c = slices[k - 1][i];
+            slices[k][i] = static_cast<uint16_t>(slices[0][c & 0xFF] ^ (c >> 8));
+        }
+    return slices;
+}
+
+constexpr auto kCrc16Slices = makeCrc16Slices();
+constexpr const auto& kCrc16 = kCrc16Slices[0];
 constexpr auto kCrc32 = makeCrc32Table();
 
 }  // namespace
 
 uint16_t crc16(const uint8_t* data, size_t size, uint16_t seed) {
     uint16_t crc = seed;
-    for (size_t i = 0; i < size; ++i)
+    const auto& t = kCrc16Slices;
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        const uint8_t* p = data + i;
+        const unsigned x = crc ^ (p[0] | (p[1] << 8));
+        crc = static_cast<uint16_t>(t[7][x & 0xFF] ^ t[6][x >> 8] ^ t[5][p[2]] ^ t[4][p[3]] ^
+                                    t[3][p[4]] ^ t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]]);
+    }
+    for (; i < size; ++i)
         crc = static_cast<uint16_t>(kCrc16[(crc ^ data[i]) & 0xFF] ^ (crc >> 8));
     return crc;
 }

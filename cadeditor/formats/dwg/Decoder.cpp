@@ -23,8 +23,9 @@ Decoder::~Decoder() = default;
 bool Decoder::run(QString* reason) {
     const bool ok = readObjectMap() && checkObjects() && readClasses() && readHeader();
     if (ok) {
-        // About a group per 10 to 40 bytes of objects: room for the usual, growth for more.
-        m_out.reserve(m_layout.objects.size / 16, m_layout.objects.size / 4);
+        // A group per 5 to 40 bytes of objects: room for them all (what is not used is never
+        // touched, so costs no memory).
+        m_out.reserve(m_layout.objects.size / 4, m_layout.objects.size / 4);
         namePaperBlocks();
         writeClasses();
         writeTables();
@@ -83,6 +84,9 @@ bool Decoder::readObjectMap() {
 bool Decoder::checkObjects() {
     const uint8_t* base = m_layout.objects.data;
     const size_t total = m_layout.objects.size;
+    // Objects lie side by side: together they are no larger than the section. Objects that
+    // overlap each other would have their bytes checked and decoded again and again.
+    uint64_t sizes = 0;
     for (const uint64_t h : m_handles) {
         const size_t at = m_offsets[h];
         BitReader r(base + at, std::min<size_t>(total - at, 32));
@@ -103,6 +107,9 @@ bool Decoder::checkObjects() {
         }
         bool good = !r.overrun() && size <= total - at - head && total - at - head - size >= 2;
         if (good) {
+            sizes += head + size + 2;
+            if (sizes > total)
+                return fail(damaged(kObjects));
             const uint8_t* crc = base + at + head + size;
             good = crc16(base + at, head + size, 0xC0C1) == uint16_t(crc[0] | crc[1] << 8) ||
                    m_layout.ignoreChecks;

@@ -140,6 +140,9 @@ private:
     std::unordered_map<uint64_t, std::string> m_names;
     std::unordered_set<uint64_t> m_written;
     std::unordered_set<uint64_t> m_bad;  // objects whose size or CRC is wrong
+    // R13 to 2000: the entities walked in blocks' chains, and the children (vertices,
+    // attributes) walked in their owners' lists.
+    std::unordered_set<uint64_t> m_blockChained, m_ownedChained;
 
     // From the header.
     struct HeaderRefs {

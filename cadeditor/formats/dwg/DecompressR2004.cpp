@@ -1,6 +1,9 @@
 // The LZ77 variant of 2004+ pages: literal runs and back references whose lengths and offsets
 // are coded by the opcode's range.
 
+#include <algorithm>
+#include <cstring>
+
 #include "cadeditor/formats/dwg/Layout.h"
 
 namespace cad::dwg {
@@ -75,8 +78,7 @@ bool decompressR2004(const uint8_t* src, size_t srcSize, uint8_t* out, size_t ou
         const uint8_t* p = in.take(n);
         if (!p || n > outSize - at)
             return false;
-        for (uint32_t i = 0; i < n; ++i)
-            out[at + i] = p[i];
+        std::memcpy(out + at, p, n);
         at += n;
         return true;
     };
@@ -125,9 +127,18 @@ bool decompressR2004(const uint8_t* src, size_t srcSize, uint8_t* out, size_t ou
         }
         if (size_t(offset) + 1 > at || count > outSize - at)
             return false;
-        const size_t from = at - offset - 1;
-        for (uint32_t i = 0; i < count; ++i)  // may overlap: byte by byte
-            out[at + i] = out[from + i];
+        // The bytes offset + 1 back, repeated when they overlap what they give: a run of one
+        // byte is a fill, a longer period is copied a period at a time.
+        const size_t distance = size_t(offset) + 1;
+        if (distance == 1) {
+            std::memset(out + at, out[at - 1], count);
+        } else {
+            for (size_t done = 0; done < count;) {
+                const size_t n = std::min<size_t>(distance, count - done);
+                std::memcpy(out + at + done, out + at + done - distance, n);
+                done += n;
+            }
+        }
         at += count;
         if (literals == 0) {
             if (!in.next(op))

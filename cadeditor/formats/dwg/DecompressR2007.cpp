@@ -1,7 +1,9 @@
 // The LZ77 variant of 2007 files: literal runs, whose bytes come in a shuffled order of
 // 1 to 32 byte pieces, and back references coded by the opcode's high nibble.
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "cadeditor/formats/dwg/Layout.h"
 
@@ -134,9 +136,16 @@ private:
     bool copy(size_t offset, size_t length) {
         if (offset == 0 || offset > size_t(m_at - m_out) || size_t(m_outEnd - m_at) < length)
             return false;
-        const uint8_t* from = m_at - offset;
-        for (size_t i = 0; i < length; ++i)
-            m_at[i] = from[i];
+        // Bytes that overlap what they give repeat with the offset as their period.
+        if (offset == 1) {
+            std::memset(m_at, m_at[-1], length);
+        } else {
+            for (size_t done = 0; done < length;) {
+                const size_t n = std::min(offset, length - done);
+                std::memcpy(m_at + done, m_at + done - offset, n);
+                done += n;
+            }
+        }
         m_at += length;
         return true;
     }

@@ -35,6 +35,8 @@ void ObjectWriter::entity() {
             return dimension();
         if (name == "HELIX")
             return helix();
+        if (name == "MESH")
+            return mesh();
         if (name.empty())
             return;
         return genericEntity(name);
@@ -261,9 +263,11 @@ void ObjectWriter::seqendChildren(uint64_t first, uint64_t last, const std::vect
     if (d.r2004()) {
         children = owned;
     } else if (first) {
-        // R13 to 2000: the children follow each other from the first to the last.
+        // R13 to 2000: the children follow each other from the first to the last. A child has
+        // one owner: one met before ends the list, so lists that loop or that several owners
+        // share are walked once.
         uint64_t at = first;
-        for (size_t guard = 0; at && guard < d.m_offsets.size(); ++guard) {
+        while (at && d.m_ownedChained.insert(at).second) {
             Object c;
             if (!d.open(at, c))
                 break;
@@ -1146,6 +1150,59 @@ void ObjectWriter::spline() {
     splineData("SPLINE");
 }
 
+// A subdivision mesh: its vertices, faces (each its vertex count, then the vertices), edges
+// (pairs of vertices) and the creases of its edges.
+void ObjectWriter::mesh() {
+    const int version = r.BS();
+    const int blend = r.B();
+    const int32_t level = r.BL();
+    // Every count is bounded by the bits left to read it from.
+    auto counted = [this](int32_t n, size_t bitsEach) {
+        if (n < 0 || size_t(n) > r.bitsLeft() / bitsEach) {
+            r.fail();
+            return 0;
+        }
+        return int(n);
+    };
+    const int vertexCount = counted(r.BL(), 6);
+    std::vector<Point3> vertices(static_cast<size_t>(vertexCount));
+    for (Point3& p : vertices)
+        p = r.BD3();
+    const int faceItems = counted(r.BL(), 2);
+    std::vector<int32_t> faces(static_cast<size_t>(faceItems));
+    for (int32_t& f : faces)
+        f = r.BL();
+    const int edgeCount = counted(r.BL(), 4);
+    std::vector<int32_t> edges(static_cast<size_t>(edgeCount) * 2);
+    for (int32_t& e : edges)
+        e = r.BL();
+    const int creaseCount = counted(r.BL(), 2);
+    std::vector<double> creases(static_cast<size_t>(creaseCount));
+    for (double& c : creases)
+        c = r.BD();
+    // Overrides of the properties of single faces, edges or vertices are not read: the mesh
+    // keeps its own.
+    r.BL();
+    begin("MESH");
+    sub("AcDbSubDMesh");
+    out.integer(71, version);
+    out.integer(72, blend);
+    out.integer(91, level);
+    out.integer(92, vertexCount);
+    for (const Point3& p : vertices)
+        pt(10, p);
+    out.integer(93, faceItems);
+    for (const int32_t f : faces)
+        out.integer(90, f);
+    out.integer(94, edgeCount);
+    for (const int32_t e : edges)
+        out.integer(90, e);
+    out.integer(95, creaseCount);
+    for (const double c : creases)
+        out.real(140, c);
+    out.integer(90, 0);
+}
+
 void ObjectWriter::helix() {
     splineData("HELIX");
     const int32_t major = r.BL(), maintenance = r.BL();
@@ -1418,7 +1475,12 @@ void ObjectWriter::leader() {
         r.BD3();
     if (d.r13_14())
         r.BD();
-    const double boxHeight = r.BD(), boxWidth = r.BD();
+    // From 2010 the annotation's size is the annotation's own: the leader keeps no box.
+    double boxHeight = 0, boxWidth = 0;
+    if (!d.r2010()) {
+        boxHeight = r.BD();
+        boxWidth = r.BD();
+    }
     const int hookline = r.B(), arrow = r.B();
     if (d.r13_14()) {
         r.BS();
@@ -1444,8 +1506,10 @@ void ObjectWriter::leader() {
     out.integer(73, annotation);
     out.integer(74, hookline);
     out.integer(75, 0);
-    out.real(40, boxHeight);
-    out.real(41, boxWidth);
+    if (!d.r2010()) {
+        out.real(40, boxHeight);
+        out.real(41, boxWidth);
+    }
     out.integer(76, count);
     for (const Point3& p : points)
         pt(10, p);

@@ -46,9 +46,11 @@ public:
     void binary(int code, const uint8_t* data, size_t size) {
         Record r{code, Text, static_cast<uint32_t>(size * 2), {}};
         r.offset = m_arena.size();
+        m_arena.resize(m_arena.size() + size * 2);
+        char* hex = m_arena.data() + r.offset;
         for (size_t i = 0; i < size; ++i) {
-            m_arena.push_back("0123456789ABCDEF"[data[i] >> 4]);
-            m_arena.push_back("0123456789ABCDEF"[data[i] & 15]);
+            hex[2 * i] = "0123456789ABCDEF"[data[i] >> 4];
+            hex[2 * i + 1] = "0123456789ABCDEF"[data[i] & 15];
         }
         m_records.push_back(r);
     }

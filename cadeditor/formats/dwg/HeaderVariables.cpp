@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 #include "cadeditor/formats/dwg/Decoder.h"
 #include "cadeditor/formats/dwg/SectionStreams.h"
@@ -287,10 +289,14 @@ constexpr Variable kVariables[] = {
 };
 
 const Variable* variable(std::string_view name) {
-    for (const Variable& v : kVariables)
-        if (name == v.name)
-            return &v;
-    return nullptr;
+    static const std::unordered_map<std::string_view, const Variable*> byName = [] {
+        std::unordered_map<std::string_view, const Variable*> map;
+        for (const Variable& v : kVariables)
+            map.emplace(v.name, &v);
+        return map;
+    }();
+    const auto found = byName.find(name);
+    return found == byName.end() ? nullptr : found->second;
 }
 
 }  // namespace

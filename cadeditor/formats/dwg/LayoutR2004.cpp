@@ -171,6 +171,10 @@ bool Reader::section(const char* name, Bytes& out, bool required) {
         info.size > 64 * uint64_t(m_size) + (4 << 20))
         return fail(badSize(name));
     std::vector<uint8_t> data(info.size + info.maxSize, 0);
+    // The pages of a section are distinct pages of the file, each holding its own part of the
+    // section: what they read is at most the file, what they give at most the section (and
+    // its last page). A map that names one page many times would cost time out of proportion.
+    uint64_t read = 0, given = 0;
     for (const SectionPage& sp : info.pages) {
         const auto page = m_pages.find(sp.number);
         if (page == m_pages.end() || page->second.size < 32)
@@ -191,6 +195,9 @@ bool Reader::section(const char* name, Bytes& out, bool required) {
             return fail(damaged(name));
         if (compressed > page->second.size - 32 || start != sp.start || start > info.size)
             return fail(badSize(name));
+        read += 32 + compressed;
+        if (read > m_size)
+            return fail(badSize(name));
         const uint8_t* body = m_file + address + 32;
         const uint32_t dataSum = pageChecksum(0, body, compressed);
         const uint32_t storedHead = le32(head + 24);
@@ -205,11 +212,15 @@ bool Reader::section(const char* name, Bytes& out, bool required) {
             if (!decompressR2004(body, compressed, target, std::min<size_t>(room, info.maxSize),
                                  &written))
                 return fail(damaged(name));
+            given += written;
         } else {
             if (compressed > room)
                 return fail(badSize(name));
             std::memcpy(target, body, compressed);
+            given += compressed;
         }
+        if (given > info.size + info.maxSize)
+            return fail(badSize(name));
     }
     data.resize(info.size);
     m_layout.storage.push_back(std::move(data));

@@ -245,6 +245,10 @@ bool Reader::section(const char* name, Bytes& out, bool required) {
         return fail(badSize(name));
     std::vector<uint8_t> data(size_t(info.size), 0);
     std::vector<uint8_t> coded;
+    // Distinct pages of the file, each giving its own part of the section: what they read is
+    // at most the file, what they give at most the section. A map that names one page many
+    // times would cost time out of proportion.
+    uint64_t read = 0, given = 0;
     for (const SectionPage& sp : info.pages) {
         const auto page = m_pages.find(sp.id);
         if (page == m_pages.end())
@@ -254,14 +258,20 @@ bool Reader::section(const char* name, Bytes& out, bool required) {
             sp.compressed > m_size)
             return fail(badSize(name));
         const uint8_t* src = m_file + address;
+        given += sp.size;
         if (info.encoding == 4) {
             // Interleaved blocks of 251 data bytes over the compressed bytes padded to eight.
             const uint64_t padded = (sp.compressed + 7) & ~uint64_t(7);
+            read += (padded + 250) / 251 * 255;
+            if (read > m_size || given > info.size)
+                return fail(badSize(name));
             if (!blocks(address, (padded + 250) / 251, 251, 0x11D, name, coded))
                 return false;
             src = coded.data();
-        } else if (sp.compressed > m_size - address) {
-            return fail(badSize(name));
+        } else {
+            read += sp.compressed;
+            if (sp.compressed > m_size - address || read > m_size || given > info.size)
+                return fail(badSize(name));
         }
         if (sp.size && !expand(src, sp.compressed, sp.size, name, data.data() + sp.offset))
             return false;

@@ -91,6 +91,7 @@ private:
     void ellipse();
     void spline();
     void helix();
+    void mesh();
     void splineData(std::string_view kind);
     void acis(std::string_view name);
     void ray(std::string_view name);

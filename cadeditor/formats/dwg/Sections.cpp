@@ -206,17 +206,22 @@ void Decoder::namePaperBlocks() {
     std::vector<uint64_t> records;
     for (int32_t i = 0; i < count && !control.hdl.overrun() && i < 1 << 20; ++i)
         records.push_back(control.hdl.ref(control.handle));
-    int number = 0;
+    // A layout's block is numbered by its place among the blocks of the table (the model and
+    // the first paper space not counted), as the DXF files number them.
+    int number = -1;
+    std::unordered_set<uint64_t> seen;  // a block named twice in the table is numbered once
     for (size_t i = 0; i < records.size(); ++i) {
         const uint64_t record = records[i];
-        if (record == m_refs.paperSpace || record == m_refs.modelSpace || !record)
+        if (record == m_refs.paperSpace || record == m_refs.modelSpace || !record ||
+            !seen.insert(record).second)
             continue;
+        ++number;
         std::string name = nameOf(record);
         std::string lower = name;
         for (char& c : lower)
             c = char(std::tolower(uint8_t(c)));
         if (lower.compare(0, 12, "*paper_space") == 0) {
-            m_names[record] = "*Paper_Space" + std::to_string(number++);
+            m_names[record] = "*Paper_Space" + std::to_string(number);
             m_paperBlocks.insert(record);
         } else if (lower.compare(0, 12, "*model_space") != 0 && name.size() == 2 &&
                    name[0] == '*') {
@@ -333,10 +338,11 @@ std::vector<uint64_t> Decoder::blockEntities(uint64_t blockRecord) {
         return info.owned;
     if (!info.first)
         return handles;
-    // R13 to 2000 chain the entities: each names the next.
-    std::unordered_set<uint64_t> seen;
+    // R13 to 2000 chain the entities: each names the next. An entity is in one block's chain;
+    // one already walked ends the chain, so chains that run into each other, or blocks that
+    // share one, are walked once.
     uint64_t h = info.first;
-    while (h && seen.insert(h).second && seen.size() <= m_offsets.size()) {
+    while (h && m_blockChained.insert(h).second) {
         Object e;
         if (!open(h, e))
             break;
@@ -417,7 +423,11 @@ void Decoder::writeBlocks() {
     std::erase(records, m_refs.modelSpace);
     std::erase(records, m_refs.paperSpace);
     records.insert(records.begin(), {m_refs.modelSpace, m_refs.paperSpace});
+    std::unordered_set<uint64_t> done;
     for (const uint64_t record : records) {
+        // A block named twice in the table is one block.
+        if (!done.insert(record).second)
+            continue;
         Object o;
         if (!open(record, o) || o.type != kBlockHeader)
             continue;

@@ -138,9 +138,9 @@ void ObjectWriter::style() {
     std::string entry;
     int flags = entryCommon(entry);
     if (r.B())
-        flags |= 4;
+        flags |= 1;  // a shape file
     if (r.B())
-        flags |= 1;
+        flags |= 4;  // vertical text
     const double height = r.BD(), width = r.BD(), oblique = r.BD();
     const int generation = r.RC();
     const double last = r.BD();

@@ -1,4 +1,5 @@
-// The bit-coded values of DWG streams, decoded from hand-made bit patterns.
+// The bit-coded values of DWG streams, decoded from hand-made bit patterns, and the CRC that
+// checks them.
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "cadeditor/formats/dwg/BitReader.h"
+#include "cadeditor/formats/dwg/Checks.h"
 
 namespace {
 
@@ -122,6 +124,26 @@ TEST(DwgBitReader, DefaultDoublesPatchTheDefault) {
     double want;
     std::memcpy(&want, expected, 8);
     EXPECT_EQ(r1.DD(def), want);
+}
+
+// The sections' CRC-16 (poly 0xA001, reflected): the standard check value, and every length
+// up to a few blocks of eight against the CRC worked out bit by bit, with the seed the
+// objects use.
+TEST(DwgChecks, Crc16OfEveryLength) {
+    EXPECT_EQ(cad::dwg::crc16(reinterpret_cast<const uint8_t*>("123456789"), 9, 0), 0xBB3D);
+    std::vector<uint8_t> data(40);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = uint8_t(i * 37 + 11);
+    for (size_t n = 0; n <= data.size(); ++n) {
+        uint16_t bitwise = 0xC0C1;
+        for (size_t i = 0; i < n; ++i) {
+            bitwise ^= data[i];
+            for (int k = 0; k < 8; ++k)
+                bitwise =
+                    (bitwise & 1) ? uint16_t((bitwise >> 1) ^ 0xA001) : uint16_t(bitwise >> 1);
+        }
+        EXPECT_EQ(cad::dwg::crc16(data.data(), n, 0xC0C1), bitwise) << n << " bytes";
+    }
 }
 
 }  // namespace

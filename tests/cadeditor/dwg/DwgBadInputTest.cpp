@@ -4,11 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <random>
+#include <thread>
 
 #include <QFileInfo>
 
+#include "DwgCrafting.h"
 #include "DwgTestFiles.h"
 #include "cadeditor/formats/dwg/DwgReader.h"
 
@@ -38,37 +45,100 @@ long openAll(const std::string& bytes, const QString& name, bool ignoreChecks, Q
     return count;
 }
 
+// Ends the test program, naming the damaged copy, when one open runs past the limit: a hang
+// stops the run there rather than at ctest's timeout, with the copy that hung said.
+class Watchdog {
+public:
+    explicit Watchdog(double limitSeconds) : m_limit(limitSeconds), m_thread([this] { watch(); }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    // The copy about to be opened; an empty text between opens.
+    void start(std::string what) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_what = std::move(what);
+        m_started = std::chrono::steady_clock::now();
+    }
+    void stop() { start({}); }
+
+private:
+    void watch() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_done) {
+            m_wake.wait_for(lock, std::chrono::milliseconds(200));
+            if (!m_what.empty() &&
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started)
+                        .count() > m_limit) {
+                std::fprintf(stderr, "opening %s took more than %.0f s\n", m_what.c_str(), m_limit);
+                std::fflush(stderr);
+                std::abort();
+            }
+        }
+    }
+
+    const double m_limit;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::string m_what;
+    std::chrono::steady_clock::time_point m_started;
+    bool m_done = false;
+    std::thread m_thread;
+};
+
 class DwgBadInput : public testing::TestWithParam<QString> {};
 
+// Each DWG cut at 20 points and with 1000 seeded flips of one byte, each copy opened as a
+// member's file is (every check) and past its checks (so the damage reaches the decoders): it
+// fails with a sentence naming the file, or opens; no open takes more than 10 s.
 TEST_P(DwgBadInput, CutOrFlippedFailsWithAMessageOrOpens) {
     const std::string bytes = readBytes(GetParam());
     ASSERT_FALSE(bytes.empty());
     const QString name = QFileInfo(GetParam()).fileName();
-    const auto start = std::chrono::steady_clock::now();
-    auto elapsed = [&] {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
+    Watchdog watchdog(10.0);
     QString error;
-    const long whole = openAll(bytes, name, false, &error);
+    auto open = [&](const std::string& copy, bool ignoreChecks, const std::string& what) {
+        watchdog.start(name.toStdString() + ' ' + what + (ignoreChecks ? " past its checks" : ""));
+        const long count = openAll(copy, name, ignoreChecks, &error);
+        watchdog.stop();
+        return count;
+    };
+    const long whole = open(bytes, false, "whole");
     for (int cut = 1; cut <= 20; ++cut) {
         const std::string part = bytes.substr(0, bytes.size() * size_t(cut) / 21);
+        const std::string what = "cut at " + std::to_string(part.size());
         // A cut file that opens has lost nothing of what the whole one gives.
-        const long count = openAll(part, name, false, &error);
+        const long count = open(part, false, what);
         if (count >= 0) {
-            EXPECT_EQ(count, whole) << "cut at " << part.size();
+            EXPECT_EQ(count, whole) << what;
         }
-        openAll(part, name, true, &error);
+        open(part, true, what);
     }
     std::mt19937 random(34);
+    std::uniform_int_distribution<size_t> at(0, bytes.size() - 1);
+    std::uniform_int_distribution<int> change(1, 255);
+    std::string flipped = bytes;
+    for (int flip = 0; flip < 1000; ++flip) {
+        const size_t where = at(random);
+        flipped[where] = char(bytes[where] ^ change(random));
+        const std::string what = "with byte " + std::to_string(where) + " changed";
+        open(flipped, false, what);
+        open(flipped, true, what);
+        flipped[where] = bytes[where];
+    }
+    // And a few copies with a thousand bytes changed at once.
     for (int round = 0; round < 4; ++round) {
-        std::string flipped = bytes;
-        std::uniform_int_distribution<size_t> at(0, flipped.size() - 1);
         for (int i = 0; i < 1000; ++i)
             flipped[at(random)] = char(random());
-        openAll(flipped, name, false, &error);
-        openAll(flipped, name, true, &error);
+        const std::string what = "with 1000 bytes changed (round " + std::to_string(round) + ")";
+        open(flipped, false, what);
+        open(flipped, true, what);
+        flipped = bytes;
     }
-    EXPECT_LT(elapsed(), 10.0 * 20) << "damaged copies of " << name.toStdString();
 }
 
 std::string testName(const QString& path) {
@@ -150,5 +220,124 @@ TEST(DwgRefusals, DamagedSectionsAndPasswordsAreNamed) {
             << c.file << " at " << c.at << ": " << error.toStdString();
     }
 }
+
+// Files that pass every check but are made to cost time or memory out of proportion to their
+// size. Each is refused, or read in proportion, as the same drawing without the trick is.
+namespace hostile {
+
+using cad::test::BitWriter;
+using cad::test::R2000File;
+
+// The groups of a DWG as "code text" lines; empty when it does not open, with *error set.
+std::vector<std::string> groupsOf(const std::string& bytes, QString* error) {
+    std::vector<std::string> out;
+    auto groups = DwgReader::open(bytes, QStringLiteral("crafted.dwg"), error);
+    cad::dxf::Group g;
+    while (groups && groups->next(g))
+        out.push_back(std::to_string(g.code) + ' ' +
+                      (g.text.empty() ? std::to_string(g.real) : std::string(g.text)));
+    return out;
+}
+
+R2000File sample() {
+    const QString folder = cad::test::drawingsFolder();
+    return R2000File(folder.isEmpty() ? std::string() : readBytes(folder + "/sample_2000.dwg"));
+}
+
+class DwgHostile : public testing::Test {
+protected:
+    void SetUp() override {
+        if (cad::test::drawingsFolder().isEmpty())
+            GTEST_SKIP() << "../shared/drawings is missing beside the project";
+        QString error;
+        original = groupsOf(sample().bytes(), &error);
+        // The object map written anew by the tests gives the drawing the file gives.
+        ASSERT_EQ(original,
+                  groupsOf(readBytes(cad::test::drawingsFolder() + "/sample_2000.dwg"), &error))
+            << error.toStdString();
+        ASSERT_FALSE(original.empty());
+    }
+    std::vector<std::string> original;
+};
+
+// Objects each starting inside the one before, every one with its own handle: the bytes of
+// the file would be checked and decoded once per object that covers them.
+TEST_F(DwgHostile, ObjectsThatOverlapAreRefused) {
+    R2000File file = sample();
+    const int count = 512;
+    const size_t stride = 16, length = count * stride + 64;
+    std::string region(length, '\0');
+    for (int i = 0; i < count; ++i) {
+        const size_t at = size_t(i) * stride;
+        const size_t size = length - at - 4;  // to the end of the region, less MS and CRC
+        region[at] = char(size);
+        region[at + 1] = char(size >> 8);
+        BitWriter w;
+        w.BS(0x2A);  // a dictionary
+        w.RL(0);
+        w.H(0, 0x1000 + uint64_t(i));
+        std::copy(w.bytes().begin(), w.bytes().end(), region.begin() + long(at + 2));
+    }
+    const uint64_t start = file.addBytes(region);
+    for (int i = 0; i < count; ++i)
+        file.map.emplace_back(0x1000 + uint64_t(i), start + uint64_t(i) * stride);
+    QString error;
+    EXPECT_TRUE(groupsOf(file.bytes(), &error).empty());
+    EXPECT_EQ(error, QStringLiteral("'crafted.dwg' 도면을 열 수 없습니다: AcDb:AcDbObjects 구역이 "
+                                    "손상되었습니다"));
+}
+
+// The block table naming one block many times: the block is written once, as in the file
+// that names it once.
+TEST_F(DwgHostile, ABlockNamedManyTimesIsOneBlock) {
+    R2000File file = sample();
+    const uint64_t control = 0x1, model = 0x1F, paper = 0x50, block = 0x55;
+    std::erase_if(file.map, [&](const auto& e) { return e.first == control; });
+    BitWriter data, handles;
+    data.BL(0);  // reactors
+    data.BL(1000);
+    handles.H(4, 0);  // owner
+    handles.H(3, 0);  // no extension dictionary
+    for (int i = 0; i < 1000; ++i)
+        handles.H(2, block);
+    handles.H(3, model);
+    handles.H(3, paper);
+    file.addObject(0x30, control, data, handles);
+    QString error;
+    const std::vector<std::string> groups = groupsOf(file.bytes(), &error);
+    ASSERT_FALSE(groups.empty()) << error.toStdString();
+    auto blocks = [](const std::vector<std::string>& g) {
+        return std::count(g.begin(), g.end(), "0 BLOCK");
+    };
+    EXPECT_EQ(blocks(groups), blocks(original));
+    EXPECT_EQ(std::count(groups.begin(), groups.end(), "2 *Paper_Space0"),
+              std::count(original.begin(), original.end(), "2 *Paper_Space0"));
+}
+
+// A 2004 section map naming the one page of a section many times: each time the page would
+// be checked and decompressed again.
+TEST(DwgHostile2004, APageNamedManyTimesInASectionIsRefused) {
+    static const uint8_t kHeaderSentinel[16] = {0xCF, 0x7B, 0x1F, 0x23, 0xFD, 0xDE, 0x38, 0xA9,
+                                                0x5F, 0x7C, 0x68, 0xB8, 0x4E, 0x6D, 0x33, 0x5F};
+    const std::string header = cad::test::sentinelSection(kHeaderSentinel, std::string(64, 'h'));
+    struct Case {
+        int timesNamed;
+        const char* reason;
+    } cases[] = {
+        // Named once, the header section reads; the file has no more.
+        {1, "AcDb:Classes 구역이 없습니다"},
+        {1000, "AcDb:Header 구역의 크기나 위치가 파일과 맞지 않습니다"},
+    };
+    for (const Case& c : cases) {
+        QString error;
+        EXPECT_FALSE(DwgReader::open(cad::test::r2004File({{"AcDb:Header", header, c.timesNamed}}),
+                                     QStringLiteral("crafted.dwg"), &error));
+        EXPECT_TRUE(error.startsWith(QStringLiteral("'crafted.dwg' 도면을 열 수 없습니다: ") +
+                                     QString::fromUtf8(c.reason)))
+            << c.timesNamed << ": " << error.toStdString();
+    }
+}
+
+}  // namespace hostile
 
 }  // namespace

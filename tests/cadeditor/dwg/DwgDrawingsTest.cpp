@@ -1,8 +1,11 @@
-// The DWG reader against the CAD program's own files: each example and sample drawing read
-// by ezdxf from our groups gives what ezdxf reads from the program's DXF of it, and each
-// one-entity drawing gives the program's listing of that entity.
+// The DWG reader against the CAD program's own files: each example and sample drawing, and
+// each drawing of a version folder kept as DXF too, read by ezdxf from our groups gives what
+// ezdxf reads from the program's DXF of it, and each one-entity drawing gives the program's
+// listing of that entity.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <QDir>
 #include <QFile>
@@ -20,8 +23,10 @@ using cad::test::drawingsFolder;
 using cad::test::readBytes;
 
 // Runs a checking script on our DXF text of a DWG and the program's file beside it; the
-// script's output (its list of differences) is the failure message.
-void expectSameAsProgram(const QString& dwg, const QString& script, const QString& reference) {
+// script's output (its list of differences) is the failure message. Lines that begin with one
+// of accepted are differences known and explained where the test names them.
+void expectSameAsProgram(const QString& dwg, const QString& script, const QString& reference,
+                         const QStringList& accepted = {}) {
     const std::string bytes = readBytes(dwg);
     ASSERT_FALSE(bytes.empty()) << dwg.toStdString();
     QString error;
@@ -41,8 +46,14 @@ void expectSameAsProgram(const QString& dwg, const QString& script, const QStrin
                  {QStringLiteral(CADEDITOR_DWG_TEST_DIR "/") + script, ours, reference});
     ASSERT_TRUE(python.waitForFinished(120000));
     const QString report = QString::fromUtf8(python.readAll());
-    EXPECT_EQ(python.exitCode(), 0) << QFileInfo(dwg).fileName().toStdString() << ":\n"
-                                    << report.toStdString();
+    QStringList unexplained;
+    for (const QString& line : report.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (std::none_of(accepted.begin(), accepted.end(),
+                         [&](const QString& known) { return line.startsWith(known); }))
+            unexplained << line;
+    EXPECT_TRUE(python.exitCode() == 0 || (python.exitCode() == 1 && unexplained.isEmpty()))
+        << QFileInfo(dwg).fileName().toStdString() << ":\n"
+        << report.toStdString();
 }
 
 QStringList drawingPairs() {
@@ -56,6 +67,24 @@ QStringList drawingPairs() {
         if (QFileInfo::exists(folder + QLatin1Char('/') + QFileInfo(name).completeBaseName() +
                               QStringLiteral(".dxf")))
             names << name;
+    return names;
+}
+
+// The drawings of the version folders that the folder also holds as DXF, R13 and later.
+QStringList folderPairs() {
+    QStringList names;
+    const QString folder = drawingsFolder();
+    if (folder.isEmpty())
+        return names;
+    for (const QString& version : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QDir dir(folder + QLatin1Char('/') + version);
+        for (const QString& dwg : dir.entryList({QStringLiteral("*.dwg")}, QDir::Files)) {
+            const QString base = QFileInfo(dwg).completeBaseName();
+            const std::string head = readBytes(dir.filePath(dwg)).substr(0, 6);
+            if (dir.exists(base + QStringLiteral(".dxf")) && head >= "AC1012" && head <= "AC1032")
+                names << version + QLatin1Char('/') + base;
+        }
+    }
     return names;
 }
 
@@ -92,6 +121,27 @@ TEST_P(DwgAgainstDxf, EzdxfReadsTheSameDrawing) {
 INSTANTIATE_TEST_SUITE_P(Drawings, DwgAgainstDxf, testing::ValuesIn(drawingPairs()),
                          [](const auto& info) { return testName(info.param); });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DwgAgainstDxf);
+
+class DwgFolderAgainstDxf : public testing::TestWithParam<QString> {};
+
+TEST_P(DwgFolderAgainstDxf, EzdxfReadsTheSameDrawing) {
+    // Differences between the DWG and the program's DXF of it that are not the reader's.
+    const QStringList accepted =
+        GetParam() == QLatin1String("2000/PolyLine2D")
+            // The DWG keeps this factor at single precision; the program writes it rounded.
+            ? QStringList{QStringLiteral("header $DIMALTF: 25.399999618530273 != 25.4")}
+            : GetParam() == QLatin1String("2010/Leader")
+                  // The program's DXF adds the hook line's vertex to the leader of a tolerance,
+                  // which the DWG does not keep.
+                  ? QStringList{QStringLiteral("LEADER 9DD: geometry ")}
+                  : QStringList();
+    const QString base = drawingsFolder() + QLatin1Char('/') + GetParam();
+    expectSameAsProgram(base + ".dwg", QStringLiteral("ezdxf_compare.py"), base + ".dxf", accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawings, DwgFolderAgainstDxf, testing::ValuesIn(folderPairs()),
+                         [](const auto& info) { return testName(info.param); });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DwgFolderAgainstDxf);
 
 class DwgAgainstListing : public testing::TestWithParam<QString> {};
 

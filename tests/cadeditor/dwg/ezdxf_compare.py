@@ -10,7 +10,7 @@ import sys
 
 import ezdxf
 from ezdxf import recover
-from ezdxf.entities import visualstyle
+from ezdxf.entities import acis, visualstyle
 from ezdxf.lldxf.const import DXFValueError
 
 # ezdxf 0.18 looks for the 291 group of a visual style and raises where it means to find
@@ -26,6 +26,20 @@ def _store_acad_xdata(tags):
 
 
 visualstyle.VisualStyle.store_acad_xdata = staticmethod(_store_acad_xdata)
+
+# Likewise it indexes the subclasses of a surface that the reader leaves out (surfaces carry
+# their common groups only): read as plain surfaces.
+def _surface_loader(load):
+    def load_dxf_attribs(self, processor=None):
+        try:
+            return load(self, processor)
+        except IndexError:
+            return acis.Surface.load_dxf_attribs(self, processor)
+    return load_dxf_attribs
+
+
+for _kind in (acis.ExtrudedSurface, acis.LoftedSurface, acis.RevolvedSurface, acis.SweptSurface):
+    _kind.load_dxf_attribs = _surface_loader(_kind.load_dxf_attribs)
 
 
 def load(path):
@@ -142,6 +156,9 @@ def numbers(e):
             return p(d.vtx0) + p(d.vtx1) + p(d.vtx2) + p(d.vtx3)
         if t == "ACAD_TABLE":  # the place of its picture (rows and cells: see the README)
             return p(e._insert_location())
+        if t == "MESH":
+            out = [c for v in e.vertices for c in p(v)]
+            return out + [len(e.faces), len(e.edges)] + [i for f in e.faces for i in f]
         if t == "POLYLINE":
             out = []
             for v in e.vertices:
@@ -194,6 +211,13 @@ def main():
                 tb = y.text if y.dxftype() == "MTEXT" else y.dxf.get("text", "")
                 if ta != tb:
                     problems.append("%s %s: text %r != %r" % (x.dxftype(), x.dxf.handle, ta, tb))
+            if x.dxftype() == "LEADER":  # what it draws beside its path
+                # The program leaves out the groups that have its defaults.
+                for attr, default in (("has_arrowhead", 1), ("path_type", 0),
+                                      ("annotation_type", 3), ("hookline_direction", 1)):
+                    u, v = x.dxf.get(attr, default), y.dxf.get(attr, default)
+                    if u != v:
+                        problems.append("LEADER %s: %s %r != %r" % (x.dxf.handle, attr, u, v))
             if layer_of(x) != layer_of(y):
                 problems.append("%s %s: layer %r != %r" % (x.dxftype(), x.dxf.handle, layer_of(x), layer_of(y)))
             na, nb = numbers(x), numbers(y)
