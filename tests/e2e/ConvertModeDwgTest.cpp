@@ -48,7 +48,11 @@ TEST(ConvertModeDwg, ADwgAndAPdfMakeThePdfMrcadConvertMakesOfIt) {
     QProcessEnvironment headless = QProcessEnvironment::systemEnvironment();
     headless.remove(QStringLiteral("DISPLAY"));
     const QString again = testenv::root() + QStringLiteral("/dwg out/again.pdf");
-    ASSERT_EQ(runToEnd(QStringLiteral(MRCAD_CONVERT_PATH), {sample(), again}, headless), 0);
+    // The window keeps the envelope's 1024 × 1024 page; mrcad-convert is told the same page.
+    ASSERT_EQ(runToEnd(QStringLiteral(MRCAD_CONVERT_PATH),
+                       {QStringLiteral("--page"), QStringLiteral("1024x1024"), sample(), again},
+                       headless),
+              0);
     EXPECT_EQ(fixtures::withoutDates(testenv::readFile(pdf)),
               fixtures::withoutDates(testenv::readFile(again)));
 }
