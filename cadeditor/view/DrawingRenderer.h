@@ -19,6 +19,7 @@ struct RenderOptions {
     // Device pixels per millimetre for line weights; 0 draws every line one pixel wide.
     double pixelsPerMillimetre = 0.0;
     double minimumLineweightMm = 0.0;  // paper: the thinnest line that still prints
+    bool monochrome = false;           // paper: every colour prints black
     // Strokes on whole device units: on a fine paper device no one sees the difference, and
     // whole numbers make much shorter PDF content.
     bool wholeDeviceUnits = false;
