@@ -6,7 +6,7 @@
 #include "cadeditor/document/TextMetrics.h"
 #include "cadeditor/output/PdfPaintEngine.h"
 #include "cadeditor/view/DrawingRenderer.h"
-#include "cadeditor/view/TextFonts.h"
+#include "cadeditor/document/TextFonts.h"
 
 namespace cad {
 

@@ -11,7 +11,7 @@
 #include "cadeditor/document/EntityPictures.h"
 #include "cadeditor/document/HatchPatterns.h"
 #include "cadeditor/document/TextMetrics.h"
-#include "cadeditor/view/TextFonts.h"
+#include "cadeditor/document/TextFonts.h"
 
 namespace cad {
 
