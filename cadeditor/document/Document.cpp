@@ -7,6 +7,7 @@
 
 #include "cadeditor/document/Curves.h"
 #include "cadeditor/document/EntityPictures.h"
+#include "cadeditor/document/TextLayout.h"
 #include "cadeditor/document/TextMetrics.h"
 
 namespace cad {
@@ -494,25 +495,17 @@ void Document::updateBounds(Entity& entity) const {
                 box.add(p);
             break;
         }
-        case EntityType::Text: {
-            const auto& e = static_cast<const TextEntity&>(entity);
-            if (e.attribute && e.attribute->definition) {
-                TextEntity tag = e;  // a definition shows its tag
-                tag.text = e.attribute->tag;
-                for (const Point2& p : textOutline(tag))
-                    box.add(p);
-                break;
-            }
-            for (const Point2& p : textOutline(e))
+        case EntityType::Text:
+            // What its glyphs cover in its style's font (a definition shows its tag).
+            for (const Point2& p :
+                 layoutText(*this, static_cast<const TextEntity&>(entity)).outline())
                 box.add(p);
             break;
-        }
-        case EntityType::MText: {
-            const auto& e = static_cast<const MTextEntity&>(entity);
-            for (const Point2& p : mtextOutline(e))
+        case EntityType::MText:
+            for (const Point2& p :
+                 layoutMText(*this, static_cast<const MTextEntity&>(entity)).outline())
                 box.add(p);
             break;
-        }
         case EntityType::Hatch:
             addPathBounds(box, hatchBoundary(static_cast<const HatchEntity&>(entity)));
             break;
@@ -597,7 +590,7 @@ void Document::updateBounds(Entity& entity) const {
                 text.attachment = e.textAttachment;
                 text.rotation = std::atan2(e.textDirection.y, e.textDirection.x) * 180.0 / kPi;
                 text.text = e.text;
-                for (const Point2& p : mtextOutline(text))
+                for (const Point2& p : layoutMText(*this, text).outline())
                     box.add(p);
             }
             if (e.contentType == 1 && e.block >= 0 && e.block < static_cast<int>(m_blocks.size())) {

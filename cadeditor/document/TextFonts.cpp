@@ -130,8 +130,13 @@ QFont fileFont(const QString& fontFile, const QString& bigFontFile) {
     });
 }
 
+int textStyleOf(const Document& document, const QString& styleName) {
+    // A text that names no style (DXF leaves group 7 out) is in STANDARD.
+    return document.textStyleIndex(styleName.isEmpty() ? QStringLiteral("Standard") : styleName);
+}
+
 QFont styleFont(const Document& document, const QString& styleName) {
-    const int index = document.textStyleIndex(styleName);
+    const int index = textStyleOf(document, styleName);
     if (index < 0)
         return fileFont({});
     const TextStyle& style = document.textStyles()[index];

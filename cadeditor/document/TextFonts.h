@@ -12,6 +12,9 @@ namespace cad {
 // the style's big font, then from Nanum Barun Gothic, which holds Hangul and Latin.
 QFont styleFont(const Document& document, const QString& styleName);
 
+// The index of a text's style, STANDARD for one that names none; -1 when it is missing.
+int textStyleOf(const Document& document, const QString& styleName);
+
 // The font of a font file as a style or MTEXT's \F names it ("romans.shx", "arial.ttf"), with
 // a big font for what it lacks.
 QFont fileFont(const QString& fontFile, const QString& bigFontFile = {});

@@ -11,6 +11,7 @@
 #include <QTransform>
 
 #include "cadeditor/document/Document.h"
+#include "cadeditor/document/TextLayout.h"
 
 namespace cad {
 
@@ -77,15 +78,15 @@ private:
     void drawInsert(const InsertEntity& e, const QTransform& m, const Inherited& inherited,
                     int depth);
     void drawBlock(int blockIndex, const Placement& at, const Inherited& inherited, int depth);
-    void drawText(const TextEntity& e, const QTransform& m, const QColor& color);
-    void drawMText(const MTextEntity& e, const QTransform& m, const QColor& color);
+    // A laid-out TEXT or MTEXT: its runs and strokes in their own colours or the entity's.
+    void drawTextLayout(const TextLayout& layout, const QTransform& m, const QColor& color,
+                        bool selected, int layerIndex, const Inherited& inherited);
+    void drawTextRun(const TextRun& run, const QTransform& toDevice, const QColor& color);
     // Text in font pixels through the matrix: glyphs where the font engine can render them,
     // their outlines where it cannot.
     void paintText(const QFont& font, const QString& text, const QTransform& t,
                    const QColor& color);
-    bool drawUprightText(const QString& text, QFont font, Point2 baseline, double emHeight,
-                         double rotation, double widthFactor, double oblique, const QTransform& m,
-                         const QColor& color);
+    QRgb textColorRgb(const EntityColor& color, int layerIndex, const Inherited& inherited) const;
     void drawHatch(const HatchEntity& e, const QTransform& m, const QColor& color);
     void drawImage(const ImageEntity& e, const QTransform& m, const QColor& color);
     void drawViewport(const ViewportEntity& e, const QTransform& m, int depth);
