@@ -488,11 +488,15 @@ void Document::updateBounds(Entity& entity) const {
             break;
         }
         case EntityType::Spline: {
+            // Its curve, which the control points pull at from afar.
             const auto& e = static_cast<const SplineEntity&>(entity);
-            for (const Point2& p : e.controlPoints)
+            for (const Point2& p : splinePoints(e, 64))
                 box.add(p);
             for (const Point2& p : e.fitPoints)
                 box.add(p);
+            if (box.isEmpty())
+                for (const Point2& p : e.controlPoints)
+                    box.add(p);
             break;
         }
         case EntityType::Text:
@@ -525,15 +529,7 @@ void Document::updateBounds(Entity& entity) const {
                         if (attribute->isDrawable() && !attribute->isHiddenAttribute())
                             box.addBox(attribute->bounds);
                     }
-            if (e.block < 0 || e.block >= static_cast<int>(m_blocks.size()))
-                break;
-            const Box inner = blockExtents(e.block);
-            const Block& block = *m_blocks[e.block];
-            const int columns = std::clamp(e.columns, 1, 4096), rows = std::clamp(e.rows, 1, 4096);
-            addTransformedBox(box, inner, insertTransform(e, block, 0, 0));
-            addTransformedBox(box, inner, insertTransform(e, block, columns - 1, rows - 1));
-            addTransformedBox(box, inner, insertTransform(e, block, columns - 1, 0));
-            addTransformedBox(box, inner, insertTransform(e, block, 0, rows - 1));
+            box.addBox(insertBlockBounds(e));
             break;
         }
         case EntityType::Dimension: {
@@ -657,7 +653,11 @@ void Document::updateBounds(Entity& entity) const {
         case EntityType::Other:
             break;
         case EntityType::Viewport: {
+            // The layout's own sheet (the first viewport) and a switched-off window are drawn
+            // neither as a window nor as a frame.
             const auto& e = static_cast<const ViewportEntity&>(entity);
+            if (!e.showsModel())
+                break;
             box = {e.center.x - e.width / 2, e.center.y - e.height / 2, e.center.x + e.width / 2,
                    e.center.y + e.height / 2};
             break;
@@ -796,12 +796,52 @@ FileRecords& Document::ensureRecords() {
     return *m_records;
 }
 
+Box Document::insertBlockBounds(const InsertEntity& e) const {
+    Box box;
+    if (e.block < 0 || e.block >= static_cast<int>(m_blocks.size()))
+        return box;
+    const Box inner = blockExtents(e.block);
+    const Block& block = *m_blocks[e.block];
+    const int columns = std::clamp(e.columns, 1, 4096), rows = std::clamp(e.rows, 1, 4096);
+    addTransformedBox(box, inner, insertTransform(e, block, 0, 0));
+    addTransformedBox(box, inner, insertTransform(e, block, columns - 1, rows - 1));
+    addTransformedBox(box, inner, insertTransform(e, block, columns - 1, 0));
+    addTransformedBox(box, inner, insertTransform(e, block, 0, rows - 1));
+    return box;
+}
+
+Box Document::drawnBounds(const Entity& e) const {
+    if (!isShown(e))
+        return {};
+    const auto* insert = entityCast<InsertEntity>(&e);
+    if (!insert || !insert->hasAttributes())
+        return e.bounds;
+    // Its attributes follow its layer, unless they stand on a layer of their own.
+    Box box = insertBlockBounds(*insert);
+    for (const CopyPtr<TextEntity>& attribute : insert->attributes->list) {
+        if (!attribute || !attribute->isDrawable() || attribute->isHiddenAttribute())
+            continue;
+        if (attribute->layer == 0 || isShown(*attribute))
+            box.addBox(attribute->bounds);
+    }
+    return box;
+}
+
+Box Document::spaceExtents(const EntityList& entities) const {
+    Box box;
+    for (const auto& e : entities)
+        box.addBox(drawnBounds(*e));
+    return box;
+}
+
 Box Document::extents() const {
-    if (!m_extentsValid) {
-        Box box;
-        for (const auto& e : m_modelSpace)
-            box.addBox(e->bounds);
-        m_extents = box;
+    // Only what is drawn counts: a layer switched off or on again changes them.
+    std::vector<bool> shown(m_layers.size());
+    for (size_t i = 0; i < m_layers.size(); ++i)
+        shown[i] = m_layers[i].visible();
+    if (!m_extentsValid || shown != m_extentsLayers) {
+        m_extents = spaceExtents(m_modelSpace);
+        m_extentsLayers = std::move(shown);
         m_extentsValid = true;
     }
     return m_extents;
@@ -810,7 +850,7 @@ Box Document::extents() const {
 Box Document::layoutExtents(const Layout& layout) const {
     if (layout.block < 0 || layout.block >= static_cast<int>(m_blocks.size()))
         return {};
-    return blockExtents(layout.block);
+    return spaceExtents(m_blocks[layout.block]->entities);
 }
 
 }  // namespace cad
