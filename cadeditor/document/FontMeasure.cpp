@@ -1,6 +1,8 @@
 #include "cadeditor/document/FontMeasure.h"
 
 #include <array>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 
@@ -59,6 +61,9 @@ struct FontMeasure::Page {
 
 struct FontMeasure::Tables {
     std::array<std::unique_ptr<Page>, 256> pages;
+    // Pairs of ASCII characters, most of a drawing's, in a table of their own (NaN: not
+    // measured yet); the others by their codes.
+    std::unique_ptr<std::array<float, 128 * 128>> asciiPairs;
     std::unordered_map<quint32, float> pairs;
     std::unique_ptr<QFontMetricsF> metrics;
 };
@@ -87,12 +92,19 @@ FontMeasure::~FontMeasure() {
 }
 
 FontMeasure& FontMeasure::of(const QFont& font) {
+    // Texts come in runs of one font: the last one found needs no key made again.
+    thread_local QFont lastFont;
+    thread_local FontMeasure* last = nullptr;
+    if (last && font == lastFont)
+        return *last;
     Registry& r = registry();
     const QString key = keyOf(font);
     const QMutexLocker lock(&r.mutex);
     FontMeasure*& measure = r.measures[key];
     if (!measure)
         measure = new FontMeasure(font);
+    lastFont = font;
+    last = measure;
     return *measure;
 }
 
@@ -135,15 +147,29 @@ const FontMeasure::Glyph& FontMeasure::glyph(char16_t c) {
 double FontMeasure::kerning(char16_t first, char16_t second) {
     if (!m_real || setOnEm(first) || setOnEm(second) || first < 0x20 || second < 0x20)
         return 0;
+    float* ascii = nullptr;
+    if (first < 128 && second < 128) {
+        if (!m_tables->asciiPairs) {
+            m_tables->asciiPairs = std::make_unique<std::array<float, 128 * 128>>();
+            m_tables->asciiPairs->fill(std::numeric_limits<float>::quiet_NaN());
+        }
+        ascii = &(*m_tables->asciiPairs)[first * 128 + second];
+        if (!std::isnan(*ascii))
+            return *ascii;
+    }
     const quint32 key = (quint32(first) << 16) | second;
-    if (auto it = m_tables->pairs.find(key); it != m_tables->pairs.end())
-        return it->second;
+    if (!ascii)
+        if (auto it = m_tables->pairs.find(key); it != m_tables->pairs.end())
+            return it->second;
     const QString pair = QString(QChar(first)) + QChar(second);
     const double both = m_tables->metrics->horizontalAdvance(pair) / kReadSize;
     float kern = static_cast<float>(both - glyph(first).advance - glyph(second).advance);
     if (std::abs(kern) < 1e-4f)
         kern = 0;
-    m_tables->pairs.emplace(key, kern);
+    if (ascii)
+        *ascii = kern;
+    else
+        m_tables->pairs.emplace(key, kern);
     return kern;
 }
 

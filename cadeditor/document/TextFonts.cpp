@@ -121,13 +121,23 @@ QFont cached(const QString& key, Make make) {
 }  // namespace
 
 QFont fileFont(const QString& fontFile, const QString& bigFontFile) {
-    return cached(fontFile + QLatin1Char('|') + bigFontFile, [&] {
+    // Most texts of a drawing are in the style of the text before them.
+    thread_local QString lastFile, lastBigFile;
+    thread_local QFont last;
+    thread_local bool known = false;
+    if (known && fontFile == lastFile && bigFontFile == lastBigFile)
+        return last;
+    last = cached(fontFile + QLatin1Char('|') + bigFontFile, [&] {
         QStringList families{familyForFile(fontFile)};
         if (!bigFontFile.isEmpty())
             families << familyForFile(bigFontFile);
         families << kFallbackFamily;
         return makeFont(families);
     });
+    lastFile = fontFile;
+    lastBigFile = bigFontFile;
+    known = true;
+    return last;
 }
 
 int textStyleOf(const Document& document, const QString& styleName) {

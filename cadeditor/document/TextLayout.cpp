@@ -78,6 +78,14 @@ struct TextSegment {
 
 std::vector<TextSegment> textSegments(const QString& raw) {
     std::vector<TextSegment> segments(1);
+    // Most texts hold no codes: they are shown as they stand.
+    bool plain = true;
+    for (QChar c : raw)
+        plain = plain && c != u'%' && c != u'^' && c >= QChar(0x20);
+    if (plain) {
+        segments.front().text = raw;
+        return segments;
+    }
     for (qsizetype i = 0; i < raw.size(); ++i) {
         QChar c = raw[i];
         if (c == u'%' && i + 2 < raw.size() && raw[i + 1] == u'%') {
