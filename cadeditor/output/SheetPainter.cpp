@@ -22,6 +22,13 @@ Box sheetExtents(const Document& document, int layout) {
     return document.extents();
 }
 
+Sheet sheetOnPaper(const PaperPage& paper, int space, double unitsPerMm) {
+    const QRectF& p = paper.printableMm;
+    return {space, paper.printableWorld(),
+            QRectF(p.left() * unitsPerMm, p.top() * unitsPerMm, p.width() * unitsPerMm,
+                   p.height() * unitsPerMm)};
+}
+
 QRectF fittedRect(const Box& world, const QRectF& target) {
     if (world.isEmpty() || target.isEmpty())
         return target;

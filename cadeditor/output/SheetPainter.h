@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "cadeditor/document/Document.h"
+#include "cadeditor/output/PageSetup.h"
 
 namespace cad {
 
@@ -24,6 +25,10 @@ Box sheetExtents(const Document& document, int layout);
 // engine (PlainText.h).
 void paintSheet(QPainter& painter, const Document& document, const Sheet& sheet,
                 double devicePixelsPerMm, const QString& imageFolder = {}, bool forPdf = false);
+
+// The printable part of a page as a sheet of a device with this many units a millimetre,
+// the paper's top-left corner at its origin.
+Sheet sheetOnPaper(const PaperPage& paper, int space, double unitsPerMm);
 
 // The rectangle inside target that a box of these proportions fills, centred.
 QRectF fittedRect(const Box& world, const QRectF& target);

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include "cadeditor/formats/DxfReader.h"
+#include "cadeditor/output/PageSetup.h"
 #include "cadeditor/output/PageTiling.h"
 #include "cadeditor/output/PrintService.h"
 #include "tests/cadeditor/DxfFixtures.h"
@@ -75,4 +76,64 @@ TEST(cadPrinting, FittedAndTiledPagesReachThePrinter) {
     EXPECT_TRUE(
         pdfinfo(tiled).contains(QRegularExpression(QStringLiteral("Pages:\\s+%1").arg(expected))))
         << pdfinfo(tiled).toStdString();
+}
+
+// A page setup's paper as seen: turned by the plot rotation with its margins, the layout at
+// its scale from the printable part's corner and plot offset, centred, or fitted.
+TEST(cadPrinting, APageSetupPlacesItsLayoutOnItsPaper) {
+    cad::Document document;
+    cad::Layout layout;
+    layout.paperWidth = 210;
+    layout.paperHeight = 297;
+    layout.marginLeft = 1;
+    layout.marginBottom = 2;
+    layout.marginRight = 3;
+    layout.marginTop = 4;
+    const struct {
+        int rotation;
+        QSizeF paper;
+        QRectF printable;
+    } turns[] = {
+        {0, {210, 297}, QRectF(QPointF(1, 4), QPointF(207, 295))},
+        {1, {297, 210}, QRectF(QPointF(2, 1), QPointF(293, 207))},
+        {2, {210, 297}, QRectF(QPointF(3, 2), QPointF(209, 293))},
+        {3, {297, 210}, QRectF(QPointF(4, 3), QPointF(295, 209))},
+    };
+    for (const auto& turn : turns) {
+        layout.rotation = turn.rotation;
+        const auto page = cad::layoutPaper(document, layout);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->paperMm, turn.paper) << turn.rotation;
+        EXPECT_EQ(page->printableMm, turn.printable) << turn.rotation;
+    }
+    layout.rotation = 0;
+    layout.plotOrigin = {5, 6};
+    layout.scaleNumerator = 1;
+    layout.scaleDenominator = 2;  // half a millimetre a unit
+    auto page = cad::layoutPaper(document, layout);
+    ASSERT_TRUE(page);
+    // The layout's origin 5 mm right of and 6 mm above the printable part's lower-left.
+    EXPECT_DOUBLE_EQ(page->originMm.x(), 1 + 5);
+    EXPECT_DOUBLE_EQ(page->originMm.y(), 295 - 6);
+    EXPECT_DOUBLE_EQ(page->mmPerUnit, 0.5);
+    layout.paperUnits = 0;  // the scale counts inches
+    EXPECT_DOUBLE_EQ(cad::layoutPaper(document, layout)->mmPerUnit, 0.5 * 25.4);
+    layout.paperUnits = 1;
+
+    // Fitted (a standard scale of 0) and centred pages of its plot window.
+    layout.plotType = 4;
+    layout.windowMin = {0, 0};
+    layout.windowMax = {100, 50};
+    layout.plotFlags = 16;
+    layout.standardScaleType = 0;
+    page = cad::layoutPaper(document, layout);
+    EXPECT_DOUBLE_EQ(page->mmPerUnit, 206.0 / 100);
+    EXPECT_DOUBLE_EQ(page->originMm.x() + 50 * page->mmPerUnit, page->printableMm.center().x());
+    layout.plotFlags = 4;
+    page = cad::layoutPaper(document, layout);
+    EXPECT_DOUBLE_EQ(page->mmPerUnit, 0.5);
+    EXPECT_DOUBLE_EQ(page->originMm.y() - 25 * page->mmPerUnit, page->printableMm.center().y());
+
+    layout.paperWidth = 0;
+    EXPECT_FALSE(cad::layoutPaper(document, layout)) << "no page setup";
 }
