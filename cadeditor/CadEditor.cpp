@@ -171,6 +171,13 @@ CadEditor::CadEditor(QWidget* parent)
                            {{QStringLiteral("Count"), QString::number(added.size())}},
                            describe(*m_document, added));
             });
+    connect(m_document.get(), &Document::layoutEntitiesAdded, this,
+            [this](int, const std::vector<Entity*>& added) {
+                if (m_reportCreate)
+                    report(QStringLiteral("OnCreateEntities"), QStringLiteral("Entities"),
+                           {{QStringLiteral("Count"), QString::number(added.size())}},
+                           describe(*m_document, added));
+            });
     connect(m_document.get(), &Document::entitiesAboutToBeRemoved, this,
             [this](const std::vector<Entity*>& removed) {
                 if (m_reportDelete)
@@ -323,14 +330,19 @@ void CadEditor::registerCommands() {
         const std::vector<uint32_t> ids = m_selection->sortedIds();
         if (ids.empty())
             return CommandResult::success(QStringLiteral("nothing selected"));
-        m_undoStack->push(new DeleteEntitiesCommand(*m_document, ids, QStringLiteral("지우기")));
+        m_undoStack->push(
+            new DeleteEntitiesCommand(*m_document, ids, QStringLiteral("지우기"), m_view->space()));
         return CommandResult::success();
     });
     c.add(QStringLiteral("Selectall"), [this, ok](const CommandCall&) {
+        // What is shown of the space on screen: on a layout its own entities, not the model
+        // seen through its viewports, nor its sheet.
+        const EntityList* layout = m_view->layoutEntities();
+        const EntityList& space = layout ? *layout : m_document->modelSpace();
         std::vector<uint32_t> ids;
-        ids.reserve(m_document->modelSpace().size());
-        for (const auto& e : m_document->modelSpace())
-            if (m_document->layers()[e->layer].visible())
+        ids.reserve(space.size());
+        for (const auto& e : space)
+            if (m_document->isShown(*e) && (!layout || !e->bounds.isEmpty()))
                 ids.push_back(e->id);
         m_selection->set(ids);
         return ok();

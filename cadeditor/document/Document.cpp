@@ -312,6 +312,52 @@ EntityList Document::takeEntities(const std::vector<uint32_t>& idsIn) {
     return taken;
 }
 
+EntityList Document::takeLayoutEntities(int layout, const std::vector<uint32_t>& idsIn) {
+    EntityList taken;
+    if (layout < 0 || layout >= static_cast<int>(m_layouts.size()))
+        return taken;
+    const int block = m_layouts[layout].block;
+    if (block < 0 || block >= static_cast<int>(m_blocks.size()))
+        return taken;
+    std::vector<uint32_t> ids = idsIn;
+    std::sort(ids.begin(), ids.end());
+    EntityList& entities = m_blocks[block]->entities;
+    std::vector<Entity*> doomed;
+    for (const auto& e : entities)
+        if (std::binary_search(ids.begin(), ids.end(), e->id))
+            doomed.push_back(e.get());
+    if (doomed.empty())
+        return taken;
+    emit entitiesAboutToBeRemoved(doomed);
+    EntityList kept;
+    for (auto& e : entities)
+        (std::binary_search(ids.begin(), ids.end(), e->id) ? taken : kept).push_back(std::move(e));
+    swapBlockEntities(block, std::move(kept));
+    emit layoutChanged(layout);
+    return taken;
+}
+
+void Document::restoreLayoutEntities(int layout, EntityList entities) {
+    if (entities.empty() || layout < 0 || layout >= static_cast<int>(m_layouts.size()))
+        return;
+    const int block = m_layouts[layout].block;
+    if (block < 0 || block >= static_cast<int>(m_blocks.size()))
+        return;
+    std::vector<Entity*> added;
+    for (const auto& e : entities)
+        added.push_back(e.get());
+    // Back into draw order, which is the order of their ids.
+    EntityList all = swapBlockEntities(block, {});
+    const size_t middle = all.size();
+    all.insert(all.end(), std::make_move_iterator(entities.begin()),
+               std::make_move_iterator(entities.end()));
+    std::inplace_merge(all.begin(), all.begin() + middle, all.end(),
+                       [](const auto& a, const auto& b) { return a->id < b->id; });
+    swapBlockEntities(block, std::move(all));
+    emit layoutEntitiesAdded(layout, added);
+    emit layoutChanged(layout);
+}
+
 void Document::takeContents(Document& other) {
     std::swap(m_layers, other.m_layers);
     std::swap(m_layerIndex, other.m_layerIndex);

@@ -87,6 +87,11 @@ public:
 
     void insertEntities(EntityList entities);
     EntityList takeEntities(const std::vector<uint32_t>& ids);
+    // A paper layout's own entities taken out and put back (in draw order), by the undoable
+    // commands: entitiesAboutToBeRemoved tells of them as of the model space's, and
+    // layoutChanged that the layout's picture changed.
+    EntityList takeLayoutEntities(int layout, const std::vector<uint32_t>& ids);
+    void restoreLayoutEntities(int layout, EntityList entities);
 
     // Bounds of an entity as drawn, inserts through their blocks; updates entity.bounds.
     void updateBounds(Entity& entity) const;
@@ -132,6 +137,8 @@ signals:
     void contentsReplaced();
     void entitiesAdded(const std::vector<Entity*>& entities);
     void entitiesAboutToBeRemoved(const std::vector<Entity*>& entities);
+    void layoutEntitiesAdded(int layout, const std::vector<Entity*>& entities);
+    void layoutChanged(int layout);
     void layersChanged();
     void modifiedChanged(bool modified);
 
