@@ -71,6 +71,7 @@ std::optional<PaperPage> layoutPaper(const Document& document, const Layout& lay
     const double left = m[(0 + turns) % 4], bottom = m[(1 + turns) % 4], right = m[(2 + turns) % 4],
                  top = m[(3 + turns) % 4];
     PaperPage page;
+    page.clipToPrintable = true;
     page.paperMm = turns % 2 ? QSizeF(height, width) : QSizeF(width, height);
     page.printableMm = QRectF(
         QPointF(left, top), QPointF(page.paperMm.width() - right, page.paperMm.height() - bottom));
@@ -99,14 +100,19 @@ std::optional<PaperPage> layoutPaper(const Document& document, const Layout& lay
     if (fitted && !area.isEmpty()) {
         const double k = std::min(page.printableMm.width() / std::max(area.width(), 1e-12),
                                   page.printableMm.height() / std::max(area.height(), 1e-12));
-        return centred(page.paperMm, page.printableMm, area, k);
+        PaperPage fit = centred(page.paperMm, page.printableMm, area, k);
+        fit.clipToPrintable = true;
+        return fit;
     }
     double k = layout.scaleDenominator != 0 ? layout.scaleNumerator / layout.scaleDenominator : 1;
     if (!(std::isfinite(k) && k > 0))
         k = 1;
     page.mmPerUnit = k * unit;
-    if ((layout.plotFlags & kPlotCentered) && !area.isEmpty())
-        return centred(page.paperMm, page.printableMm, area, page.mmPerUnit);
+    if ((layout.plotFlags & kPlotCentered) && !area.isEmpty()) {
+        PaperPage middle = centred(page.paperMm, page.printableMm, area, page.mmPerUnit);
+        middle.clipToPrintable = true;
+        return middle;
+    }
     // The area's corner (or the layout's origin) at the printable part's lower-left, moved by
     // the plot offset.
     const Point2 corner =

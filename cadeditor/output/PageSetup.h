@@ -19,6 +19,9 @@ struct PaperPage {
     // mmPerUnit.
     double mmPerUnit = 1.0;
     QPointF originMm;
+    // A page setup's page is cut at its margins, as the plot is; a fitted page only at the
+    // paper's edge, so lines at the extents' edges keep their whole width.
+    bool clipToPrintable = false;
 
     // What of the space the printable part shows, in drawing units.
     Box printableWorld() const;

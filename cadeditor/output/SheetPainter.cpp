@@ -23,10 +23,14 @@ Box sheetExtents(const Document& document, int layout) {
 }
 
 Sheet sheetOnPaper(const PaperPage& paper, int space, double unitsPerMm) {
-    const QRectF& p = paper.printableMm;
-    return {space, paper.printableWorld(),
-            QRectF(p.left() * unitsPerMm, p.top() * unitsPerMm, p.width() * unitsPerMm,
-                   p.height() * unitsPerMm)};
+    const auto device = [&](const QRectF& mm) {
+        return QRectF(mm.left() * unitsPerMm, mm.top() * unitsPerMm, mm.width() * unitsPerMm,
+                      mm.height() * unitsPerMm);
+    };
+    const QRectF printable = device(paper.printableMm);
+    return {space, paper.printableWorld(), printable,
+            paper.clipToPrintable ? printable.adjusted(-1, -1, 1, 1)
+                                  : device(QRectF(QPointF(0, 0), paper.paperMm))};
 }
 
 QRectF fittedRect(const Box& world, const QRectF& target) {
@@ -39,7 +43,7 @@ QRectF fittedRect(const Box& world, const QRectF& target) {
 }
 
 void paintSheet(QPainter& painter, const Document& document, const Sheet& sheet, double pixelsPerMm,
-                const QString& imageFolder, bool forPdf) {
+                const QString& imageFolder, bool forPdf, bool monochrome) {
     if (sheet.world.isEmpty())
         return;
     const QRectF area = fittedRect(sheet.world, sheet.target);
@@ -50,7 +54,7 @@ void paintSheet(QPainter& painter, const Document& document, const Sheet& sheet,
     const QTransform toDevice(scale, 0, 0, -scale, area.left() - sheet.world.minX * scale,
                               area.top() + sheet.world.maxY * scale);
     painter.save();
-    painter.setClipRect(sheet.target.adjusted(-1, -1, 1, 1));
+    painter.setClipRect(sheet.clip.isEmpty() ? sheet.target.adjusted(-1, -1, 1, 1) : sheet.clip);
     painter.setRenderHint(QPainter::Antialiasing, true);
     RenderOptions options;
     options.background = Qt::white;
@@ -59,6 +63,7 @@ void paintSheet(QPainter& painter, const Document& document, const Sheet& sheet,
     options.imageFolder = imageFolder;
     options.wholeDeviceUnits = forPdf;
     options.viewports = sheet.layout >= 0;
+    options.monochrome = monochrome;
     DrawingRenderer renderer(document, painter, toDevice, options);
     const EntityList& entities = sheetEntities(document, sheet.layout);
     if (forPdf) {

@@ -3,15 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
+#include <QImage>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 
 #include "cadeditor/formats/DxfReader.h"
 #include "cadeditor/output/PageSetup.h"
 #include "cadeditor/output/PageTiling.h"
+#include "cadeditor/output/PrintChoices.h"
 #include "cadeditor/output/PrintService.h"
+#include "cadeditor/panels/PrintDialog.h"
 #include "tests/cadeditor/DxfFixtures.h"
 #include "tests/common/TestEnvironment.h"
 
@@ -59,14 +66,22 @@ TEST(cadPrinting, FittedAndTiledPagesReachThePrinter) {
     ASSERT_TRUE(document);
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setPageSize(QPageSize(QPageSize::A4));
     const QString fitted = QDir(testenv::root()).filePath(QStringLiteral("fitted.pdf"));
     printer.setOutputFileName(fitted);
-    cad::PrintService::printFitted(printer, *document, -1);
-    EXPECT_TRUE(pdfinfo(fitted).contains(QRegularExpression(QStringLiteral("Pages:\\s+1"))));
+    ASSERT_TRUE(cad::PrintService::printPage(printer, *document,
+                                             cad::planPrint(*document, -1, cad::PrintChoices())));
+    // The strip is wide: an A4 page turned to landscape.
+    const QString info = pdfinfo(fitted);
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1"))))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+842 x 595"))))
+        << info.toStdString();
 
     const QString tiled = QDir(testenv::root()).filePath(QStringLiteral("tiled.pdf"));
     printer.setOutputFileName(tiled);
+    printer.setFullPage(false);
+    printer.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10)));
     const size_t expected =
         cad::tilePages(document->extents(), 1.0,
                        printer.pageLayout().paintRect(QPageLayout::Millimeter).size())
@@ -76,6 +91,113 @@ TEST(cadPrinting, FittedAndTiledPagesReachThePrinter) {
     EXPECT_TRUE(
         pdfinfo(tiled).contains(QRegularExpression(QStringLiteral("Pages:\\s+%1").arg(expected))))
         << pdfinfo(tiled).toStdString();
+}
+
+// The paper and orientation the choices give: the drawing's shape, the smallest ISO paper
+// that holds it at a scale, what the member chose, a window's shape.
+TEST(cadPrinting, ChoicesGiveThePaperAndOrientationThatFitTheDrawing) {
+    auto document = strip();  // 1000 x 100 units
+    ASSERT_TRUE(document);
+    cad::PrintChoices choices;
+    cad::PrintPage page = cad::planPrint(*document, -1, choices);
+    EXPECT_EQ(page.pageSize.id(), QPageSize::A4);
+    EXPECT_EQ(page.orientation, QPageLayout::Landscape);
+    EXPECT_NEAR(page.paper.mmPerUnit, (297 - 20) / 1000.0, 1e-9) << "fitted within 10 mm";
+
+    choices.fit = false;
+    choices.unitsPerMm = 2;  // 500 mm long, and margins: A2 (594 mm) holds it
+    page = cad::planPrint(*document, -1, choices);
+    EXPECT_EQ(page.pageSize.id(), QPageSize::A2);
+    EXPECT_DOUBLE_EQ(page.paper.mmPerUnit, 0.5);
+
+    choices.paper = QStringLiteral("A3");
+    choices.orientation = cad::PrintChoices::Orientation::Portrait;
+    page = cad::planPrint(*document, -1, choices);
+    EXPECT_EQ(page.pageSize.id(), QPageSize::A3);
+    EXPECT_EQ(page.paper.paperMm, QSizeF(297, 420));
+
+    choices = cad::PrintChoices();
+    choices.area = cad::PrintChoices::Area::Window;
+    choices.window = {0, 0, 100, 200};
+    page = cad::planPrint(*document, -1, choices);
+    EXPECT_EQ(page.orientation, QPageLayout::Portrait);
+    EXPECT_NEAR(page.paper.mmPerUnit, (297 - 20) / 200.0, 1e-9);
+}
+
+// What the preview shows is what prints: the preview's page rendered at the printer's
+// resolution against the page Qt's print-to-PDF wrote, read back by poppler.
+TEST(cadPrinting, ThePreviewShowsThePageAsItPrints) {
+    Drawing d;
+    d.entities =
+        groups({{0, "LWPOLYLINE"},
+                {8, "0"},
+                {370, "100"},
+                {90, "4"},
+                {70, "1"},
+                {10, "0"},
+                {20, "0"},
+                {10, "300"},
+                {20, "0"},
+                {10, "300"},
+                {20, "200"},
+                {10, "0"},
+                {20, "200"}}) +
+        groups({{0, "CIRCLE"}, {8, "0"}, {370, "35"}, {10, "150"}, {20, "100"}, {40, "80"}}) +
+        groups({{0, "LINE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "300"}, {21, "200"}}) +
+        groups(
+            {{0, "TEXT"}, {8, "0"}, {10, "20"}, {20, "170"}, {40, "12"}, {1, "Preview = print"}});
+    QString error;
+    auto document = cad::DxfReader::readBytes(d.build(), QStringLiteral("page.dxf"), &error);
+    ASSERT_TRUE(document) << error.toStdString();
+    const cad::PrintPage page = cad::planPrint(*document, -1, cad::PrintChoices());
+    const int dpi = 100;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setResolution(dpi);
+    const QString pdf = QDir(testenv::root()).filePath(QStringLiteral("printed.pdf"));
+    printer.setOutputFileName(pdf);
+    ASSERT_TRUE(cad::PrintService::printPage(printer, *document, page));
+    const QString prefix = QDir(testenv::root()).filePath(QStringLiteral("printed"));
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi), pdf, prefix});
+    ASSERT_TRUE(render.waitForFinished(60000));
+    const QImage printed =
+        QImage(prefix + QStringLiteral("-1.png")).convertToFormat(QImage::Format_RGB32);
+    const QImage preview =
+        cad::PrintService::pageImage(*document, page, dpi).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(printed.isNull());
+    ASSERT_LE(std::abs(printed.width() - preview.width()), 1);
+    ASSERT_LE(std::abs(printed.height() - preview.height()), 1);
+    // Pixel by pixel each page's grey within the range of the other's a pixel around, give or
+    // take 48 levels (poppler snaps strokes to whole pixels, which Qt's raster smooths), and
+    // as much ink on both: the same page, the same lines as wide.
+    auto gray = [](const QImage& image, int x, int y) {
+        return x >= 0 && y >= 0 && x < image.width() && y < image.height()
+                   ? qGray(image.pixel(x, y))
+                   : 255;
+    };
+    auto within = [&](const QImage& from, const QImage& to, int x, int y) {
+        int low = 255, high = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                low = std::min(low, gray(to, x + dx, y + dy));
+                high = std::max(high, gray(to, x + dx, y + dy));
+            }
+        const int g = gray(from, x, y);
+        return g >= low - 48 && g <= high + 48;
+    };
+    int differing = 0;
+    double printedInk = 0, previewInk = 0;
+    for (int y = 0; y < preview.height(); ++y)
+        for (int x = 0; x < preview.width(); ++x) {
+            printedInk += 255 - gray(printed, x, y);
+            previewInk += 255 - gray(preview, x, y);
+            differing += !within(preview, printed, x, y) || !within(printed, preview, x, y);
+        }
+    ASSERT_GT(previewInk, 255.0 * 3000);
+    EXPECT_LT(differing, preview.width() * preview.height() / 2000) << differing << " pixels";
+    EXPECT_NEAR(printedInk, previewInk, previewInk * 0.05) << "lines as wide in both";
 }
 
 // A page setup's paper as seen: turned by the plot rotation with its margins, the layout at
@@ -136,4 +258,44 @@ TEST(cadPrinting, APageSetupPlacesItsLayoutOnItsPaper) {
 
     layout.paperWidth = 0;
     EXPECT_FALSE(cad::layoutPaper(document, layout)) << "no page setup";
+}
+
+// The dialog's choices give the page its preview shows, and they are kept between starts.
+TEST(cadPrinting, TheDialogsChoicesGiveItsPageAndAreKept) {
+    auto document = strip();
+    ASSERT_TRUE(document);
+    cad::PrintChoices choices;
+    cad::PrintDialog dialog(*document, -1, {0, 0, 500, 100}, choices, true);
+    dialog.findChild<QComboBox*>(QStringLiteral("paper"))->setCurrentIndex(2);        // A3
+    dialog.findChild<QComboBox*>(QStringLiteral("orientation"))->setCurrentIndex(1);  // 세로
+    dialog.findChild<QComboBox*>(QStringLiteral("scale"))->setCurrentIndex(1);
+    dialog.findChild<QDoubleSpinBox*>(QStringLiteral("unitsPerMm"))->setValue(5);
+    dialog.findChild<QComboBox*>(QStringLiteral("area"))->setCurrentIndex(1);  // the view
+    dialog.findChild<QCheckBox*>(QStringLiteral("monochrome"))->setChecked(true);
+    const cad::PrintPage page = dialog.page();
+    EXPECT_EQ(page.pageSize.id(), QPageSize::A3);
+    EXPECT_EQ(page.paper.paperMm, QSizeF(297, 420));
+    EXPECT_DOUBLE_EQ(page.paper.mmPerUnit, 0.2);
+    EXPECT_TRUE(page.monochrome);
+    // The view's middle (250, 50) in the page's middle.
+    EXPECT_NEAR(page.paper.originMm.x() + 250 * 0.2, 297 / 2.0, 1e-9);
+    // The preview is the page at its own resolution.
+    const QImage shown = dialog.previewImage();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_NEAR(double(shown.width()) / shown.height(), 297.0 / 420, 0.01);
+
+    const QString file = QDir(testenv::root()).filePath(QStringLiteral("print.conf"));
+    {
+        QSettings settings(file, QSettings::IniFormat);
+        dialog.choices().save(settings);
+    }
+    QSettings settings(file, QSettings::IniFormat);
+    cad::PrintChoices kept;
+    kept.load(settings);
+    EXPECT_EQ(kept.paper, QStringLiteral("A3"));
+    EXPECT_EQ(kept.orientation, cad::PrintChoices::Orientation::Portrait);
+    EXPECT_FALSE(kept.fit);
+    EXPECT_DOUBLE_EQ(kept.unitsPerMm, 5);
+    EXPECT_EQ(kept.area, cad::PrintChoices::Area::View);
+    EXPECT_TRUE(kept.monochrome);
 }
