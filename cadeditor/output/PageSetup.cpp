@@ -42,6 +42,12 @@ Box PaperPage::printableWorld() const {
             (printableMm.right() - originMm.x()) / k, (originMm.y() - printableMm.top()) / k};
 }
 
+QRectF PaperPage::toPaper(const Box& world) const {
+    return QRectF(
+        QPointF(originMm.x() + world.minX * mmPerUnit, originMm.y() - world.maxY * mmPerUnit),
+        QPointF(originMm.x() + world.maxX * mmPerUnit, originMm.y() - world.minY * mmPerUnit));
+}
+
 PaperPage fittedPaper(QSizeF paperMm, double marginMm, const Box& world) {
     const QRectF printable = inside(paperMm, marginMm);
     double k = 1.0;

@@ -22,9 +22,12 @@ struct PaperPage {
     // A page setup's page is cut at its margins, as the plot is; a fitted page only at the
     // paper's edge, so lines at the extents' edges keep their whole width.
     bool clipToPrintable = false;
+    QRectF clipMm;  // where else it is cut, when set: a window printed shows nothing beyond it
 
     // What of the space the printable part shows, in drawing units.
     Box printableWorld() const;
+    // A box of drawing units on the paper.
+    QRectF toPaper(const Box& world) const;
 };
 
 // The page of a layout's page setup: paper size and margins, plot rotation, plot area (the

@@ -90,8 +90,10 @@ PrintPage planPrint(const Document& document, int space, const PrintChoices& cho
     const std::optional<PaperPage> setup =
         page.space >= 0 ? layoutPaper(document, document.layouts()[page.space]) : std::nullopt;
     Box world = sheetExtents(document, page.space);
-    if ((choices.area == PrintChoices::Area::View || choices.area == PrintChoices::Area::Window) &&
-        !choices.window.isEmpty())
+    const bool windowed =
+        (choices.area == PrintChoices::Area::View || choices.area == PrintChoices::Area::Window) &&
+        !choices.window.isEmpty();
+    if (windowed)
         world = choices.window;
     const bool automatic = choices.paper.isEmpty();
     // A layout as its page setup has it, unless paper, orientation or scale were chosen.
@@ -134,6 +136,8 @@ PrintPage planPrint(const Document& document, int space, const PrintChoices& cho
     const QSizeF paperMm = oriented(page.pageSize, page.orientation);
     page.paper = choices.fit ? fittedPaper(paperMm, kMarginMm, world)
                              : scaledPaper(paperMm, kMarginMm, world, choices.unitsPerMm);
+    if (windowed)
+        page.paper.clipMm = page.paper.toPaper(world);  // a view or a window, and no more
     return page;
 }
 

@@ -28,9 +28,11 @@ Sheet sheetOnPaper(const PaperPage& paper, int space, double unitsPerMm) {
                       mm.height() * unitsPerMm);
     };
     const QRectF printable = device(paper.printableMm);
-    return {space, paper.printableWorld(), printable,
-            paper.clipToPrintable ? printable.adjusted(-1, -1, 1, 1)
-                                  : device(QRectF(QPointF(0, 0), paper.paperMm))};
+    QRectF clip = paper.clipToPrintable ? printable.adjusted(-1, -1, 1, 1)
+                                        : device(QRectF(QPointF(0, 0), paper.paperMm));
+    if (!paper.clipMm.isEmpty())
+        clip &= device(paper.clipMm);
+    return {space, paper.printableWorld(), printable, clip};
 }
 
 QRectF fittedRect(const Box& world, const QRectF& target) {

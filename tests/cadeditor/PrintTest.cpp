@@ -122,6 +122,18 @@ TEST(cadPrinting, ChoicesGiveThePaperAndOrientationThatFitTheDrawing) {
     page = cad::planPrint(*document, -1, choices);
     EXPECT_EQ(page.orientation, QPageLayout::Portrait);
     EXPECT_NEAR(page.paper.mmPerUnit, (297 - 20) / 200.0, 1e-9);
+    // and nothing of the strip beyond the window is printed.
+    const QImage image = cad::PrintService::pageImage(*document, page, 50);
+    const QRectF window = page.paper.toPaper(choices.window);
+    const double px = 50 / 25.4;
+    int inside = 0, outside = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 200)
+                ++(window.adjusted(-1, -1, 1, 1).contains(QPointF(x / px, y / px)) ? inside
+                                                                                   : outside);
+    EXPECT_GT(inside, 100);
+    EXPECT_EQ(outside, 0);
 }
 
 // What the preview shows is what prints: the preview's page rendered at the printer's
