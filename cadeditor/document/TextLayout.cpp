@@ -543,6 +543,12 @@ private:
                 close();
                 continue;
             }
+            if (item.kind == MTextItem::Word && f.tracking != 1.0) {
+                // Tracked letters stand apart: each where its stretched advance puts it.
+                close();
+                composeTracked(out, item, f, m, at);
+                continue;
+            }
             if (open && runFormat != item.format)
                 close();
             if (!open) {
@@ -567,6 +573,32 @@ private:
             run.width = at.x + s.width - run.origin.x;
         }
         close();
+    }
+
+    void composeTracked(TextLayout& out, const MTextItem& item, const MTextFormat& f,
+                        const FormatMeasure& m, Point2 at) {
+        double x = at.x;
+        const double scale = m.em * m.widthFactor;
+        for (qsizetype k = 0; k < item.text.size(); ++k) {
+            const QStringView letter = QStringView(item.text).mid(k, 1);
+            const FontMeasure::Extent e = m.measure->measure(letter);
+            TextRun run;
+            run.text = letter.toString();
+            run.font = f.font;
+            run.capRatio = m.cap;
+            run.height = f.height;
+            run.widthFactor = m.widthFactor;
+            run.oblique = m.oblique;
+            run.origin = {x, at.y};
+            run.width = e.advance * scale;
+            run.hasColor = f.hasColor;
+            run.color = f.color;
+            addInk(out.ink, e, m.em, m.widthFactor, m.oblique, run.origin);
+            out.runs.push_back(std::move(run));
+            x += e.advance * f.tracking * scale;
+        }
+        addDecorations(out, at, x - at.x, f.height, f.underline, f.overline, f.strike, f.hasColor,
+                       f.color);
     }
 
     void composeStack(TextLayout& out, const SetItem& s, const MTextFormat& f,

@@ -215,6 +215,17 @@ TEST(cadTextLayout, InlineCodesSetFontHeightColourAndLines) {
                   layout.runs[i - 1].origin.x + layout.runs[i - 1].width - 1e-9);
 }
 
+TEST(cadTextLayout, TrackingSpreadsTheLettersAsFarAsItsMeasure) {
+    Document document;
+    const TextLayout tracked = layoutMText(document, mtext(QStringLiteral("{\\T2;HH}I")));
+    const TextRun* first = runOf(tracked, "H");
+    const TextRun* after = runOf(tracked, "I");
+    ASSERT_TRUE(first && after);
+    ASSERT_EQ(tracked.runs.size(), 3u) << "a run a letter";
+    EXPECT_NEAR(tracked.runs[1].origin.x - first->origin.x, 2 * first->width, 1e-9);
+    EXPECT_NEAR(after->origin.x - tracked.runs[1].origin.x, 2 * first->width, 0.05);
+}
+
 TEST(cadTextLayout, StackedFractionsAndTolerances) {
     Document document;
     const TextLayout fraction = layoutMText(document, mtext(QStringLiteral("A\\S1/2;B")));
