@@ -281,7 +281,10 @@ private:
             bold = bold || part == QLatin1String("b1");
             italic = italic || part == QLatin1String("i1");
         }
-        const QString name = parts.front().trimmed();
+        // "@" asks for the family's vertical form, which only CJK vertical writing has.
+        QString name = parts.front().trimmed();
+        if (name.startsWith(u'@'))
+            name.remove(0, 1);
         const QFont f = file ? fileFont(name) : familyFont(name, bold, italic);
         change([&](MTextFormat& format) { format.font = f; });
     }

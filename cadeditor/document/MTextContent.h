@@ -44,7 +44,8 @@ struct MTextParagraph {
     int startFormat = 0;     // the format at its start (an empty paragraph's height)
     bool newColumn = false;  // it starts the next column (\N)
     char16_t align = 0;      // \pq: 'l', 'c', 'r', 'j', 'd'; 0 by the attachment point
-    double indentFirst = 0.0, indentLeft = 0.0, indentRight = 0.0;  // in heights
+    // Drawing units; the first line's is added to the left one.
+    double indentFirst = 0.0, indentLeft = 0.0, indentRight = 0.0;
 };
 
 struct MTextContent {

@@ -380,7 +380,7 @@ private:
     // word longer than the width stands alone on its line.
     void wrap(const MTextParagraph& paragraph, std::vector<SetItem>& set) {
         const double h = m_e.height;
-        const double limit = m_e.width > 0 ? m_e.width - paragraph.indentRight * h
+        const double limit = m_e.width > 0 ? m_e.width - paragraph.indentRight
                                            : std::numeric_limits<double>::infinity();
         Line line;
         line.paragraph = &paragraph;
@@ -391,7 +391,7 @@ private:
         auto startLine = [&](bool first) {
             line.first = first;
             line.indent =
-                (first ? paragraph.indentLeft + paragraph.indentFirst : paragraph.indentLeft) * h;
+                first ? paragraph.indentLeft + paragraph.indentFirst : paragraph.indentLeft;
         };
         startLine(true);
         double x = line.indent;
@@ -498,7 +498,7 @@ private:
                                    : column == 0 ? u'l'
                                    : column == 1 ? u'c'
                                                  : u'r';
-            const double room = boxWidth - p.indentRight * m_e.height;
+            const double room = boxWidth - p.indentRight;
             double shift = 0;
             if (align == u'c')
                 shift = (room - line.width + line.indent) / 2;

@@ -266,6 +266,14 @@ TEST(cadTextLayout, WrappingAtTheWidthAndColumns) {
     const TextLayout kept = layoutMText(document, mtext(QStringLiteral("aaaa\\~bbbb"), 2.5, 1, 5));
     EXPECT_EQ(kept.runs.size(), 1u);
 
+    // A paragraph's indents are drawing units (a real drawing's "\pi102.25;" in a box 397
+    // wide), and "@" before a family asks for its vertical form, which is the same font here.
+    const TextLayout indented = layoutMText(
+        document, mtext(QStringLiteral("\\pi10.5;{\\f@Arial|b1;A T M O S}"), 2.5, 1, 40));
+    ASSERT_EQ(indented.runs.size(), 1u);
+    EXPECT_DOUBLE_EQ(indented.runs[0].origin.x, 10.5);
+    EXPECT_TRUE(indented.runs[0].font.families().contains(QStringLiteral("Arial")));
+
     MTextEntity columns = mtext(QStringLiteral("Left\\NRight"), 2.5, 1, 30);
     const TextLayout two = layoutMText(document, columns);
     ASSERT_NE(runOf(two, "Right"), nullptr);
