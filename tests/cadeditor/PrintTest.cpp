@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -10,8 +11,11 @@
 #include <QImage>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QThread>
+#include <QTimer>
 
 #include "cadeditor/formats/DxfReader.h"
 #include "cadeditor/output/PageSetup.h"
@@ -20,6 +24,7 @@
 #include "cadeditor/output/PrintService.h"
 #include "cadeditor/panels/PrintDialog.h"
 #include "tests/cadeditor/DxfFixtures.h"
+#include "tests/cadeditor/ToolDriver.h"
 #include "tests/common/TestEnvironment.h"
 
 using namespace fixtures;
@@ -310,4 +315,50 @@ TEST(cadPrinting, TheDialogsChoicesGiveItsPageAndAreKept) {
     EXPECT_DOUBLE_EQ(kept.unitsPerMm, 5);
     EXPECT_EQ(kept.area, cad::PrintChoices::Area::View);
     EXPECT_TRUE(kept.monochrome);
+}
+
+// "창 지정" closes the dialog for two corners picked on the drawing, then it comes back with
+// that window to print.
+TEST(cadPrinting, AWindowPickedOnTheDrawingComesBackToTheDialog) {
+    harness::ToolDriver d;
+    Drawing drawing;
+    drawing.entities = line(-20, -20, 20, 20);
+    d.load(drawing);
+    auto visibleDialog = [] {
+        cad::PrintDialog* found = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<cad::PrintDialog*>(w); dialog && dialog->isVisible())
+                found = dialog;
+        return found;
+    };
+    QTimer::singleShot(0, [&] {
+        cad::PrintDialog* dialog = visibleDialog();
+        ASSERT_TRUE(dialog);
+        dialog->findChild<QPushButton*>(QStringLiteral("pickWindow"))->click();
+    });
+    d.command(QStringLiteral("PrintPreview"));
+    EXPECT_FALSE(d.idle()) << "picking the window";
+    d.type(QStringLiteral("-5,-5"));
+    cad::PrintChoices shown;
+    bool reopened = false;
+    QTimer watch;  // the dialog opens again a moment after the second corner
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (cad::PrintDialog* dialog = visibleDialog()) {
+            reopened = true;
+            shown = dialog->choices();
+            dialog->reject();
+        }
+    });
+    watch.start(10);
+    d.type(QStringLiteral("5,10"));
+    for (int i = 0; i < 200 && !reopened; ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    watch.stop();
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(shown.area, cad::PrintChoices::Area::Window);
+    EXPECT_DOUBLE_EQ(shown.window.minX, -5);
+    EXPECT_DOUBLE_EQ(shown.window.maxY, 10);
+    EXPECT_TRUE(d.idle());
 }
