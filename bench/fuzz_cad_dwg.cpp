@@ -168,6 +168,10 @@ void watchdog(double limitSeconds, const QByteArray& kept) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Texts are measured with fonts: the application, and with it the font database, ends
+    // with the run (one made by ensureApplication would outlive it).
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
     const double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
     const unsigned seed = argc > 2 ? static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)) : 1u;
     const std::vector<std::string> corpus = seeds(argc, argv);

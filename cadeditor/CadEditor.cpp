@@ -6,6 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSettings>
+#include <QTimer>
 #include <QUndoStack>
 
 #include "cadeditor/document/Document.h"
@@ -21,6 +25,7 @@
 #include "cadeditor/panels/CommandLinePanel.h"
 #include "cadeditor/panels/EditorChrome.h"
 #include "cadeditor/panels/FileDialogs.h"
+#include "cadeditor/panels/PrintDialog.h"
 #include "cadeditor/panels/TypingRouter.h"
 #include "cadeditor/tools/Clipboard.h"
 #include "cadeditor/tools/Selection.h"
@@ -173,6 +178,13 @@ CadEditor::CadEditor(QWidget* parent)
     });
     connect(m_document.get(), &Document::entitiesAdded, this,
             [this](const std::vector<Entity*>& added) {
+                if (m_reportCreate)
+                    report(QStringLiteral("OnCreateEntities"), QStringLiteral("Entities"),
+                           {{QStringLiteral("Count"), QString::number(added.size())}},
+                           describe(*m_document, added));
+            });
+    connect(m_document.get(), &Document::layoutEntitiesAdded, this,
+            [this](int, const std::vector<Entity*>& added) {
                 if (m_reportCreate)
                     report(QStringLiteral("OnCreateEntities"), QStringLiteral("Entities"),
                            {{QStringLiteral("Count"), QString::number(added.size())}},
@@ -337,12 +349,8 @@ void CadEditor::registerCommands() {
             file += QStringLiteral(".dxf");
         return saveDxf(file);
     });
-    c.add(QStringLiteral("Print"), [this](const CommandCall&) {
-        return PrintService::print(this, *m_document, m_view->space());
-    });
-    c.add(QStringLiteral("PrintPreview"), [this](const CommandCall&) {
-        return PrintService::preview(this, *m_document, m_view->space());
-    });
+    c.add(QStringLiteral("Print"), [this](const CommandCall&) { return print(false); });
+    c.add(QStringLiteral("PrintPreview"), [this](const CommandCall&) { return print(true); });
     c.add(QStringLiteral("MultipagePrinting"), [this](const CommandCall&) {
         return PrintService::multipage(this, *m_document, m_view->space());
     });
@@ -360,14 +368,19 @@ void CadEditor::registerCommands() {
         const std::vector<uint32_t> ids = m_selection->sortedIds();
         if (ids.empty())
             return CommandResult::success(QStringLiteral("nothing selected"));
-        m_undoStack->push(new DeleteEntitiesCommand(*m_document, ids, QStringLiteral("지우기")));
+        m_undoStack->push(
+            new DeleteEntitiesCommand(*m_document, ids, QStringLiteral("지우기"), m_view->space()));
         return CommandResult::success();
     });
     c.add(QStringLiteral("Selectall"), [this, ok](const CommandCall&) {
+        // What is shown of the space on screen: on a layout its own entities, not the model
+        // seen through its viewports, nor its sheet.
+        const EntityList* layout = m_view->layoutEntities();
+        const EntityList& space = layout ? *layout : m_document->modelSpace();
         std::vector<uint32_t> ids;
-        ids.reserve(m_document->modelSpace().size());
-        for (const auto& e : m_document->modelSpace())
-            if (m_document->layers()[e->layer].visible())
+        ids.reserve(space.size());
+        for (const auto& e : space)
+            if (m_document->isShown(*e) && (!layout || !e->bounds.isEmpty()))
                 ids.push_back(e->id);
         m_selection->set(ids);
         return ok();
@@ -412,6 +425,45 @@ void CadEditor::registerCommands() {
             }));
     });
     c.add(QStringLiteral("Paste"), [this](const CommandCall&) { return paste(); });
+}
+
+CommandResult CadEditor::print(bool preview, const Box* window) {
+    QSettings settings;
+    PrintChoices choices;
+    choices.load(settings);
+    if (window) {
+        choices.area = PrintChoices::Area::Window;
+        choices.window = *window;
+    } else if (m_view->space() >= 0) {
+        // On a layout: that layout, as its page setup has it.
+        choices.area = PrintChoices::Area::Layout;
+    }
+    choices.layout = m_view->space();
+    const int space = m_view->space();
+    PrintDialog dialog(*m_document, space, m_view->viewTransform().visibleWorld(), choices, preview,
+                       this);
+    const int answer = dialog.exec();
+    if (answer == PrintDialog::kPickWindow) {
+        // The window is picked on the drawing, then the dialog comes back with it.
+        return startTool(QString(), makeWindowPickTool([this, preview](const Box& picked) {
+                             QTimer::singleShot(
+                                 0, this, [this, preview, picked] { print(preview, &picked); });
+                         }));
+    }
+    if (answer != QDialog::Accepted)
+        return CommandResult::success(QStringLiteral("cancelled"));
+    choices = dialog.choices();
+    choices.save(settings);
+    const PrintPage page = dialog.page();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(QPageLayout(page.pageSize, page.orientation, QMarginsF()));
+    QPrintDialog printers(&printer, this);
+    printers.setWindowTitle(QStringLiteral("인쇄"));
+    if (printers.exec() != QDialog::Accepted)
+        return CommandResult::success(QStringLiteral("cancelled"));
+    if (!PrintService::printPage(printer, *m_document, page))
+        return CommandResult::failure(QStringLiteral("프린터에 인쇄할 수 없습니다"));
+    return CommandResult::success();
 }
 
 CommandResult CadEditor::startTool(const QString& word, std::unique_ptr<Tool> tool) {

@@ -51,6 +51,7 @@ struct SnapSettings;
 struct ToolSettings;
 struct CommandCall;
 struct CommandResult;
+struct Box;
 struct ExportParams;
 class EditorChrome;
 class TypingRouter;
@@ -128,6 +129,9 @@ private:
     CommandResult getStatus(const CommandCall& call);
     CommandResult newDrawing();
     CommandResult startTool(const QString& word, std::unique_ptr<Tool> tool);
+    // The print dialog (with a larger preview for PrintPreview), a window picked for it when
+    // given; its choices kept in the application's settings.
+    CommandResult print(bool preview, const Box* window = nullptr);
     CommandResult copyToClipboard(const std::vector<uint32_t>& ids);
     CommandResult paste();
     void reportMeasure(const QString& command,

@@ -7,6 +7,7 @@
 
 #include "cadeditor/document/Curves.h"
 #include "cadeditor/document/EntityPictures.h"
+#include "cadeditor/document/TextLayout.h"
 #include "cadeditor/document/TextMetrics.h"
 
 namespace cad {
@@ -311,6 +312,52 @@ EntityList Document::takeEntities(const std::vector<uint32_t>& idsIn) {
     return taken;
 }
 
+EntityList Document::takeLayoutEntities(int layout, const std::vector<uint32_t>& idsIn) {
+    EntityList taken;
+    if (layout < 0 || layout >= static_cast<int>(m_layouts.size()))
+        return taken;
+    const int block = m_layouts[layout].block;
+    if (block < 0 || block >= static_cast<int>(m_blocks.size()))
+        return taken;
+    std::vector<uint32_t> ids = idsIn;
+    std::sort(ids.begin(), ids.end());
+    EntityList& entities = m_blocks[block]->entities;
+    std::vector<Entity*> doomed;
+    for (const auto& e : entities)
+        if (std::binary_search(ids.begin(), ids.end(), e->id))
+            doomed.push_back(e.get());
+    if (doomed.empty())
+        return taken;
+    emit entitiesAboutToBeRemoved(doomed);
+    EntityList kept;
+    for (auto& e : entities)
+        (std::binary_search(ids.begin(), ids.end(), e->id) ? taken : kept).push_back(std::move(e));
+    swapBlockEntities(block, std::move(kept));
+    emit layoutChanged(layout);
+    return taken;
+}
+
+void Document::restoreLayoutEntities(int layout, EntityList entities) {
+    if (entities.empty() || layout < 0 || layout >= static_cast<int>(m_layouts.size()))
+        return;
+    const int block = m_layouts[layout].block;
+    if (block < 0 || block >= static_cast<int>(m_blocks.size()))
+        return;
+    std::vector<Entity*> added;
+    for (const auto& e : entities)
+        added.push_back(e.get());
+    // Back into draw order, which is the order of their ids.
+    EntityList all = swapBlockEntities(block, {});
+    const size_t middle = all.size();
+    all.insert(all.end(), std::make_move_iterator(entities.begin()),
+               std::make_move_iterator(entities.end()));
+    std::inplace_merge(all.begin(), all.begin() + middle, all.end(),
+                       [](const auto& a, const auto& b) { return a->id < b->id; });
+    swapBlockEntities(block, std::move(all));
+    emit layoutEntitiesAdded(layout, added);
+    emit layoutChanged(layout);
+}
+
 void Document::takeContents(Document& other) {
     std::swap(m_layers, other.m_layers);
     std::swap(m_layerIndex, other.m_layerIndex);
@@ -488,32 +535,28 @@ void Document::updateBounds(Entity& entity) const {
             break;
         }
         case EntityType::Spline: {
+            // Its curve, which the control points pull at from afar.
             const auto& e = static_cast<const SplineEntity&>(entity);
-            for (const Point2& p : e.controlPoints)
+            for (const Point2& p : splinePoints(e, 64))
                 box.add(p);
             for (const Point2& p : e.fitPoints)
                 box.add(p);
-            break;
-        }
-        case EntityType::Text: {
-            const auto& e = static_cast<const TextEntity&>(entity);
-            if (e.attribute && e.attribute->definition) {
-                TextEntity tag = e;  // a definition shows its tag
-                tag.text = e.attribute->tag;
-                for (const Point2& p : textOutline(tag))
+            if (box.isEmpty())
+                for (const Point2& p : e.controlPoints)
                     box.add(p);
-                break;
-            }
-            for (const Point2& p : textOutline(e))
-                box.add(p);
             break;
         }
-        case EntityType::MText: {
-            const auto& e = static_cast<const MTextEntity&>(entity);
-            for (const Point2& p : mtextOutline(e))
+        case EntityType::Text:
+            // What its glyphs cover in its style's font (a definition shows its tag).
+            for (const Point2& p :
+                 layoutText(*this, static_cast<const TextEntity&>(entity)).outline())
                 box.add(p);
             break;
-        }
+        case EntityType::MText:
+            for (const Point2& p :
+                 layoutMText(*this, static_cast<const MTextEntity&>(entity)).outline())
+                box.add(p);
+            break;
         case EntityType::Hatch:
             addPathBounds(box, hatchBoundary(static_cast<const HatchEntity&>(entity)));
             break;
@@ -533,15 +576,7 @@ void Document::updateBounds(Entity& entity) const {
                         if (attribute->isDrawable() && !attribute->isHiddenAttribute())
                             box.addBox(attribute->bounds);
                     }
-            if (e.block < 0 || e.block >= static_cast<int>(m_blocks.size()))
-                break;
-            const Box inner = blockExtents(e.block);
-            const Block& block = *m_blocks[e.block];
-            const int columns = std::clamp(e.columns, 1, 4096), rows = std::clamp(e.rows, 1, 4096);
-            addTransformedBox(box, inner, insertTransform(e, block, 0, 0));
-            addTransformedBox(box, inner, insertTransform(e, block, columns - 1, rows - 1));
-            addTransformedBox(box, inner, insertTransform(e, block, columns - 1, 0));
-            addTransformedBox(box, inner, insertTransform(e, block, 0, rows - 1));
+            box.addBox(insertBlockBounds(e));
             break;
         }
         case EntityType::Dimension: {
@@ -598,7 +633,7 @@ void Document::updateBounds(Entity& entity) const {
                 text.attachment = e.textAttachment;
                 text.rotation = std::atan2(e.textDirection.y, e.textDirection.x) * 180.0 / kPi;
                 text.text = e.text;
-                for (const Point2& p : mtextOutline(text))
+                for (const Point2& p : layoutMText(*this, text).outline())
                     box.add(p);
             }
             if (e.contentType == 1 && e.block >= 0 && e.block < static_cast<int>(m_blocks.size())) {
@@ -665,7 +700,11 @@ void Document::updateBounds(Entity& entity) const {
         case EntityType::Other:
             break;
         case EntityType::Viewport: {
+            // The layout's own sheet (the first viewport) and a switched-off window are drawn
+            // neither as a window nor as a frame.
             const auto& e = static_cast<const ViewportEntity&>(entity);
+            if (!e.showsModel())
+                break;
             box = {e.center.x - e.width / 2, e.center.y - e.height / 2, e.center.x + e.width / 2,
                    e.center.y + e.height / 2};
             break;
@@ -804,12 +843,52 @@ FileRecords& Document::ensureRecords() {
     return *m_records;
 }
 
+Box Document::insertBlockBounds(const InsertEntity& e) const {
+    Box box;
+    if (e.block < 0 || e.block >= static_cast<int>(m_blocks.size()))
+        return box;
+    const Box inner = blockExtents(e.block);
+    const Block& block = *m_blocks[e.block];
+    const int columns = std::clamp(e.columns, 1, 4096), rows = std::clamp(e.rows, 1, 4096);
+    addTransformedBox(box, inner, insertTransform(e, block, 0, 0));
+    addTransformedBox(box, inner, insertTransform(e, block, columns - 1, rows - 1));
+    addTransformedBox(box, inner, insertTransform(e, block, columns - 1, 0));
+    addTransformedBox(box, inner, insertTransform(e, block, 0, rows - 1));
+    return box;
+}
+
+Box Document::drawnBounds(const Entity& e) const {
+    if (!isShown(e))
+        return {};
+    const auto* insert = entityCast<InsertEntity>(&e);
+    if (!insert || !insert->hasAttributes())
+        return e.bounds;
+    // Its attributes follow its layer, unless they stand on a layer of their own.
+    Box box = insertBlockBounds(*insert);
+    for (const CopyPtr<TextEntity>& attribute : insert->attributes->list) {
+        if (!attribute || !attribute->isDrawable() || attribute->isHiddenAttribute())
+            continue;
+        if (attribute->layer == 0 || isShown(*attribute))
+            box.addBox(attribute->bounds);
+    }
+    return box;
+}
+
+Box Document::spaceExtents(const EntityList& entities) const {
+    Box box;
+    for (const auto& e : entities)
+        box.addBox(drawnBounds(*e));
+    return box;
+}
+
 Box Document::extents() const {
-    if (!m_extentsValid) {
-        Box box;
-        for (const auto& e : m_modelSpace)
-            box.addBox(e->bounds);
-        m_extents = box;
+    // Only what is drawn counts: a layer switched off or on again changes them.
+    std::vector<bool> shown(m_layers.size());
+    for (size_t i = 0; i < m_layers.size(); ++i)
+        shown[i] = m_layers[i].visible();
+    if (!m_extentsValid || shown != m_extentsLayers) {
+        m_extents = spaceExtents(m_modelSpace);
+        m_extentsLayers = std::move(shown);
         m_extentsValid = true;
     }
     return m_extents;
@@ -818,7 +897,7 @@ Box Document::extents() const {
 Box Document::layoutExtents(const Layout& layout) const {
     if (layout.block < 0 || layout.block >= static_cast<int>(m_blocks.size()))
         return {};
-    return blockExtents(layout.block);
+    return spaceExtents(m_blocks[layout.block]->entities);
 }
 
 }  // namespace cad

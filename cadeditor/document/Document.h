@@ -88,12 +88,21 @@ public:
 
     void insertEntities(EntityList entities);
     EntityList takeEntities(const std::vector<uint32_t>& ids);
+    // A paper layout's own entities taken out and put back (in draw order), by the undoable
+    // commands: entitiesAboutToBeRemoved tells of them as of the model space's, and
+    // layoutChanged that the layout's picture changed.
+    EntityList takeLayoutEntities(int layout, const std::vector<uint32_t>& ids);
+    void restoreLayoutEntities(int layout, EntityList entities);
 
     // Bounds of an entity as drawn, inserts through their blocks; updates entity.bounds.
     void updateBounds(Entity& entity) const;
     Box blockExtents(int index) const;
-    Box extents() const;  // of the model space
+    // What is drawn of the model space and of a layout: nothing of layers switched off or
+    // frozen, nor of a layout's own sheet.
+    Box extents() const;
     Box layoutExtents(const Layout& layout) const;
+    // An entity's bounds as far as it is drawn at the top of its space.
+    Box drawnBounds(const Entity& entity) const;
 
     // What the file held beyond the document's own tables and entities (null for a drawing
     // made here).
@@ -140,12 +149,16 @@ signals:
     void contentsReplaced();
     void entitiesAdded(const std::vector<Entity*>& entities);
     void entitiesAboutToBeRemoved(const std::vector<Entity*>& entities);
+    void layoutEntitiesAdded(int layout, const std::vector<Entity*>& entities);
+    void layoutChanged(int layout);
     void layersChanged();
     void modifiedChanged(bool modified);
 
 private:
     void invalidateBlockExtents();
     Box computeBlockExtents(const Block& block) const;
+    Box insertBlockBounds(const InsertEntity& insert) const;
+    Box spaceExtents(const EntityList& entities) const;
 
     std::vector<Layer> m_layers;
     QHash<QString, int> m_layerIndex;  // upper-case names
@@ -162,6 +175,7 @@ private:
     int m_currentLayer = 0;
     mutable Box m_extents;
     mutable bool m_extentsValid = false;
+    mutable std::vector<bool> m_extentsLayers;  // which layers were shown when they were taken
     bool m_modified = false;
     QString m_fileName;
     mutable ExternalFiles m_externalFiles;

@@ -22,15 +22,19 @@ void AddEntitiesCommand::undo() {
 }
 
 DeleteEntitiesCommand::DeleteEntitiesCommand(Document& document, std::vector<uint32_t> ids,
-                                             const QString& text)
-    : QUndoCommand(text), m_document(document), m_ids(std::move(ids)) {}
+                                             const QString& text, int space)
+    : QUndoCommand(text), m_document(document), m_ids(std::move(ids)), m_space(space) {}
 
 void DeleteEntitiesCommand::redo() {
-    m_entities = m_document.takeEntities(m_ids);
+    m_entities = m_space >= 0 ? m_document.takeLayoutEntities(m_space, m_ids)
+                              : m_document.takeEntities(m_ids);
 }
 
 void DeleteEntitiesCommand::undo() {
-    m_document.insertEntities(std::move(m_entities));
+    if (m_space >= 0)
+        m_document.restoreLayoutEntities(m_space, std::move(m_entities));
+    else
+        m_document.insertEntities(std::move(m_entities));
 }
 
 }  // namespace cad

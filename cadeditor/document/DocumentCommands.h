@@ -22,9 +22,11 @@ private:
     std::vector<uint32_t> m_ids;
 };
 
+// Of the model space, or of a paper layout (space >= 0).
 class DeleteEntitiesCommand : public QUndoCommand {
 public:
-    DeleteEntitiesCommand(Document& document, std::vector<uint32_t> ids, const QString& text);
+    DeleteEntitiesCommand(Document& document, std::vector<uint32_t> ids, const QString& text,
+                          int space = -1);
     void redo() override;
     void undo() override;
     const std::vector<uint32_t>& ids() const { return m_ids; }
@@ -33,6 +35,7 @@ private:
     Document& m_document;
     EntityList m_entities;  // held while done
     std::vector<uint32_t> m_ids;
+    int m_space;
 };
 
 }  // namespace cad

@@ -128,6 +128,7 @@ struct Layout {
     int paperUnits = 1;                                   // 72: 0 inches, 1 millimetres, 2 pixels
     int rotation = 0;                                     // 73: 0, 1 (90°), 2, 3
     int plotType = 5;                                     // 74
+    int standardScaleType = 16;                           // 75: 0 fitted to the paper, 16 1:1
     Point2 limitsMin, limitsMax;                          // 10/20, 11/21 (AcDbLayout)
 };
 

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QPainter>
 
+#include "cadeditor/output/PageSetup.h"
 #include "cadeditor/output/PdfPaintDevice.h"
 #include "cadeditor/output/SheetPainter.h"
 
@@ -44,6 +45,44 @@ std::vector<int> PdfExporter::pagesFor(const Document& document, int mode, int c
     return pages;
 }
 
+std::vector<PdfExporter::Page> PdfExporter::plan(const Document& document,
+                                                 const ExportParams& params, int currentSpace) {
+    const Box model = document.extents();
+    QSizeF requested(params.pageWidth, params.pageHeight);
+    if (!(requested.width() > 0 && requested.height() > 0)) {
+        const bool landscape = model.isEmpty() || model.width() >= model.height();
+        requested = landscape ? QSizeF(842, 595) : QSizeF(595, 842);
+    }
+    // The model page (and a layout without a page setup) is the size asked for, its space's
+    // extents fitted within margins of 3 % of the shorter side.
+    auto fitted = [&](int space) {
+        const QSizeF mm = requested * 25.4 / 72.0;
+        const double margin = std::max(
+            std::min(mm.width(), mm.height()) * 0.03,
+            std::min(18.0, std::min(requested.width(), requested.height()) / 10) * 25.4 / 72.0);
+        return Page{space, requested, fittedPaper(mm, margin, sheetExtents(document, space))};
+    };
+    std::vector<Page> pages;
+    for (int space : pagesFor(document, params.layoutExportMode, currentSpace)) {
+        if (space < 0) {
+            pages.push_back(fitted(space));
+            continue;
+        }
+        // A layout with nothing on it gives no page; one with a page setup its paper.
+        const Layout& layout = document.layouts()[space];
+        if (document.layoutExtents(layout).isEmpty())
+            continue;
+        if (const auto paper = layoutPaper(document, layout))
+            pages.push_back({space, paper->paperMm * 72.0 / 25.4, *paper});
+        else
+            pages.push_back(fitted(space));
+    }
+    // A file holds a page at least: the model space's when every layout asked for is empty.
+    if (pages.empty())
+        pages.push_back(fitted(-1));
+    return pages;
+}
+
 bool PdfExporter::exportFile(const Document& document, const ExportParams& params, int currentSpace,
                              QString* error) {
     const QString name = QFileInfo(params.fileName).fileName();
@@ -56,17 +95,16 @@ bool PdfExporter::exportFile(const Document& document, const ExportParams& param
         return fail(QStringLiteral("파일 이름이 없습니다"));
     if (QFileInfo(params.fileName).isDir())
         return fail(QStringLiteral("같은 이름의 폴더가 있습니다"));
-    const Box model = document.extents();
-    double width = params.pageWidth, height = params.pageHeight;
-    if (width <= 0 || height <= 0) {
-        const bool landscape = model.isEmpty() || model.width() >= model.height();
-        width = landscape ? 842 : 595;
-        height = landscape ? 595 : 842;
-    }
-    if (!(width >= 3 && height >= 3 && width <= kMaxPagePoints && height <= kMaxPagePoints))
+    const double width = params.pageWidth, height = params.pageHeight;
+    if ((width > 0 || height > 0) &&
+        !(width >= 3 && height >= 3 && width <= kMaxPagePoints && height <= kMaxPagePoints))
         return fail(QStringLiteral("쪽 크기 %1 × %2가 3에서 14400 포인트 사이가 아닙니다")
                         .arg(width)
                         .arg(height));
+    std::vector<Page> pages = plan(document, params, currentSpace);
+    for (Page& page : pages)
+        page.points =
+            page.points.boundedTo(QSizeF(kMaxPagePoints, kMaxPagePoints)).expandedTo(QSizeF(3, 3));
     const QString partial = params.fileName + QStringLiteral(".part");
     const QString& drawingFile = document.fileName();
     pdf::PdfFile::Info info;
@@ -78,25 +116,24 @@ bool PdfExporter::exportFile(const Document& document, const ExportParams& param
     info.created = drawing.exists() ? drawing.lastModified() : QDateTime::currentDateTime();
     bool written = false;
     {
-        pdf::PdfPaintDevice device(partial, QSizeF(width, height), kResolution);
+        pdf::PdfPaintDevice device(partial, pages.front().points, kResolution);
         QPainter painter;
         if (!device.isOpen() || !painter.begin(&device)) {
             QFile::remove(partial);
             return fail(QStringLiteral("그 폴더에 파일을 쓸 수 없습니다"));
         }
-        const double unit = kResolution / 72.0;
-        const double margin =
-            std::max(std::min(width, height) * 0.03, std::min(18.0, std::min(width, height) / 10));
-        const QRectF target(margin * unit, margin * unit, (width - 2 * margin) * unit,
-                            (height - 2 * margin) * unit);
+        const double unitsPerMm = kResolution / 25.4;
         const QString folder = QFileInfo(drawingFile).absolutePath();
-        bool first = true;
-        for (int layout : pagesFor(document, params.layoutExportMode, currentSpace)) {
-            if (!first)
-                device.newPage();
-            first = false;
-            paintSheet(painter, document, {layout, sheetExtents(document, layout), target},
-                       kResolution / 25.4, folder, true);
+        for (size_t i = 0; i < pages.size(); ++i) {
+            const Page& page = pages[i];
+            if (i > 0) {
+                device.newPage(page.points);
+                const QRect window(0, 0, device.width(), device.height());
+                painter.setViewport(window);
+                painter.setWindow(window);
+            }
+            paintSheet(painter, document, sheetOnPaper(page.paper, page.space, unitsPerMm),
+                       unitsPerMm, folder, true);
         }
         written = painter.end() && device.finish(info);
     }

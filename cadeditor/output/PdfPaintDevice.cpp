@@ -31,6 +31,14 @@ void PdfPaintDevice::newPage() {
         m_engine->newPage();
 }
 
+void PdfPaintDevice::newPage(QSizeF pagePoints) {
+    if (!m_engine->isActive())
+        return;
+    m_engine->finishPage();
+    m_page = pagePoints;
+    m_engine->startPage();
+}
+
 int PdfPaintDevice::metric(PaintDeviceMetric metric) const {
     const double pixels = m_resolution / 72.0;
     switch (metric) {

@@ -18,7 +18,7 @@ class PdfPaintEngine;
 // A PDF file to paint into with QPainter, page after page: paths stay paths (m/l/c/re with
 // S/f/B), pens keep their widths, caps, joins and dash arrays, texts stay text in embedded
 // subsets of their fonts, images become deflated image objects. Device units are 1/resolution
-// inch with y down, as on a printer; every page has the same size, in points.
+// inch with y down, as on a printer; pages are of the size given for each, in points.
 class PdfPaintDevice : public QPaintDevice {
 public:
     PdfPaintDevice(const QString& path, QSizeF pagePoints, int resolution);
@@ -26,6 +26,8 @@ public:
 
     bool isOpen() const;  // false when the file could not be made
     void newPage();       // while a painter is active on the device
+    // A page of its own size; the painter's viewport and window are the caller's to set.
+    void newPage(QSizeF pagePoints);
     // After the painter has ended: the fonts, the page tree and the information; false when
     // anything could not be written.
     bool finish(const PdfFile::Info& info);

@@ -46,6 +46,9 @@ public:
     Type type() const override { return QPaintEngine::User; }
 
     void newPage();
+    // A page ended and the next begun apart, so the device can change its size between them.
+    void finishPage();
+    void startPage();
     // A line of text at a point of the device, its font this many device units large: what
     // drawTextItem does, without Qt's text layout in between. False where a face of the
     // text cannot be embedded.
@@ -65,8 +68,6 @@ private:
 
     bool showText(QPointF p, const QTransform& matrix, const QFont& font, double size,
                   const QString& text, const QColor& color);
-    void startPage();
-    void finishPage();
     void flushPiece(bool always);
     void syncClip();
     void endText();

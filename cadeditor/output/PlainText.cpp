@@ -3,10 +3,9 @@
 #include <cmath>
 
 #include "cadeditor/document/EntityColor.h"
-#include "cadeditor/document/TextMetrics.h"
+#include "cadeditor/document/TextLayout.h"
 #include "cadeditor/output/PdfPaintEngine.h"
 #include "cadeditor/view/DrawingRenderer.h"
-#include "cadeditor/view/TextFonts.h"
 
 namespace cad {
 
@@ -46,16 +45,13 @@ PlainTexts::PlainTexts(pdf::PdfPaintEngine& engine, DrawingRenderer& renderer,
 
 bool PlainTexts::draw(const Entity& entity) {
     const auto* text = entityCast<TextEntity>(&entity);
-    if (!text || !m_upright || m_dpi <= 0 || text->attribute || !text->isDrawable() ||
-        text->hJustify != 0)
+    if (!text || !m_upright || m_dpi <= 0 || text->attribute || !text->isDrawable())
         return false;
     const int layerIndex =
         text->layer >= 0 && text->layer < static_cast<int>(m_document.layers().size()) ? text->layer
                                                                                        : 0;
     const Layer& layer = m_document.layers()[layerIndex];
-    if (!layer.visible() || !layer.plotted() || !(text->height > 0) || !(text->rotation == 0) ||
-        !(text->oblique == 0) || !(text->widthFactor == 1.0 || !(text->widthFactor > 0)) ||
-        text->bounds.isEmpty())
+    if (!layer.visible() || !layer.plotted() || !(text->height > 0) || text->bounds.isEmpty())
         return false;
     const QTransform& m = m_toDevice;
     const double scale = m.m11();
@@ -66,27 +62,23 @@ bool PlainTexts::draw(const Entity& entity) {
         return false;  // off the page: the renderer leaves it out
     if (std::max(b.width(), b.height()) * scale < 1.0)
         return false;  // a dot
-    if (!(text->height * scale >= kMinTextPixels))
+    // Placed as the renderer places it: one run, level and upright on the page.
+    const TextLayout layout = layoutText(m_document, *text);
+    if (layout.runs.size() != 1 || !layout.strokes.empty())
         return false;
-    const QString shown = textDisplayString(text->text);
-    if (shown.isEmpty())
+    const TextRun& run = layout.runs.front();
+    if (run.hasColor || !(run.height * scale >= kMinTextPixels))
         return false;
-    if (!m_styleKnown || text->style != m_style) {
-        m_font = styleFont(m_document, text->style);
-        m_ratio = capHeightRatio(m_font);
-        m_style = text->style;
-        m_styleKnown = true;
-    }
-    const double pixels = text->height / m_ratio * scale;
-    if (!(pixels <= kMaxGlyphPixels))
+    QPointF baseline;
+    double pixels = 0;
+    if (!uprightPlacement(run, layout.frame() * m, &baseline, &pixels) ||
+        !(pixels <= kMaxGlyphPixels))
         return false;
-    const Point2 baseline =
-        textAnchor(*text) + textBaselineOffset(0, text->vJustify, 0.0, text->height);
     // The size goes through points at the device's resolution, as the renderer hands it to
     // the painter.
     const double size = pixels * 72.0 / m_dpi * m_dpi / 72.0;
     m_renderer.finish();  // what the renderer holds back is drawn before, as it would be
-    return m_engine.drawText(m.map(QPointF(baseline.x, baseline.y)), m_font, size, shown,
+    return m_engine.drawText(baseline, run.font, size, run.text,
                              m_renderer.shown(entityColor(*text, layer)));
 }
 

@@ -13,10 +13,11 @@ namespace pdf {
 class PdfPaintEngine;
 }
 
-// A page's most common text, a level left-justified TEXT of the drawing itself, straight into
-// the PDF engine: where DrawingRenderer would put it, in its font, size and colour, but
-// without measuring it and laying it out through Qt first (most of the time a page of many
-// labels took). Every other text and entity is left to the renderer.
+// A page's most common text, a level TEXT of the drawing itself in one font and colour,
+// straight into the PDF engine: placed by the same layout and placement as DrawingRenderer
+// places it (TextLayout), in its font, size and colour, but without laying it out through Qt
+// first (most of the time a page of many labels took). Every other text and entity is left to
+// the renderer.
 class PlainTexts {
 public:
     PlainTexts(pdf::PdfPaintEngine& engine, DrawingRenderer& renderer, const Document& document,
@@ -31,10 +32,6 @@ private:
     int m_dpi;
     QRectF m_window;
     bool m_upright;
-    QString m_style;  // the last style's font and cap height
-    QFont m_font;
-    double m_ratio = 0;
-    bool m_styleKnown = false;
 };
 
 }  // namespace cad

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 
 #include "cadeditor/output/PageTiling.h"
@@ -33,17 +32,31 @@ QSizeF printableMm(QPrinter& printer) {
 
 }  // namespace
 
-void PrintService::printFitted(QPrinter& printer, const Document& document, int space) {
+void PrintService::paintPage(QPainter& painter, const Document& document, const PrintPage& page,
+                             double unitsPerMm) {
+    paintSheet(painter, document, sheetOnPaper(page.paper, page.space, unitsPerMm), unitsPerMm,
+               folderOf(document), false, page.monochrome);
+}
+
+QImage PrintService::pageImage(const Document& document, const PrintPage& page, double dpi) {
+    const double unitsPerMm = dpi / 25.4;
+    const QSize size(qRound(page.paper.paperMm.width() * unitsPerMm),
+                     qRound(page.paper.paperMm.height() * unitsPerMm));
+    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    paintPage(painter, document, page, unitsPerMm);
+    return image;
+}
+
+bool PrintService::printPage(QPrinter& printer, const Document& document, const PrintPage& page) {
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(page.pageSize, page.orientation, QMarginsF()));
     QPainter painter;
     if (!painter.begin(&printer))
-        return;
-    const QRectF page =
-        printer.pageLayout()
-            .paintRectPixels(printer.resolution())
-            .translated(-printer.pageLayout().paintRectPixels(printer.resolution()).topLeft());
-    paintSheet(painter, document, {space, sheetExtents(document, space), page},
-               pixelsPerMm(printer), folderOf(document));
-    painter.end();
+        return false;
+    paintPage(painter, document, page, printer.resolution() / 25.4);
+    return painter.end();
 }
 
 void PrintService::printTiled(QPrinter& printer, const Document& document, int space,
@@ -60,30 +73,10 @@ void PrintService::printTiled(QPrinter& printer, const Document& document, int s
     for (size_t i = 0; i < tiles.size(); ++i) {
         if (i > 0)
             printer.newPage();
-        paintSheet(painter, document, {space, tiles[i], page}, pixelsPerMm(printer),
+        paintSheet(painter, document, {space, tiles[i], page, {}}, pixelsPerMm(printer),
                    folderOf(document));
     }
     painter.end();
-}
-
-CommandResult PrintService::print(QWidget* parent, const Document& document, int space) {
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, parent);
-    dialog.setWindowTitle(QStringLiteral("인쇄"));
-    if (dialog.exec() != QDialog::Accepted)
-        return CommandResult::success(QStringLiteral("cancelled"));
-    printFitted(printer, document, space);
-    return CommandResult::success();
-}
-
-CommandResult PrintService::preview(QWidget* parent, const Document& document, int space) {
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog dialog(&printer, parent);
-    dialog.setWindowTitle(QStringLiteral("인쇄 미리보기"));
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&](QPrinter* p) { printFitted(*p, document, space); });
-    dialog.exec();
-    return CommandResult::success();
 }
 
 CommandResult PrintService::multipage(QWidget* parent, const Document& document, int space) {

@@ -22,6 +22,19 @@ Box sheetExtents(const Document& document, int layout) {
     return document.extents();
 }
 
+Sheet sheetOnPaper(const PaperPage& paper, int space, double unitsPerMm) {
+    const auto device = [&](const QRectF& mm) {
+        return QRectF(mm.left() * unitsPerMm, mm.top() * unitsPerMm, mm.width() * unitsPerMm,
+                      mm.height() * unitsPerMm);
+    };
+    const QRectF printable = device(paper.printableMm);
+    QRectF clip = paper.clipToPrintable ? printable.adjusted(-1, -1, 1, 1)
+                                        : device(QRectF(QPointF(0, 0), paper.paperMm));
+    if (!paper.clipMm.isEmpty())
+        clip &= device(paper.clipMm);
+    return {space, paper.printableWorld(), printable, clip};
+}
+
 QRectF fittedRect(const Box& world, const QRectF& target) {
     if (world.isEmpty() || target.isEmpty())
         return target;
@@ -32,7 +45,7 @@ QRectF fittedRect(const Box& world, const QRectF& target) {
 }
 
 void paintSheet(QPainter& painter, const Document& document, const Sheet& sheet, double pixelsPerMm,
-                const QString& imageFolder, bool forPdf) {
+                const QString& imageFolder, bool forPdf, bool monochrome) {
     if (sheet.world.isEmpty())
         return;
     const QRectF area = fittedRect(sheet.world, sheet.target);
@@ -43,7 +56,7 @@ void paintSheet(QPainter& painter, const Document& document, const Sheet& sheet,
     const QTransform toDevice(scale, 0, 0, -scale, area.left() - sheet.world.minX * scale,
                               area.top() + sheet.world.maxY * scale);
     painter.save();
-    painter.setClipRect(sheet.target.adjusted(-1, -1, 1, 1));
+    painter.setClipRect(sheet.clip.isEmpty() ? sheet.target.adjusted(-1, -1, 1, 1) : sheet.clip);
     painter.setRenderHint(QPainter::Antialiasing, true);
     RenderOptions options;
     options.background = Qt::white;
@@ -53,6 +66,7 @@ void paintSheet(QPainter& painter, const Document& document, const Sheet& sheet,
     options.wholeDeviceUnits = forPdf;
     options.viewports = sheet.layout >= 0;
     options.plotting = true;
+    options.monochrome = monochrome;
     DrawingRenderer renderer(document, painter, toDevice, options);
     const EntityList& entities = sheetEntities(document, sheet.layout);
     if (forPdf) {

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "cadeditor/document/Document.h"
+#include "cadeditor/output/PageSetup.h"
 
 namespace cad {
 
@@ -13,6 +14,7 @@ struct Sheet {
     int layout = -1;
     Box world;
     QRectF target;
+    QRectF clip;  // where painting stops; empty: at the target
 };
 
 // Entities of a sheet: the model space or the layout's block.
@@ -23,7 +25,12 @@ Box sheetExtents(const Document& document, int layout);
 // keep the page short. On the control's own PDF device, plain texts go straight into its
 // engine (PlainText.h).
 void paintSheet(QPainter& painter, const Document& document, const Sheet& sheet,
-                double devicePixelsPerMm, const QString& imageFolder = {}, bool forPdf = false);
+                double devicePixelsPerMm, const QString& imageFolder = {}, bool forPdf = false,
+                bool monochrome = false);
+
+// The printable part of a page as a sheet of a device with this many units a millimetre,
+// the paper's top-left corner at its origin.
+Sheet sheetOnPaper(const PaperPage& paper, int space, double unitsPerMm);
 
 // The rectangle inside target that a box of these proportions fills, centred.
 QRectF fittedRect(const Box& world, const QRectF& target);

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include "cadeditor/document/Geometry.h"
 #include "cadeditor/tools/Tool.h"
 
 namespace cad {
@@ -48,6 +49,9 @@ std::unique_ptr<Tool> makeMeasureTool(MeasureKind kind);
 std::unique_ptr<Tool> makePasteTool(std::unique_ptr<Document> fragment);
 // Places a text from the clipboard as a multiline text at a picked point.
 std::unique_ptr<Tool> makePasteTextTool(const QString& text);
+
+// Asks for two corners of a window on the drawing and hands it on (what to print).
+std::unique_ptr<Tool> makeWindowPickTool(std::function<void(const Box&)> picked);
 
 // Works on the selection, or asks for objects first when nothing is selected.
 std::unique_ptr<Tool> makeSelectionCommand(const QString& name,

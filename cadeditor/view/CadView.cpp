@@ -57,6 +57,7 @@ CadView::CadView(Document& document, Selection& selection, QWidget* parent)
                 invalidate();
             });
     connect(&m_document, &Document::layersChanged, this, &CadView::invalidate);
+    connect(&m_document, &Document::layoutChanged, this, &CadView::invalidate);
     connect(&m_selection, &Selection::changed, this, &CadView::invalidate);
     rebuildIndex();
 }
@@ -163,9 +164,33 @@ void CadView::panBy(QPointF d) {
 }
 
 void CadView::setSpace(int layout) {
-    m_space = layout >= 0 && layout < static_cast<int>(m_document.layouts().size()) ? layout : -1;
+    const int space =
+        layout >= 0 && layout < static_cast<int>(m_document.layouts().size()) ? layout : -1;
+    // What is selected belongs to the space it was picked in.
+    if (space != m_space)
+        m_selection.clear();
+    m_space = space;
     zoomExtents();
     m_history.clear();  // views of another space
+}
+
+const EntityList* CadView::layoutEntities() const {
+    if (m_space < 0 || m_space >= static_cast<int>(m_document.layouts().size()))
+        return nullptr;
+    const int block = m_document.layouts()[m_space].block;
+    return block >= 0 ? &m_document.block(block).entities : nullptr;
+}
+
+std::vector<Entity*> CadView::candidates(const Box& box) const {
+    const EntityList* layout = layoutEntities();
+    if (!layout)
+        return m_index.query(box);
+    // A layout holds few entities of its own: no index.
+    std::vector<Entity*> found;
+    for (const auto& e : *layout)
+        if (Box(e->bounds).intersects(box))
+            found.push_back(e.get());
+    return found;
 }
 
 void CadView::drawVisibleEntities(DrawingRenderer& renderer) const {
@@ -370,11 +395,9 @@ void CadView::keyPressEvent(QKeyEvent* event) {
 }
 
 uint32_t CadView::entityAt(QPoint screen, const std::function<bool(const Entity&)>& filter) const {
-    if (m_space >= 0)
-        return 0;
     const Point2 p = m_view.toWorld(screen);
     const double tolerance = kPickTolerance / m_view.scale();
-    const std::vector<Entity*> near = m_index.query(Box::around(p, tolerance));
+    const std::vector<Entity*> near = candidates(Box::around(p, tolerance));
     const Entity* best = nullptr;
     double bestDistance = tolerance;
     for (const Entity* e : near) {
@@ -395,11 +418,9 @@ uint32_t CadView::entityAt(QPoint screen, const std::function<bool(const Entity&
 
 std::vector<uint32_t> CadView::entitiesInRect(const QRect& screen, bool crossing) const {
     std::vector<uint32_t> ids;
-    if (m_space >= 0)
-        return ids;
     const Point2 a = m_view.toWorld(screen.bottomLeft()), b = m_view.toWorld(screen.topRight());
     const Box box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-    for (const Entity* e : m_index.query(box)) {
+    for (const Entity* e : candidates(box)) {
         const int layer =
             e->layer >= 0 && e->layer < static_cast<int>(m_document.layers().size()) ? e->layer : 0;
         if (!m_document.layers()[layer].visible())

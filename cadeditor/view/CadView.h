@@ -64,7 +64,9 @@ public:
     Box spaceExtents() const;
 
     // The entity nearest a screen point within the pick tolerance (of those the filter takes),
-    // 0 when nothing is near. Outlines win over the insides of fills and texts they cross.
+    // 0 when nothing is near. Outlines win over the insides of fills and texts they cross. On
+    // a paper layout, of the layout's own entities (not the model seen through its viewports).
+    const EntityList* layoutEntities() const;  // the layout's shown, null in the model space
     uint32_t entityAt(QPoint screen,
                       const std::function<bool(const Entity&)>& filter = nullptr) const;
     std::vector<uint32_t> entitiesInRect(const QRect& screen, bool crossing) const;
@@ -96,6 +98,7 @@ protected:
 
 private:
     void rebuildIndex();
+    std::vector<Entity*> candidates(const Box& box) const;  // whose bounds meet the box
     void drawVisibleEntities(DrawingRenderer& renderer) const;
 
     Document& m_document;

@@ -4,16 +4,16 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFontMetricsF>
+#include <QPaintEngine>
 
 #include "cadeditor/document/Curves.h"
 #include "cadeditor/document/EntityPictures.h"
 #include "cadeditor/document/HatchPatterns.h"
 #include "cadeditor/document/LinetypeScale.h"
+#include "cadeditor/document/TextLayout.h"
 #include "cadeditor/document/TextMetrics.h"
 #include "cadeditor/view/GradientFill.h"
 #include "cadeditor/view/PictureFiles.h"
-#include "cadeditor/view/TextFonts.h"
 
 namespace cad {
 
@@ -60,25 +60,13 @@ int boundedInt(double v, int lo, int hi) {
     return v > hi ? hi : static_cast<int>(v);
 }
 
-// What reaches the font engine is held to what it can draw: a file may hold any angle and
-// size. Glyphs are rendered up to this size; larger ones (and texts slanted further than the
-// engine's rasteriser copes with) go out as outlines, and a letter taller than many screens is
-// not drawn at all.
+// Glyphs are rasterised up to this size; larger ones (and texts slanted further than the
+// rasteriser copes with) go out as outlines, and a letter taller than many screens is not
+// drawn at all. A PDF page takes text of any size as text.
 constexpr double kMaxGlyphPixels = 2000;
 constexpr double kMaxTextPixels = 1e5;
-constexpr double kMaxOblique = 85.0;  // degrees, as CAD programs limit the obliquing angle
-constexpr double kMinWidthFactor = 0.01, kMaxWidthFactor = 100.0;
-
 double drawableAngle(double degrees) {
     return std::isfinite(degrees) ? std::fmod(degrees, 360.0) : 0.0;
-}
-
-double drawableOblique(double degrees) {
-    return std::isfinite(degrees) ? std::clamp(degrees, -kMaxOblique, kMaxOblique) : 0.0;
-}
-
-double drawableWidthFactor(double factor) {
-    return factor > 0 ? std::clamp(factor, kMinWidthFactor, kMaxWidthFactor) : 1.0;
 }
 
 QPainterPath arcPath(Point2 center, double radius, double start, double sweep) {
@@ -90,11 +78,6 @@ QPainterPath arcPath(Point2 center, double radius, double start, double sweep) {
 
 // LWPOLYLINE and POLYLINE 70: the pattern runs on round the vertices.
 constexpr int kContinuousPattern = 128;
-
-Point2 rotated(Point2 p, double degrees) {
-    const double a = degToRad(degrees), c = std::cos(a), s = std::sin(a);
-    return {p.x * c - p.y * s, p.x * s + p.y * c};
-}
 
 }  // namespace
 
@@ -194,6 +177,10 @@ DrawingRenderer::DrawingRenderer(const Document& document, QPainter& painter,
     m_deviceRect = QRectF(window).adjusted(-2, -2, 2, 2);
     m_lines.reserve(4096);
     m_darkBackground = options.background.lightness() < 128;
+    const QPaintEngine* engine = painter.paintEngine();
+    const bool pdf =
+        engine && (engine->type() == QPaintEngine::Pdf || engine->type() == QPaintEngine::User);
+    m_maxGlyphPixels = pdf ? kMaxTextPixels : kMaxGlyphPixels;
     for (int i = 0; i < 256; ++i)
         m_paletteShown[i] = shownRgb(aciToRgb(i));
     if (options.selection && !options.selection->empty())
@@ -647,21 +634,17 @@ void DrawingRenderer::drawShown(const Entity& e, const Placement& at, const Inhe
             strokePath(path, m);
             return;
         }
-        case EntityType::Text: {
+        case EntityType::Text:
             flushLines();
-            const auto& text = static_cast<const TextEntity&>(e);
-            if (text.attribute && text.attribute->definition) {
-                TextEntity tag = text;  // a definition shows its tag
-                tag.text = text.attribute->tag;
-                drawText(tag, m, strokeColor(e, inherited, color));
-            } else {
-                drawText(text, m, strokeColor(e, inherited, color));
-            }
+            drawTextLayout(layoutText(m_doc, static_cast<const TextEntity&>(e)), m,
+                           strokeColor(e, inherited, color), isSelected(e, inherited), layerIndex,
+                           inherited);
             return;
-        }
         case EntityType::MText:
             flushLines();
-            drawMText(static_cast<const MTextEntity&>(e), m, strokeColor(e, inherited, color));
+            drawTextLayout(layoutMText(m_doc, static_cast<const MTextEntity&>(e)), m,
+                           strokeColor(e, inherited, color), isSelected(e, inherited), layerIndex,
+                           inherited);
             return;
         case EntityType::Hatch:
             flushLines();
@@ -912,7 +895,7 @@ void DrawingRenderer::drawMarks(const QColor& color) {
         text.position = placed.at;
         text.rotation = placed.rotation;
         text.text = element.text;
-        drawText(text, up, color);
+        drawTextLayout(layoutText(m_doc, text), up, color, false, -1, Inherited{});
     }
     flushLines();
     m_penSet = false;
@@ -1102,20 +1085,40 @@ void DrawingRenderer::drawBlock(int blockIndex, const Placement& at, const Inher
     m_blockPath.pop_back();
 }
 
-void DrawingRenderer::drawText(const TextEntity& e, const QTransform& m, const QColor& color) {
-    const QString text = textDisplayString(e.text);
-    if (text.isEmpty() || !(e.height > 0))
+QRgb DrawingRenderer::textColorRgb(const EntityColor& c, int layerIndex,
+                                   const Inherited& inherited) const {
+    if (c.hasTrueColor)
+        return shownRgb(c.rgb);
+    if (c.index == EntityColor::kByBlock)
+        return inherited.color.isValid() ? inherited.color.rgba() : m_paletteShown[7];
+    int index = c.index;
+    if (index == EntityColor::kByLayer) {
+        const Layer& layer = m_doc.layers()[layerIndex];
+        if (layer.color.hasTrueColor)
+            return shownRgb(layer.color.rgb);
+        index = layer.color.index;
+    }
+    return m_paletteShown[index >= 1 && index <= 255 ? index : 7];
+}
+
+void DrawingRenderer::drawTextLayout(const TextLayout& layout, const QTransform& m,
+                                     const QColor& color, bool selected, int layerIndex,
+                                     const Inherited& inherited) {
+    if (layout.isEmpty())
         return;
-    const double screenHeight = e.height * linearScale(m);
-    if (!(screenHeight <= kMaxTextPixels))
+    const QTransform toDevice = layout.frame() * m;
+    const double scale = linearScale(toDevice);
+    double tallest = 0;
+    for (const TextRun& run : layout.runs)
+        tallest = std::max(tallest, run.height);
+    if (!(tallest * scale <= kMaxTextPixels))
         return;
-    Point2 anchor = textAnchor(e);
-    double rotation = drawableAngle(e.rotation), height = e.height,
-           widthFactor = drawableWidthFactor(e.widthFactor);
-    const double oblique = drawableOblique(e.oblique);
-    if (screenHeight < 2.0 && m_options.levelOfDetail) {
+    auto colorOf = [&](bool hasColor, const EntityColor& own) {
+        return hasColor && !selected ? QColor(textColorRgb(own, layerIndex, inherited)) : color;
+    };
+    if (tallest * scale < 2.0 && m_options.levelOfDetail && !layout.ink.isEmpty()) {
         // Too small to read: a stroke where the line of text is.
-        const auto outline = textOutline(e);
+        const auto outline = layout.outline();
         QPen pen(color);
         pen.setCosmetic(true);
         usePen(pen);
@@ -1124,45 +1127,49 @@ void DrawingRenderer::drawText(const TextEntity& e, const QTransform& m, const Q
         m_lines.emplace_back(m.map(QPointF(a.x, a.y)), m.map(QPointF(b.x, b.y)));
         return;
     }
-    QFont font = styleFont(m_doc, e.style);
-    const double ratio = capHeightRatio(font);
-    const int pixelSize = boundedInt(std::round(screenHeight / ratio), 4, 2000);
-    font.setPixelSize(pixelSize);
-    // Measured once, and only for a justification that needs the width: laying the text out
-    // costs more than painting it.
-    const bool fitted = e.hJustify == 3 || e.hJustify == 5;
-    const int hJustify = fitted ? 0 : e.hJustify;
-    const bool measured = fitted || hJustify == 1 || hJustify == 2 || hJustify == 4;
-    const double fontPixels = measured ? QFontMetricsF(font).horizontalAdvance(text) : 0.0;
-    if (fitted) {
-        const double advance = fontPixels * height / (ratio * pixelSize);
-        const double target = distance(e.position, e.alignPoint);
-        rotation =
-            std::atan2(e.alignPoint.y - e.position.y, e.alignPoint.x - e.position.x) * 180.0 / kPi;
-        anchor = e.position;
-        if (target > 0 && advance > 0) {
-            if (e.hJustify == 5)
-                widthFactor = drawableWidthFactor(target / advance);
-            else
-                height *= target / (advance * widthFactor);
-        }
-        if (!(height * linearScale(m) <= kMaxTextPixels) || !std::isfinite(rotation))
-            return;
+    for (const TextRun& run : layout.runs)
+        drawTextRun(run, toDevice, colorOf(run.hasColor, run.color));
+    for (const TextStroke& stroke : layout.strokes) {
+        QPen pen(colorOf(stroke.hasColor, stroke.color));
+        pen.setCosmetic(true);
+        pen.setWidthF(std::clamp(stroke.height * 0.07 * scale, 1.0, 1000.0));
+        pen.setCapStyle(Qt::FlatCap);
+        usePen(pen);
+        m_lines.emplace_back(toDevice.map(QPointF(stroke.from.x, stroke.from.y)),
+                             toDevice.map(QPointF(stroke.to.x, stroke.to.y)));
     }
-    const double scale = height / (ratio * pixelSize);
-    const double width = fontPixels * scale * widthFactor;
-    const Point2 offset = textBaselineOffset(
-        hJustify, hJustify == 0 && e.hJustify != 0 ? 0 : e.vJustify, width, height);
-    if (drawUprightText(text, font, anchor + offset, height / ratio, rotation, widthFactor, oblique,
-                        m, color))
+    flushLines();
+    m_penSet = false;
+}
+
+void DrawingRenderer::drawTextRun(const TextRun& run, const QTransform& toDevice,
+                                  const QColor& color) {
+    const double screenHeight = run.height * linearScale(toDevice);
+    if (!(screenHeight > 0) || !(screenHeight <= kMaxTextPixels))
         return;
-    QTransform local;
-    local.translate(anchor.x, anchor.y);
-    local.rotate(rotation);
-    local.translate(offset.x, offset.y);
-    local.shear(std::tan(degToRad(oblique)), 0);
-    local.scale(widthFactor * scale, -scale);  // font pixels (y down) to text units (y up)
-    paintText(font, text, local * m, color);
+    QFont font = run.font;
+    const int pixelSize = boundedInt(std::round(screenHeight / run.capRatio), 4, 2000);
+    font.setPixelSize(pixelSize);
+    QPointF baseline;
+    double emPixels = 0;
+    const int dpi = m_painter.device() ? m_painter.device()->logicalDpiY() : 96;
+    if (dpi > 0 && uprightPlacement(run, toDevice, &baseline, &emPixels) &&
+        emPixels <= m_maxGlyphPixels) {
+        // Level, unstretched text on an unrotated view needs no transformation of its own: the
+        // font takes the size, which keeps paper output lean (no matrix and state around every
+        // text).
+        font.setPointSizeF(emPixels * 72.0 / dpi);
+        m_painter.setFont(font);
+        // Text takes only the pen's colour: a pen of that colour stays, so paper output does
+        // not switch line state back and forth around every text.
+        if (m_painter.pen().color() != color || m_painter.pen().style() != Qt::SolidLine) {
+            m_painter.setPen(color);
+            m_penSet = false;
+        }
+        m_painter.drawText(baseline, run.text);
+        return;
+    }
+    paintText(font, run.text, run.glyphTransform(pixelSize) * toDevice, color);
     m_penSet = false;
 }
 
@@ -1175,7 +1182,7 @@ void DrawingRenderer::paintText(const QFont& font, const QString& text, const QT
     if (!std::isfinite(along * across * t.dx() * t.dy()) || !(sine > 0))
         return;
     const double glyph = std::max(along, across) * font.pixelSize();
-    if (glyph <= kMaxGlyphPixels && sine >= std::cos(degToRad(60.0))) {
+    if (glyph <= m_maxGlyphPixels && sine >= std::cos(degToRad(60.0))) {
         m_painter.setTransform(t, false);
         m_painter.setFont(font);
         m_painter.setPen(color);
@@ -1186,100 +1193,6 @@ void DrawingRenderer::paintText(const QFont& font, const QString& text, const QT
     QPainterPath outlines;
     outlines.addText(QPointF(0, 0), font, text);
     m_painter.fillPath(t.map(outlines), color);
-}
-
-// Level, unscaled text on an unrotated view needs no transformation of its own: the font
-// takes the size, which keeps paper output lean (no matrix and state around every text).
-bool DrawingRenderer::drawUprightText(const QString& text, QFont font, Point2 baseline,
-                                      double emHeight, double rotation, double widthFactor,
-                                      double oblique, const QTransform& m, const QColor& color) {
-    const bool upright =
-        m.m12() == 0 && m.m21() == 0 && m.m11() > 0 && m.m22() < 0 && m.m11() == -m.m22();
-    if (!upright || std::fmod(rotation, 360.0) != 0.0 || widthFactor != 1.0 || oblique != 0.0)
-        return false;
-    const double pixels = emHeight * m.m11();
-    const int dpi = m_painter.device() ? m_painter.device()->logicalDpiY() : 96;
-    if (!(pixels > 0) || pixels > kMaxGlyphPixels || dpi <= 0)
-        return false;
-    font.setPointSizeF(pixels * 72.0 / dpi);
-    m_painter.setFont(font);
-    // Text takes only the pen's colour: a pen of that colour stays, so paper output does not
-    // switch line state back and forth around every text.
-    if (m_painter.pen().color() != color || m_painter.pen().style() != Qt::SolidLine) {
-        m_painter.setPen(color);
-        m_penSet = false;
-    }
-    m_painter.drawText(m.map(QPointF(baseline.x, baseline.y)), text);
-    return true;
-}
-
-void DrawingRenderer::drawMText(const MTextEntity& e, const QTransform& m, const QColor& color) {
-    if (!(e.height > 0))
-        return;
-    const double screenHeight = e.height * linearScale(m);
-    if (!(screenHeight <= kMaxTextPixels))
-        return;
-    const double rotation = drawableAngle(e.rotation);
-    QStringList lines = mtextLines(e.text);
-    const double pitch = e.height * 5.0 / 3.0 * e.lineSpacingFactor;
-    if (screenHeight < 2.0 && m_options.levelOfDetail) {
-        QPen pen(color);
-        pen.setCosmetic(true);
-        usePen(pen);
-        const auto outline = mtextOutline(e);
-        m_lines.emplace_back(m.map(QPointF(outline[0].x, outline[0].y)),
-                             m.map(QPointF(outline[2].x, outline[2].y)));
-        return;
-    }
-    QFont font = styleFont(m_doc, e.style);
-    const double ratio = capHeightRatio(font);
-    const int pixelSize = boundedInt(std::round(screenHeight / ratio), 4, 2000);
-    font.setPixelSize(pixelSize);
-    const double scale = e.height / (ratio * pixelSize);
-    const QFontMetricsF metrics(font);
-    if (e.width > 0) {
-        // Wrap at the reference width: at blanks, or anywhere in text without blanks (Hangul).
-        QStringList wrapped;
-        const double limit = e.width / scale;
-        for (const QString& line : lines) {
-            QString current;
-            for (const QString& word : line.split(QLatin1Char(' '))) {
-                const QString candidate =
-                    current.isEmpty() ? word : current + QLatin1Char(' ') + word;
-                if (metrics.horizontalAdvance(candidate) <= limit || current.isEmpty()) {
-                    current = candidate;
-                } else {
-                    wrapped << current;
-                    current = word;
-                }
-            }
-            wrapped << current;
-        }
-        lines = wrapped;
-    }
-    double width = 0.0;
-    for (const QString& line : lines)
-        width = std::max(width, metrics.horizontalAdvance(line) * scale);
-    const double blockHeight = e.height + pitch * (lines.size() - 1) + 0.3 * e.height;
-    const Point2 topLeft = mtextTopLeftOffset(e.attachment, std::max(width, 0.0), blockHeight);
-    const int column = (std::clamp(e.attachment, 1, 9) - 1) % 3;
-    for (int i = 0; i < lines.size(); ++i) {
-        const double lineWidth = metrics.horizontalAdvance(lines[i]) * scale;
-        const double x = topLeft.x + (column == 1   ? (width - lineWidth) / 2
-                                      : column == 2 ? width - lineWidth
-                                                    : 0.0);
-        const double y = topLeft.y - e.height - pitch * i;
-        if (drawUprightText(lines[i], font, rotated({x, y}, rotation) + e.position,
-                            e.height / ratio, rotation, 1.0, 0.0, m, color))
-            continue;
-        QTransform local;
-        local.translate(e.position.x, e.position.y);
-        local.rotate(rotation);
-        local.translate(x, y);
-        local.scale(scale, -scale);
-        paintText(font, lines[i], local * m, color);
-    }
-    m_penSet = false;
 }
 
 void DrawingRenderer::drawHatch(const HatchEntity& e, const QTransform& m, const QColor& color,

@@ -11,6 +11,7 @@
 #include <QTransform>
 
 #include "cadeditor/document/Document.h"
+#include "cadeditor/document/TextLayout.h"
 #include "cadeditor/view/LinePattern.h"
 
 namespace cad {
@@ -88,15 +89,15 @@ private:
     void drawInsert(const InsertEntity& e, const QTransform& m, const Inherited& inherited,
                     int depth);
     void drawBlock(int blockIndex, const Placement& at, const Inherited& inherited, int depth);
-    void drawText(const TextEntity& e, const QTransform& m, const QColor& color);
-    void drawMText(const MTextEntity& e, const QTransform& m, const QColor& color);
+    // A laid-out TEXT or MTEXT: its runs and strokes in their own colours or the entity's.
+    void drawTextLayout(const TextLayout& layout, const QTransform& m, const QColor& color,
+                        bool selected, int layerIndex, const Inherited& inherited);
+    void drawTextRun(const TextRun& run, const QTransform& toDevice, const QColor& color);
     // Text in font pixels through the matrix: glyphs where the font engine can render them,
     // their outlines where it cannot.
     void paintText(const QFont& font, const QString& text, const QTransform& t,
                    const QColor& color);
-    bool drawUprightText(const QString& text, QFont font, Point2 baseline, double emHeight,
-                         double rotation, double widthFactor, double oblique, const QTransform& m,
-                         const QColor& color);
+    QRgb textColorRgb(const EntityColor& color, int layerIndex, const Inherited& inherited) const;
     void drawHatch(const HatchEntity& e, const QTransform& m, const QColor& color, bool selected);
     QColor gradientColor(const EntityColor& c, const QColor& entity) const;
     void drawImage(const ImageEntity& e, const QTransform& m, const QColor& color);
@@ -160,6 +161,7 @@ private:
     // Worked out once rather than for every entity: at full extent nearly every entity is a
     // pixel, and what it costs is the few steps each one takes to get there.
     bool m_darkBackground = true;
+    double m_maxGlyphPixels = 0;             // larger glyphs are filled as outlines
     std::array<QRgb, 256> m_paletteShown{};  // the palette as shown on this background
     const std::unordered_set<uint32_t>* m_selection = nullptr;  // null when nothing is selected
     uchar* m_pixels = nullptr;  // the target image's, which the painter keeps in place

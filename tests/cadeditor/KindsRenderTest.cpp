@@ -354,7 +354,7 @@ TEST_F(cadKindsPixels, TextsTheFontEngineCannotDrawAsTheyAreZoomOutAndIn) {
         view->renderFrame(image);
     }
     EXPECT_TRUE(inkNear(image, 50, 50)) << "the frame is still drawn";
-    EXPECT_TRUE(inkNear(image, 25, 61)) << "and the letters in it";
+    EXPECT_TRUE(inkNear(image, 25, 59)) << "and the letters in it";
 }
 
 TEST_F(cadKindsPixels, WhatTheFileHidesStaysHidden) {

@@ -369,7 +369,8 @@ QImage paperRender(const cad::Document& document, QSize pixels, double dpi) {
     const double margin = 1024 * 0.03;
     const QRectF target(margin * unit, margin * unit, (1024 - 2 * margin) * unit,
                         (1024 - 2 * margin) * unit);
-    cad::paintSheet(painter, document, {-1, cad::sheetExtents(document, -1), target}, dpi / 25.4);
+    cad::paintSheet(painter, document, {-1, cad::sheetExtents(document, -1), target, {}},
+                    dpi / 25.4);
     return image;
 }
 
@@ -449,7 +450,8 @@ TEST(cadPdfEngine, PlainTextsStandWhereTheRendererPutsThem) {
         cad::pdf::PdfPaintDevice device(file, QSizeF(1024, 1024), kResolution);
         QPainter painter(&device);
         if (file == direct) {
-            cad::paintSheet(painter, document, {-1, world, target}, kResolution / 25.4, {}, true);
+            cad::paintSheet(painter, document, {-1, world, target, {}}, kResolution / 25.4, {},
+                            true);
         } else {
             // What paintSheet does, every entity through the renderer.
             const QRectF area = cad::fittedRect(world, target);

@@ -154,6 +154,19 @@ TEST(cadPdfExport, ModeOneIsTheModelSpaceAlone) {
                     .contains(QRegularExpression(QStringLiteral("Pages:\\s+1"))));
 }
 
+// A text that fills the page is far beyond what a glyph rasteriser takes, and stays text.
+TEST(cadPdfExport, ATextAsLargeAsThePageStaysText) {
+    Drawing d;
+    d.entities = groups({{0, "TEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "5"}, {1, "Site plan"}});
+    cad::CadEditor editor;
+    editor.ProcessXML(harness::load(writeTemporary(QStringLiteral("title.dxf"), d.build())));
+    const QString pdf = QDir(testenv::root()).filePath(QStringLiteral("title.pdf"));
+    editor.ProcessXML(harness::savePdf(pdf, 1));
+    ASSERT_FALSE(editor.lastProcessFailed()) << editor.lastError().toStdString();
+    EXPECT_EQ(run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).simplified(),
+              QStringLiteral("Site plan"));
+}
+
 TEST(cadPdfExport, AnUnwritableFolderFailsAndLeavesNothing) {
     cad::CadEditor editor;
     const QString pdf = QStringLiteral("/nonexistent-folder/out.pdf");
@@ -209,4 +222,62 @@ TEST(cadPdfExport, AWipeoutHidesTheLineUnderItOnThePage) {
     EXPECT_LT(at(0.85), 128);
     for (double share : {0.4, 0.5, 0.6})
         EXPECT_GT(at(share), 200) << "the line under the wipeout, at " << share;
+}
+
+namespace {
+
+QString ezdxfLayouts() {
+    const QString path = QDir(testenv::root()).filePath(QStringLiteral("layouts.dxf"));
+    run(QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral(CADEDITOR_TEST_DIR "/ezdxf_layouts.py"), path});
+    return path;
+}
+
+}  // namespace
+
+// The layout's page is its page setup's A4 turned to landscape, its line 100 mm long from the
+// printable part's corner, 10 mm in; its empty layouts give no page; the model space keeps the
+// page size asked for.
+TEST(cadPdfExport, ALayoutPageIsItsPageSetupsPaperAndEmptyLayoutsGiveNone) {
+    cad::CadEditor editor;
+    editor.ProcessXML(harness::load(ezdxfLayouts()));
+    ASSERT_FALSE(editor.lastProcessFailed()) << editor.lastError().toStdString();
+    ASSERT_EQ(editor.document().layouts().size(), 3u);
+    const QString pdf = QDir(testenv::root()).filePath(QStringLiteral("layouts.pdf"));
+    editor.ProcessXML(harness::savePdf(pdf, 3));
+    ASSERT_FALSE(editor.lastProcessFailed()) << editor.lastError().toStdString();
+    const QString info =
+        run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
+                                        QStringLiteral("-l"), QStringLiteral("9"), pdf});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page\\s+1 size:\\s+1024 x 1024"))))
+        << info.toStdString();
+    EXPECT_TRUE(
+        info.contains(QRegularExpression(QStringLiteral("Page\\s+2 size:\\s+841.89 x 595.28"))))
+        << info.toStdString();
+    const QString sheet = run(QStringLiteral("pdftotext"),
+                              {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),
+                               QStringLiteral("2"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(sheet.contains(QStringLiteral("SHEET TITLE"))) << sheet.toStdString();
+
+    // At 72 dpi a millimetre is 72 / 25.4 pixels: the line runs from 10 to 110 mm, 40 mm above
+    // the page's bottom.
+    const QString prefix = QDir(testenv::root()).filePath(QStringLiteral("sheet"));
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"),
+         QStringLiteral("2"), QStringLiteral("-l"), QStringLiteral("2"), pdf, prefix});
+    const QImage page(prefix + QStringLiteral("-2.png"));
+    ASSERT_EQ(page.width(), 842);
+    const double mm = 72 / 25.4;
+    const int row = qRound(595.28 - 40 * mm);
+    int first = -1, last = -1;
+    for (int y = row - 2; y <= row + 2; ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 160) {
+                first = first < 0 ? x : std::min(first, x);
+                last = std::max(last, x);
+            }
+    EXPECT_NEAR(first, 10 * mm, 1.5);
+    EXPECT_NEAR(last, 110 * mm, 1.5);
 }

@@ -73,6 +73,9 @@ void readPlotSettings(Layout& layout, const RawGroups& groups, const RawGroup& g
         case 74:
             layout.plotType = static_cast<int>(g.integer);
             break;
+        case 75:
+            layout.standardScaleType = static_cast<int>(g.integer);
+            break;
         default:
             break;
     }
