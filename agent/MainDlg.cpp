@@ -81,10 +81,12 @@ const DialogTemplate& MainDialogTemplate() {
 CMainDlg::CMainDlg()
     : CDialogEx(MainDialogTemplate()),
       m_hIcon(ApplicationIcon()),
-      m_pLoginDlg(std::make_unique<CLoginDlg>(*this)) {
+      m_pLoginDlg(std::make_unique<CLoginDlg>(*this)),
+      m_popups(m_notifier, kMessageLook) {
     // Also what shows the window past setVisible (its QWindow's show) maps nothing.
     setAttribute(Qt::WA_DontShowOnScreen);
     connect(&m_messages, &CRelayedMessageSource::MessageArrived, this, &CMainDlg::OnMessageArrived);
+    connect(&m_popups, &CPopupQueue::Shown, &m_messages, &CRelayedMessageSource::MessageShown);
     // Never early: a coarse timer may fire a few percent before its time.
     m_networkSettle.setSingleShot(true);
     m_networkSettle.setTimerType(Qt::PreciseTimer);
@@ -326,19 +328,19 @@ LRESULT CMainDlg::OnRunCadViewerMessage(WPARAM, LPARAM) {
 // Relayed messages.
 
 void CMainDlg::OnMessageArrived(int id, const QString& title, const QString& message,
-                                const QString& link) {
-    m_currentMessageId = id;
-    m_notifier.ShowPopup(kMessageLook, title, message, link);
+                                const QString& link, quint64 ticket) {
+    m_popups.Push({id, title, message, link, ticket});
 }
 
 void CMainDlg::StopMessages() {
     m_messages.Stop();
+    // What has not been shown was not acknowledged either: the next session brings it again.
+    m_popups.Clear();
 }
 
 LRESULT CMainDlg::OnNotifierLinkClicked(WPARAM, LPARAM) {
-    if (m_currentMessageId != 0)
-        CSingleton<CWebService>::Instance().ReportReception(m_currentMessageId, Settings().Mobile,
-                                                            true);
+    if (const int id = m_popups.CurrentId(); id != 0)
+        CSingleton<CWebService>::Instance().ReportReception(id, Settings().Mobile, true);
     const QString link = m_notifier.GetLink();
     if (!link.isEmpty()) {
         LogDebug(QStringLiteral("Message Hyperlink: ") + link);

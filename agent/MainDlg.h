@@ -5,6 +5,7 @@
 #include <atomic>
 #include <memory>
 
+#include "agent/PopupQueue.h"
 #include "agent/RelayedMessageSource.h"
 #include "ui/dialog/DialogEx.h"
 #include "ui/notifier/TaskbarNotifier.h"
@@ -83,8 +84,8 @@ private:
     void SetSessionState(SessionState state) { m_sessionState.exchange(state); }
     // The settle after a restore has run out: online again only when the network still is.
     void OnNetworkSettled();
-    void OnMessageArrived(int id, const QString& title, const QString& message,
-                          const QString& link);
+    void OnMessageArrived(int id, const QString& title, const QString& message, const QString& link,
+                          quint64 ticket);
     void StopMessages();
 
     bool m_bOnline = true;
@@ -94,7 +95,9 @@ private:
     CSystemTray m_tray;
     Ux::CTaskbarNotifier m_notifier;
     std::atomic<int> m_sessionState{SESSION_SIGNED_OUT};
-    int m_currentMessageId = 0;
+    // The relayed messages on their way to the screen; the current message id is its
+    // CurrentId, the one the popup on the screen shows.
+    CPopupQueue m_popups;
     std::unique_ptr<platform::NetworkWatcher> m_networkWatcher;
     QTimer m_networkSettle;
     CRelayedMessageSource m_messages;
