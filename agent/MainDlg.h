@@ -48,6 +48,11 @@ public:
     // The netlink watcher calls it on the user-interface thread.
     void OnNetworkChanged();
 
+    // A sign-in the agent started by itself failed at the service: it tries again in a
+    // minute, or a few seconds after the network changed, while online and signed out.
+    void RetrySignInLater();
+    void CancelSignInRetry();
+
     SessionState GetSessionState() const { return SessionState(m_sessionState.load()); }
     bool IsOnline() const { return m_bOnline; }
     CLoginDlg* GetLoginDlg() const { return m_pLoginDlg.get(); }
@@ -100,6 +105,8 @@ private:
     CPopupQueue m_popups;
     std::unique_ptr<platform::NetworkWatcher> m_networkWatcher;
     QTimer m_networkSettle;
+    QTimer m_signInRetry;
+    bool m_retryPending = false;
     CRelayedMessageSource m_messages;
 };
 
