@@ -64,9 +64,14 @@ int runSilently(const SetupCommandLine& line, const InstallLayout& layout) {
     installer.setReplacePublisher(line.replacePublisher);
     const SetupOutcome outcome = installer.install();
     // The new agent, or the previous one again when it had to end for a switch that failed.
+    qint64 agent = 0;
     if (outcome.ok || installer.endedAgent())
-        startAgent(layout.program(QString::fromLatin1(kAgentProgram)));
-    return finish(layout, outcome);
+        agent = startAgent(layout.program(QString::fromLatin1(kAgentProgram)));
+    const int exitCode = finish(layout, outcome);
+    // Whoever started the setup can end that agent, and no other, by its number.
+    if (agent)
+        printLine(stdout, QStringLiteral("the agent runs as process %1").arg(agent));
+    return exitCode;
 }
 
 }  // namespace

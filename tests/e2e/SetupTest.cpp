@@ -109,8 +109,14 @@ TEST_F(SetupProgram, ASilentInstallOnAnEmptyAccountPutsEverythingInPlace) {
     ASSERT_TRUE(manager.isReady());
     const testsetup::Run run = setupProgram({QStringLiteral("/S")});
     ASSERT_EQ(run.exitCode, 0) << run.error.toStdString();
-    EXPECT_EQ(run.output.trimmed(), QStringLiteral("MiruonSetup: Miruon %1 is installed in %2.")
-                                        .arg(QStringLiteral(PROJECT_VERSION_TEXT), layout.appPath));
+    const QStringList said = run.output.trimmed().split(u'\n');
+    ASSERT_EQ(said.size(), 2) << run.output.toStdString();
+    EXPECT_EQ(said[0], QStringLiteral("MiruonSetup: Miruon %1 is installed in %2.")
+                           .arg(QStringLiteral(PROJECT_VERSION_TEXT), layout.appPath));
+    // The agent it started, by the number that ends it and no other.
+    const QString started = said[1].section(u' ', -1);
+    EXPECT_EQ(said[1], QStringLiteral("MiruonSetup: the agent runs as process ") + started);
+    EXPECT_EQ(QFileInfo(QStringLiteral("/proc/%1/exe").arg(started)).symLinkTarget(), agent);
 
     // The programs and the output folder's skin and shared files, as the build made them.
     const QString output = QStringLiteral(OUTPUT_DIR);

@@ -248,6 +248,31 @@ TEST_F(Updater, WithNoUpdateDueNoWindowComesNothingIsLoggedAndItEndsWithZero) {
     }
 }
 
+TEST_F(Updater, AnArgumentIsToldInOneLineAndEndsItWithTwoBeforeAnythingElse) {
+    Publish(setuptest::standIn(), {}, QByteArray("1.0.0.2\n"));
+    for (const QString& argument :
+         {QStringLiteral("foo"), QStringLiteral("/S"), QStringLiteral("--bogus")}) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), x11().display());
+        environment.insert(QStringLiteral("MIRUON_SERVICE_BASE_URL"),
+                           QStringLiteral("http://127.0.0.1:%1").arg(server.port()));
+        environment.insert(QStringLiteral("MIRUON_SETUP_RECORD"), record);
+        QProcess asking;
+        asking.setProcessEnvironment(environment);
+        asking.start(QStringLiteral(PATCHWELL_PATH), {argument});
+        ASSERT_TRUE(asking.waitForFinished(5000));
+        EXPECT_EQ(asking.exitCode(), 2) << argument.toStdString();
+        const bool isSwitch = argument.startsWith(u'/') || argument.startsWith(u'-');
+        EXPECT_EQ(
+            QString::fromLocal8Bit(asking.readAllStandardError()),
+            QStringLiteral("Patchwell: unknown %1 \"%2\"; \"Patchwell --help\" lists what it "
+                           "takes\n")
+                .arg(isSwitch ? QStringLiteral("switch") : QStringLiteral("argument"), argument));
+    }
+    EXPECT_TRUE(QDir(logs).entryList(QDir::Files).isEmpty()) << "no update was begun";
+    EXPECT_FALSE(SetupStarted(0));
+}
+
 TEST_F(Updater, TheDialogShowsTheBarMovingAndTheSignedSetupRunsSilently) {
     const QByteArray setup = setuptest::standIn();
     // About four seconds for the file.
