@@ -76,6 +76,9 @@ bool CLoginDlg::OnInitDialog() {
     ApplyEditColours(m_edtMobile);
     m_edtPassword.SetWindowText(settings.GetPassword());
     ApplyEditColours(m_edtPassword);
+    // The boxes carry no labels: while empty, each says what goes into it.
+    m_edtMobile.setPlaceholderText(QStringLiteral("휴대폰 번호"));
+    m_edtPassword.setPlaceholderText(QStringLiteral("비밀번호"));
 
     m_btnAutoLogin.SetCheck(settings.AutoLogin ? BST_CHECKED : BST_UNCHECKED);
     m_btnAutoStart.SetCheck(settings.AutoStart ? BST_CHECKED : BST_UNCHECKED);
