@@ -10,6 +10,7 @@
 #include "setup/install/DesktopIntegration.h"
 #include "setup/install/FailureText.h"
 #include "setup/install/Registration.h"
+#include "setup/install/SetupLog.h"
 #include "setup/install/TreeSwitch.h"
 #include "setup/install/UpdaterUnit.h"
 
@@ -46,14 +47,25 @@ SetupOutcome uninstall(const InstallLayout& layout, bool removeSettings,
     trees.recover();
     const QString agent = layout.program(QString::fromLatin1(kAgentProgram));
     const bool wasInstalled = QFileInfo(agent).isFile();
-    endRunningAgents(agent);
+    // What it removed, for the log: the member and the support read there what a run did.
+    QStringList removed;
+    if (endRunningAgents(agent))
+        removed << QStringLiteral("ended the running agent");
 
     report(30, QStringLiteral("Removing Miruon from your desktop"));
     const InstalledFolders folders = recordedFolders(layout);
     unregister(removeSettings);
+    removed << (removeSettings ? QStringLiteral("removed the start at log-in and the settings key")
+                               : QStringLiteral("removed the start at log-in"));
+    const bool hadUnit = QFileInfo::exists(layout.unitFile);
     removeUpdaterUnit(layout);
     reloadUserManager();
-    removeSharedFiles(layout, sharedFiles(layout.appPath));
+    if (hadUnit)
+        removed << QStringLiteral("removed the updater's task ") + layout.unitFile;
+    const QStringList shared = sharedFiles(layout.appPath);
+    removeSharedFiles(layout, shared);
+    if (!shared.isEmpty())
+        removed << QStringLiteral("removed %1 menu entries and icons").arg(shared.size());
 
     report(60, QStringLiteral("Removing the programs"));
     // The agent first: a folder without it is no installation, should this run be cut short.
@@ -67,6 +79,8 @@ SetupOutcome uninstall(const InstallLayout& layout, bool removeSettings,
     }
     QDir().rmdir(layout.appPath);
     QDir().rmdir(layout.vendorFolder);
+    if (wasInstalled)
+        removed << QStringLiteral("removed the programs from ") + layout.appPath;
 
     removeFiles(folders.tempPath,
                 {QStringLiteral("MiruonSetup"), QStringLiteral("MiruonSetup.exe")});
@@ -78,6 +92,14 @@ SetupOutcome uninstall(const InstallLayout& layout, bool removeSettings,
     for (const QString& folder : {folders.logPath, folders.tempPath})
         QDir().rmdir(QFileInfo(folder).path());  // "orvelle", when nothing else is in it
 
+    // The log goes with the other logs when those are removed.
+    if (!removeSettings) {
+        appendSetupLog(folders.logPath,
+                       (wasInstalled ? QStringLiteral("Uninstall: ")
+                                     : QStringLiteral("Uninstall (Miruon was not installed): ")) +
+                           removed.join(QStringLiteral("; ")) +
+                           QStringLiteral("; the settings and logs are kept"));
+    }
     report(100, QStringLiteral("Done"));
     if (!wasInstalled)
         return {true, QStringLiteral("Miruon was not installed; nothing of it is left.")};

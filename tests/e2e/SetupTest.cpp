@@ -284,6 +284,19 @@ TEST_F(SetupProgram, UninstallLeavesNothingButTheMembersSettings) {
     EXPECT_EQ(testsetup::registryText(QString::fromLatin1(kRunKeyPath), QStringLiteral("미르온")),
               QStringLiteral("<no value>"));
     EXPECT_EQ(manager.calls().count(QStringLiteral("Reload from systemctl")), 2);
+    // The log says what went.
+    const QString setupLog = QString::fromUtf8(
+        testenv::readFile(QFileInfo(logFolder()).absoluteFilePath() + "/MiruonSetup.log"));
+    const QString uninstalled = setupLog.split(u'\n', Qt::SkipEmptyParts).value(1);
+    for (const QString& part :
+         {QStringLiteral("Uninstall: ended the running agent; removed the start at log-in; "),
+          QStringLiteral("removed the updater's task ") + layout.unitFile,
+          QStringLiteral("menu entries and icons"),
+          QStringLiteral("removed the programs from ") + layout.appPath,
+          QStringLiteral("the settings and logs are kept")}) {
+        EXPECT_TRUE(uninstalled.contains(part)) << part.toStdString() << " in\n"
+                                                << setupLog.toStdString();
+    }
 
     // Asked to, it takes the settings and logs too.
     run = setupProgram(
