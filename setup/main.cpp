@@ -2,15 +2,19 @@
 // programs travel inside this file as its payload, signed with it.
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <cstdio>
 #include <optional>
 
+#include "platform/ipc/NamedMutex.h"
 #include "setup/SetupCommandLine.h"
 #include "setup/install/AgentProcess.h"
 #include "setup/install/Installer.h"
 #include "setup/install/Registration.h"
 #include "setup/install/SetupLog.h"
 #include "setup/install/Uninstaller.h"
+#include "setup/window/SetupSkin.h"
 #include "setup/window/SetupWindow.h"
 #include "support/DesktopSession.h"
 #include "support/ProgramHelp.h"
@@ -88,6 +92,25 @@ int main(int argc, char** argv) {
         return kUsageError;
     }
     const InstallLayout layout = InstallLayout::current();
+    // One setup program of the member's at a time, from its start to its end: a second one
+    // would install or remove under the first one's window and leave it telling what no
+    // longer holds.
+    const platform::NamedMutex instance(QStringLiteral("MiruonSetup.instance"));
+    if (instance.alreadyExisted()) {
+        if (line.silent || !support::requireGraphicalSession("MiruonSetup", argc, argv)) {
+            printLine(stderr, QStringLiteral("another Miruon setup is running; wait until it has "
+                                             "ended, then start this one again"));
+            return kFailed;
+        }
+        QApplication application(argc, argv);
+        QMessageBox box(QMessageBox::Information, QStringLiteral("미르온 설치"),
+                        QStringLiteral("미르온 설치 프로그램이 이미 실행 중입니다.\n그 창이 "
+                                       "닫힌 뒤 다시 시작해 주십시오."),
+                        QMessageBox::Ok);
+        box.button(QMessageBox::Ok)->setText(QStringLiteral("확인"));
+        box.exec();
+        return kFailed;
+    }
     if (line.silent) {
         QCoreApplication application(argc, argv);
         return runSilently(line, layout);
@@ -96,6 +119,7 @@ int main(int argc, char** argv) {
     if (!support::requireGraphicalSession("MiruonSetup", argc, argv))
         return kFailed;
     QApplication application(argc, argv);
+    const SetupSkin skin;
     std::optional<SetupImage> image;
     if (!line.uninstall)
         image = SetupImage::loadOwn();
@@ -103,8 +127,7 @@ int main(int argc, char** argv) {
                        image ? &*image : nullptr, layout);
     window.setReplacePublisher(line.replacePublisher);
     bool succeeded = false;
-    QObject::connect(&window, &SetupWindow::finished, [&](bool ok) { succeeded = ok; });
-    window.show();
-    application.exec();
+    QObject::connect(&window, &SetupWindow::outcome, [&](bool ok) { succeeded = ok; });
+    window.DoModal();
     return succeeded ? 0 : kFailed;
 }

@@ -170,6 +170,21 @@ TEST_F(SetupProgram, ASilentInstallOnAnEmptyAccountPutsEverythingInPlace) {
     EXPECT_EQ(validate.exitCode, 0) << validate.output.toStdString();
     EXPECT_TRUE(
         QFileInfo::exists(layout.icons + QStringLiteral("/hicolor/48x48/apps/orvelle-miruon.png")));
+    // Every entry shows its icon in the menu: one the installation put in the icon theme.
+    for (const QString& entry : entries) {
+        SCOPED_TRACE(entry.toStdString());
+        const QString text = QString::fromUtf8(testenv::readFile(entry));
+        const qsizetype at = text.indexOf(QStringLiteral("\nIcon="));
+        ASSERT_GE(at, 0);
+        const QString icon = text.mid(at + 6, text.indexOf(u'\n', at + 1) - at - 6);
+        QStringList found;
+        QDirIterator files(layout.icons + QStringLiteral("/hicolor"), QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext())
+            if (QFileInfo(files.next()).completeBaseName() == icon)
+                found << files.filePath();
+        EXPECT_FALSE(found.isEmpty()) << icon.toStdString();
+    }
     // The viewer, when the build has it, is the desktop's handler of DXF drawings.
     if (QFileInfo::exists(output + QStringLiteral("/share/applications/mrcad.desktop")) &&
         !QStandardPaths::findExecutable(QStringLiteral("gio")).isEmpty()) {
