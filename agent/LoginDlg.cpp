@@ -1,5 +1,6 @@
 #include "agent/LoginDlg.h"
 
+#include <QAbstractButton>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QScopedValueRollback>
@@ -220,6 +221,8 @@ void CLoginDlg::MessageBox(const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, QFileInfo(GetModulePath()).completeBaseName(), text,
                     QMessageBox::Ok, isVisible() ? this : nullptr);
     // The member's language, as the viewer's boxes speak it.
-    box.button(QMessageBox::Ok)->setText(QStringLiteral("확인"));
+    QAbstractButton* ok = box.button(QMessageBox::Ok);
+    ok->setText(QStringLiteral("확인"));
+    ok->setIcon(QIcon());
     box.exec();
 }
