@@ -1,9 +1,10 @@
 // MiruonSetup: installs, updates and removes the Orvelle suite for the current user. The
 // programs travel inside this file as its payload, signed with it.
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
-#include <QPushButton>
 #include <cstdio>
 #include <optional>
 
@@ -107,7 +108,9 @@ int main(int argc, char** argv) {
                         QStringLiteral("미르온 설치 프로그램이 이미 실행 중입니다.\n그 창이 "
                                        "닫힌 뒤 다시 시작해 주십시오."),
                         QMessageBox::Ok);
-        box.button(QMessageBox::Ok)->setText(QStringLiteral("확인"));
+        QAbstractButton* ok = box.button(QMessageBox::Ok);
+        ok->setText(QStringLiteral("확인"));
+        ok->setIcon(QIcon());
         box.exec();
         return kFailed;
     }

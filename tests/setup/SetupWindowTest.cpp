@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextLayout>
 #include <vector>
 
 #include "setup/window/SetupWindow.h"
@@ -140,6 +141,36 @@ TEST_F(Window, RemovesTheInstallationKeepingSettingsUnlessTicked) {
     EXPECT_EQ(testenv::readFile(layout.appPath + QStringLiteral("/Log/mrcad.log")),
               "viewer line\n");
     EXPECT_TRUE(testsetup::agentStarts().isEmpty());
+}
+
+TEST(SetupWindowText, APathWrapsOnlyAfterASlash) {
+    const QString path =
+        QStringLiteral("/home/a member/.local/share/long-folder-name-with-hyphens/Orvelle/Miruon");
+    QFont font;
+    font.setPixelSize(13);
+    for (const int width : {60, 120, 200, 320}) {
+        SCOPED_TRACE(width);
+        QTextLayout layout(setup::wrappableAtSlashes(path), font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QStringList lines;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            lines << layout.text().mid(line.textStart(), line.textLength());
+        }
+        layout.endLayout();
+        ASSERT_GT(lines.size(), 1);
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+            EXPECT_TRUE(lines[i].remove(QChar(0x200B)).endsWith(u'/')) << lines[i].toStdString();
+        // Read back, it is the path.
+        EXPECT_EQ(lines.join(QString())
+                      .remove(QChar(0x200B))
+                      .remove(QChar(0x2060))
+                      .replace(QChar(0x00A0), u' '),
+                  path);
+    }
 }
 
 }  // namespace
