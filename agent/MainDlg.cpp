@@ -1,7 +1,9 @@
 #include "agent/MainDlg.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QStandardPaths>
 
 #include "agent/AppLog.h"
@@ -114,6 +116,7 @@ bool CMainDlg::OnInitDialog() {
     AfxSetMainWnd(this);
     setWindowIcon(m_hIcon);
 
+    SetUpHostedTrayMenu();
     m_tray.AddTrayIcon(QIcon(QStringLiteral(":/agent/130.png")), kProductName);
     m_tray.SetNotifyTarget(this);
 
@@ -297,8 +300,8 @@ LRESULT CMainDlg::OnTrayNotify(WPARAM, LPARAM lParam) {
     return 1;
 }
 
-void CMainDlg::ShowTrayMenu() {
-    QMenu menu;
+void CMainDlg::BuildTrayMenu(QMenu& menu) const {
+    menu.clear();
     const auto add = [&menu](UINT id, const QString& text, bool enabled, bool isDefault) {
         QAction* action = menu.addAction(text);
         action->setData(id);
@@ -322,9 +325,38 @@ void CMainDlg::ShowTrayMenu() {
         add(ID_TRAY_HOME_PAGE, QStringLiteral("인터넷이 연결되지 않았습니다."), false, true);
     }
     add(ID_TRAY_EXIT, QStringLiteral("끝내기"), true, false);
+}
 
+void CMainDlg::SetUpHostedTrayMenu() {
+    // Built afresh whenever the host is about to show it; a chosen item reaches the dialog as
+    // a posted WM_COMMAND, as from the agent's own menu.
+    connect(&m_hostedTrayMenu, &QMenu::aboutToShow, this,
+            [this] { BuildTrayMenu(m_hostedTrayMenu); });
+    connect(&m_hostedTrayMenu, &QMenu::triggered, this, [this](QAction* chosen) {
+        PostMessage(WM_COMMAND, MAKEWPARAM(chosen->data().toUInt(), BN_CLICKED), 0);
+    });
+    BuildTrayMenu(m_hostedTrayMenu);
+    m_tray.SetContextMenu(&m_hostedTrayMenu);
+}
+
+void CMainDlg::ShowTrayMenu() {
+    QMenu menu;
+    BuildTrayMenu(menu);
+    // At the icon, opening away from the screen's edge it is on; the pointer's last known
+    // place only when the host does not tell where the icon is.
+    QPoint at = QCursor::pos();
+    const QRect icon = m_tray.GetIconRect();
+    if (!icon.isEmpty()) {
+        const QSize size = menu.sizeHint();
+        const QScreen* screen = QGuiApplication::screenAt(icon.center());
+        const QRect area = screen ? screen->geometry() : QRect(icon.topLeft(), size);
+        at.setX(std::clamp(icon.left(), area.left(),
+                           std::max(area.left(), area.right() + 1 - size.width())));
+        at.setY(icon.center().y() > area.center().y() ? icon.top() - size.height()
+                                                      : icon.bottom() + 1);
+    }
     // The chosen command reaches the dialog as a posted WM_COMMAND, once the menu is gone.
-    if (const QAction* chosen = menu.exec(QCursor::pos()))
+    if (const QAction* chosen = menu.exec(at))
         PostMessage(WM_COMMAND, MAKEWPARAM(chosen->data().toUInt(), BN_CLICKED), 0);
     PostMessage(WM_NULL);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QMenu>
 #include <QTimer>
 #include <atomic>
 #include <memory>
@@ -83,6 +84,11 @@ private:
     void OnTraySignIn();
     void OnTraySignOut();
 
+    // The tray menu's items for the session as it is now.
+    void BuildTrayMenu(QMenu& menu) const;
+    // The menu a StatusNotifierItem host shows at the icon itself.
+    void SetUpHostedTrayMenu();
+    // The agent's own menu at the icon, for an XEmbed host (WM_RBUTTONUP).
     void ShowTrayMenu();
     // Switches the relay on and puts the window under the relay window, off the taskbar.
     void HideMainDialog();
@@ -108,6 +114,7 @@ private:
     QTimer m_signInRetry;
     bool m_retryPending = false;
     CRelayedMessageSource m_messages;
+    QMenu m_hostedTrayMenu;
 };
 
 // The registered "_WM_REG_SINGLEINSTANCE_", which a second start broadcasts; registered once,

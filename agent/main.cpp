@@ -40,7 +40,9 @@ int main(int argc, char** argv) {
     if (!support::requireGraphicalSession("Miruon", argc, argv))
         return 1;
 
+    support::preferX11OnWayland(argc, argv);
     QApplication application(argc, argv);
+    support::forgetPlatformChoice();
     application.setQuitOnLastWindowClosed(false);  // the main window is never shown
     Ux::EndAtOnceWhenTheDisplayBreaks(
         [] { LogWarn(QStringLiteral("The connection to the display broke; the agent ends")); });

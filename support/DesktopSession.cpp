@@ -32,6 +32,9 @@ bool needsDisplayServer(const QByteArray& platform) {
     return true;
 }
 
+constexpr char kX11FirstThenWayland[] = "xcb;wayland";
+bool g_choseX11 = false;
+
 }  // namespace
 
 bool hasGraphicalSession(int argc, const char* const* argv) {
@@ -47,6 +50,21 @@ bool requireGraphicalSession(const char* program, int argc, const char* const* a
                  "is set.\n",
                  program);
     return false;
+}
+
+bool preferX11OnWayland(int argc, const char* const* argv) {
+    if (!chosenPlatform(argc, argv).isEmpty() || qgetenv("WAYLAND_DISPLAY").isEmpty() ||
+        qgetenv("DISPLAY").isEmpty())
+        return false;
+    qputenv("QT_QPA_PLATFORM", kX11FirstThenWayland);
+    g_choseX11 = true;
+    return true;
+}
+
+void forgetPlatformChoice() {
+    if (g_choseX11 && qgetenv("QT_QPA_PLATFORM") == kX11FirstThenWayland)
+        qunsetenv("QT_QPA_PLATFORM");
+    g_choseX11 = false;
 }
 
 }  // namespace support

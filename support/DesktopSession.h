@@ -12,4 +12,14 @@ bool hasGraphicalSession(int argc, const char* const* argv);
 // application object is made.
 bool requireGraphicalSession(const char* program, int argc, const char* const* argv);
 
+// The skinned windows need what plain xdg-shell does not give a client: a window shape, a place
+// of its own choosing on the screen and a window that never takes the focus. On a Wayland
+// session that runs Xwayland (DISPLAY is set too), the program therefore runs on X11 through it,
+// unless QT_QPA_PLATFORM or "-platform" chose; Wayland stays the fall-back should the X server
+// not answer. Call it before the application object is made; true when it chose.
+bool preferX11OnWayland(int argc, const char* const* argv);
+// Takes the choice back out of the environment once the application has its platform, so that
+// the programs this one starts (the viewer, a browser) run natively.
+void forgetPlatformChoice();
+
 }  // namespace support

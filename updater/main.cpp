@@ -32,7 +32,9 @@ int main(int argc, char** argv) {
     if (!support::requireGraphicalSession("Patchwell", argc, argv))
         return 1;
 
+    support::preferX11OnWayland(argc, argv);
     QApplication application(argc, argv);
+    support::forgetPlatformChoice();
     CPatchwellApp app;
     app.InitInstance();
     return app.ExitInstance();

@@ -23,6 +23,7 @@
 #include "viewer/ReportReader.h"
 #include "viewer/ServiceAddress.h"
 #include "viewer/ToolbarTheme.h"
+#include "viewer/WorkAreaFit.h"
 #include "viewer/instances/AppInstances.h"
 
 namespace {
@@ -52,7 +53,8 @@ TfrmMiruonCAD::TfrmMiruonCAD(const QStringList& parameters, AppInstances* instan
     setWindowIcon(ActionImage(QStringLiteral("Application")));
     // The minimum counts the window manager's frame out: the designed client of 984 x 691
     // below a frame of Windows' measure was the 1000 x 750 minimum, where the window starts.
-    setMinimumSize(kMinimumSize);
+    // A work area too small for it lowers it, so the window fits and can be maximised.
+    new WorkAreaFit(this, kMinimumSize);
     resize(984, 691);
     if (const QScreen* screen = this->screen())
         setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),

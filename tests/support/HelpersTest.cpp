@@ -112,3 +112,44 @@ TEST(AgentHelpers, AGraphicalSessionIsADisplayOrAPlatformThatNeedsNone) {
             << c.arguments.size() << " arguments";
     }
 }
+
+TEST(AgentHelpers, OnWaylandWithXwaylandTheSkinnedProgramsRunOnX11UnlessTold) {
+    const struct {
+        const char* display;
+        const char* wayland;
+        const char* platform;
+        std::vector<const char*> arguments;
+        const char* chosen;  // QT_QPA_PLATFORM while the application is made; nullptr: unset
+    } cases[] = {
+        {":0", "wayland-0", nullptr, {}, "xcb;wayland"},
+        {":0", "wayland-0", "", {}, "xcb;wayland"},
+        // No Xwayland: natively.
+        {nullptr, "wayland-0", nullptr, {}, nullptr},
+        {"", "wayland-0", nullptr, {}, nullptr},
+        // X11 alone needs no choice.
+        {":0", nullptr, nullptr, {}, nullptr},
+        // The member's or the test's own choice wins.
+        {":0", "wayland-0", "wayland", {}, "wayland"},
+        {":0", "wayland-0", "offscreen", {}, "offscreen"},
+        {":0", "wayland-0", nullptr, {"-platform", "wayland"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        const ScopedVariable display("DISPLAY", c.display);
+        const ScopedVariable wayland("WAYLAND_DISPLAY", c.wayland);
+        const ScopedVariable platform("QT_QPA_PLATFORM", c.platform);
+        std::vector<const char*> argv = {"program"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        const bool chose = support::preferX11OnWayland(int(argv.size()), argv.data());
+        const char* now = ::getenv("QT_QPA_PLATFORM");
+        const std::string context = std::string("DISPLAY=") + (c.display ? c.display : "(unset)") +
+                                    " WAYLAND_DISPLAY=" + (c.wayland ? c.wayland : "(unset)") +
+                                    " QT_QPA_PLATFORM=" + (c.platform ? c.platform : "(unset)");
+        EXPECT_EQ(std::string(now ? now : ""), std::string(c.chosen ? c.chosen : "")) << context;
+        EXPECT_EQ(chose, c.chosen && !(c.platform && *c.platform)) << context;
+        // The programs it starts do not inherit the choice; a choice of the member's stays.
+        support::forgetPlatformChoice();
+        const char* after = ::getenv("QT_QPA_PLATFORM");
+        const std::string kept = chose ? "" : (c.platform ? c.platform : "");
+        EXPECT_EQ(std::string(after ? after : ""), kept) << context;
+    }
+}

@@ -12,6 +12,7 @@
 #include "ui/skin/SkinFile.h"
 #include "ui/wnd/SystemMetrics.h"
 #include "ui/wnd/WindowDC.h"
+#include "ui/wnd/WindowSystem.h"
 #include "ui/wnd/Wnd.h"
 
 namespace Ux {
@@ -196,7 +197,15 @@ void CSkinWnd::DrawPiece(CDC* dc, int number, int x, int y, int width, int heigh
     const SkinPart* part = GetPart(number);
     if (!part || !part->picture || width <= 0 || height <= 0)
         return;
-    part->picture->Draw(dc, x, y, width, height, part->Width(), part->Height());
+    if (WindowSystem().shapesWindows) {
+        // Magenta included: the window's shape hides it.
+        part->picture->Draw(dc, x, y, width, height, part->Width(), part->Height());
+        return;
+    }
+    // No shape clips the window: its magenta would show, so the background shows there.
+    dc->FillSolidRect(x, y, width, height, m_backgroundColour);
+    part->picture->DrawTransparent(dc, x, y, width, height, 0, 0, part->Width(), part->Height(),
+                                   kMagenta);
 }
 
 void CSkinWnd::DrawFrame(CDC* dc, int width, int height) {
@@ -302,25 +311,25 @@ LRESULT CSkinWnd::OnNcPaint(WPARAM, LPARAM) {
 }
 
 LRESULT CSkinWnd::OnNcHitTest(WPARAM, LPARAM lParam) {
-    const POINT cursor{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     RECT window;
     m_wnd->GetWindowRect(&window);
+    // Tested in window coordinates, where the pieces are.
+    const POINT cursor{GET_X_LPARAM(lParam) - window.left, GET_Y_LPARAM(lParam) - window.top};
     const int gx = std::min(PartWidth(PART_LEFT), GetSystemMetrics(SM_CXFRAME));
     const int gy = std::min(PartHeight(PART_BOTTOM), GetSystemMetrics(SM_CYFRAME));
     ResetButtonStates();
     for (const CaptionButton& button : kCaptionButtons) {
-        RECT area = ButtonArea(button.part, window.Width(), window.Height());
-        area.OffsetRect(window.left, window.top);
+        const RECT area = ButtonArea(button.part, window.Width(), window.Height());
         if (area.PtInRect(cursor)) {
             m_buttonStates[button.button] = STATE_HOVER;
             RedrawFrame();
             return button.hitCode;
         }
     }
-    const int L = window.left;
-    const int T = window.top;
-    const int R = window.right;
-    const int B = window.bottom;
+    const int L = 0;
+    const int T = 0;
+    const int R = window.Width();
+    const int B = window.Height();
     if (m_sizable && !m_wnd->IsZoomed()) {
         const struct {
             RECT area;
@@ -467,7 +476,9 @@ LRESULT CSkinWnd::OnSize(WPARAM kind, LPARAM) {
 }
 
 bool CSkinWnd::DragChangesOpacity() const {
-    return CSystemInfo::Instance().IsWindowsXPOrLater() && !m_sizingCursor;
+    // A window system that keeps the opacity to itself refuses it (Wayland).
+    return CSystemInfo::Instance().IsWindowsXPOrLater() && !m_sizingCursor &&
+           WindowSystem().setsOpacity;
 }
 
 void CSkinWnd::ShowDragging(bool dragging) {

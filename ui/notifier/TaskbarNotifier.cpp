@@ -23,6 +23,7 @@
 #include "ui/skin/SkinFile.h"
 #include "ui/wnd/MainWnd.h"
 #include "ui/wnd/NetWmState.h"
+#include "ui/wnd/WindowSystem.h"
 #include "ui/wnd/WndClass.h"
 
 namespace Ux {
@@ -358,7 +359,7 @@ void CTaskbarNotifier::StartAnimation(bool show, std::uint64_t request) {
     m_animation.setStartValue(from);
     m_animation.setEndValue(show ? 1.0 : 0.0);
     if (show) {
-        setWindowOpacity(slide ? 1.0 : 0.0);
+        SetOpacity(slide ? 1.0 : 0.0);
         StepAnimation(0.0);
         // Taskbars and pagers list every managed window that does not ask to be left out.
         addNetWmStates(this, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
@@ -368,9 +369,16 @@ void CTaskbarNotifier::StartAnimation(bool show, std::uint64_t request) {
     m_animation.start();
 }
 
+void CTaskbarNotifier::SetOpacity(qreal opacity) {
+    // Where the window system keeps the opacity to itself (Wayland), a fade shows and hides at
+    // once, on the same times.
+    if (WindowSystem().setsOpacity)
+        setWindowOpacity(opacity);
+}
+
 void CTaskbarNotifier::StepAnimation(qreal progress) {
     if (m_animationStyle != ANIMATION_SLIDE) {
-        setWindowOpacity(progress);
+        SetOpacity(progress);
         return;
     }
     // The picture slides through the window's bottom edge: its top rows show first.
@@ -384,7 +392,7 @@ void CTaskbarNotifier::FinishAnimation() {
     if (m_animationShows) {
         clearMask();
         m_slideOffset = 0;
-        setWindowOpacity(1.0);
+        SetOpacity(1.0);
         update();
     } else {
         hide();

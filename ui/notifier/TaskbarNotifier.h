@@ -145,6 +145,7 @@ private:
     void StopDisplayCycle();
     void StartAnimation(bool show, std::uint64_t request);
     void StepAnimation(qreal progress);
+    void SetOpacity(qreal opacity);
     void FinishAnimation();
     // The close button: the hide animation at once, unless the popup is going out already.
     void HideNow();

@@ -45,6 +45,9 @@ bool NotificationArea::notifyIcon(DWORD message, const NOTIFYICONDATA& data) {
                 return true;
             }
             auto icon = std::make_unique<NotificationIcon>(data);
+            // Before the host first asks the item for its menu.
+            if (const auto menu = m_menus.find(key); menu != m_menus.end())
+                icon->setContextMenu(menu->second);
             if (!icon->show())
                 return false;
             icon->showBalloon(data);
@@ -71,6 +74,16 @@ bool NotificationArea::notifyIcon(DWORD message, const NOTIFYICONDATA& data) {
 
 bool NotificationArea::hasIcon(const QWidget* window, UINT id) const {
     return m_icons.count({window, id}) > 0;
+}
+
+void NotificationArea::setContextMenu(const QWidget* window, UINT id, QMenu* menu) {
+    const Key key{window, id};
+    if (menu)
+        m_menus[key] = menu;
+    else
+        m_menus.erase(key);
+    if (const auto found = m_icons.find(key); found != m_icons.end())
+        found->second->setContextMenu(menu);
 }
 
 QRect NotificationArea::iconGeometry(const QWidget* window, UINT id) const {

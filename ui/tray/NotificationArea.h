@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QMenu>
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 #include <map>
 #include <memory>
@@ -40,6 +42,9 @@ public:
     // not shown.
     bool notifyIcon(DWORD message, const NOTIFYICONDATA& data);
     bool hasIcon(const QWidget* window, UINT id) const;
+    // The menu the host shows at the icon of window and id, now and whenever it is added again
+    // (see NotificationIcon::setContextMenu); nullptr for none.
+    void setContextMenu(const QWidget* window, UINT id, QMenu* menu);
     // Where the host shows the icon, in screen coordinates; empty when it cannot tell.
     QRect iconGeometry(const QWidget* window, UINT id) const;
 
@@ -52,6 +57,7 @@ private:
     using Key = std::pair<const QWidget*, UINT>;
     TrayHostWatcher m_watcher;
     std::map<Key, std::unique_ptr<NotificationIcon>> m_icons;
+    std::map<Key, QPointer<QMenu>> m_menus;
 };
 
 }  // namespace Ux

@@ -1,6 +1,7 @@
 #include "ui/tray/NotificationIcon.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -35,7 +36,14 @@ NotificationIcon::NotificationIcon(const NOTIFYICONDATA& data) {
 }
 
 NotificationIcon::~NotificationIcon() {
-    stopAwaiting();
+    m_icon.setContextMenu(nullptr);
+    m_awaitedButton = Qt::NoButton;
+    updateFilter();
+}
+
+void NotificationIcon::setContextMenu(QMenu* menu) {
+    m_icon.setContextMenu(menu);
+    updateFilter();
 }
 
 void NotificationIcon::apply(const NOTIFYICONDATA& data) {
@@ -87,19 +95,37 @@ void NotificationIcon::activated(QSystemTrayIcon::ActivationReason reason) {
 }
 
 void NotificationIcon::awaitRelease(Qt::MouseButton button) {
-    if (m_awaitedButton == Qt::NoButton)
-        qApp->installEventFilter(this);
     m_awaitedButton = button;
+    updateFilter();
 }
 
 void NotificationIcon::stopAwaiting() {
-    if (m_awaitedButton != Qt::NoButton && qApp)
-        qApp->removeEventFilter(this);
     m_awaitedButton = Qt::NoButton;
+    updateFilter();
+}
+
+void NotificationIcon::updateFilter() {
+    const bool wanted = m_awaitedButton != Qt::NoButton || m_icon.contextMenu();
+    if (wanted == m_filtering || !qApp)
+        return;
+    m_filtering = wanted;
+    if (wanted)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
 }
 
 bool NotificationIcon::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::MouseButtonRelease || !isDockedTrayWindow(watched))
+    if (!isDockedTrayWindow(watched))
+        return false;
+    // Qt's docked window pops the menu up at the press; the owner builds its own on the
+    // release, so the press ends here and the release is awaited.
+    if (event->type() == QEvent::MouseButtonPress && m_icon.contextMenu() &&
+        static_cast<const QMouseEvent*>(event)->button() == Qt::RightButton) {
+        awaitRelease(Qt::RightButton);
+        return true;
+    }
+    if (event->type() != QEvent::MouseButtonRelease || m_awaitedButton == Qt::NoButton)
         return false;
     const auto* release = static_cast<const QMouseEvent*>(event);
     if (release->button() != m_awaitedButton)

@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QSystemTrayIcon>
 
+class QMenu;
+
 #include "ui/tray/NotifyIconData.h"
 
 namespace Ux {
@@ -26,6 +28,10 @@ public:
     // True when the icon is shown.
     bool show();
     QRect geometry() const { return m_icon.geometry(); }
+    // The menu a StatusNotifierItem host shows itself, at the icon: exported over D-Bus, where
+    // its aboutToShow and its actions' triggered signals come from the host. An XEmbed host
+    // never sees it: there the right button's release is posted, as without one.
+    void setContextMenu(QMenu* menu);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -34,6 +40,8 @@ private:
     void activated(QSystemTrayIcon::ActivationReason reason);
     void awaitRelease(Qt::MouseButton button);
     void stopAwaiting();
+    // The application-wide filter, while a release is awaited or a menu is set.
+    void updateFilter();
     void post(UINT mouseMessage) const;
 
     QSystemTrayIcon m_icon;
@@ -42,6 +50,7 @@ private:
     UINT m_callbackMessage = 0;
     bool m_notifies = false;
     Qt::MouseButton m_awaitedButton = Qt::NoButton;
+    bool m_filtering = false;
 };
 
 }  // namespace Ux

@@ -116,6 +116,12 @@ bool CSystemTray::DeleteTrayIcon() {
     return m_bRemoved;
 }
 
+void CSystemTray::SetContextMenu(QMenu* menu) {
+    if (!m_area)
+        m_area = NotificationArea::acquire();
+    m_area->setContextMenu(this, m_nid.uID, menu);
+}
+
 QRect CSystemTray::GetIconRect() const {
     return m_area ? m_area->iconGeometry(this, m_nid.uID) : QRect();
 }

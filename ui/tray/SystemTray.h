@@ -8,6 +8,8 @@
 #include "ui/tray/NotifyIconData.h"
 #include "ui/wnd/Wnd.h"
 
+class QMenu;
+
 namespace Ux {
 class NotificationArea;
 }
@@ -31,6 +33,9 @@ public:
     // Adds the icon with its tooltip (cut to 127 characters); false when the notification area
     // did not take it.
     bool AddTrayIcon(const QIcon& icon, const QString& tip);
+    // The menu a StatusNotifierItem host shows at the icon itself, set before the icon is
+    // added; an XEmbed host still posts WM_RBUTTONUP for the owner's own menu.
+    void SetContextMenu(QMenu* menu);
     // Where WM_TRAY_NOTIFY goes; without one, to the application's main window.
     void SetNotifyTarget(QWidget* target) { m_target = target; }
     // For the owner's "TaskbarCreated": deletes the icon if present and adds it again. True when

@@ -152,6 +152,14 @@ void NonClientArea::EraseClientBackground(CDC* dc) {
     m_window->SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
 }
 
+QPoint NonClientArea::WindowPoint(const QPoint& local) const {
+    // The origin GetWindowRect reports: a top-level window's place as Qt has it, which is where
+    // the program asked for it until the window system says otherwise.
+    const QPoint origin =
+        m_widget->isWindow() ? m_widget->geometry().topLeft() : m_widget->mapToGlobal(QPoint());
+    return origin + local;
+}
+
 int NonClientArea::HitTest(const QPoint& global) {
     return static_cast<int>(m_window->SendMessage(WM_NCHITTEST, 0, PackPoint(global)));
 }
@@ -233,7 +241,7 @@ void NonClientArea::TranslateMouse(QMouseEvent* event) {
     event->accept();
     if (m_sizeMove.HandleMouse(event))
         return;
-    const QPoint global = event->globalPosition().toPoint();
+    const QPoint global = WindowPoint(event->position().toPoint());
     const int hit = HitTest(global);
     const WPARAM code = static_cast<WPARAM>(static_cast<std::uint16_t>(hit));
     const auto self = reinterpret_cast<WPARAM>(m_widget);
@@ -269,7 +277,7 @@ bool NonClientArea::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam, LR
         case WM_NCHITTEST: {
             if (!m_client)
                 return true;
-            const QRect client(m_client->mapToGlobal(QPoint(0, 0)), m_client->size());
+            const QRect client(WindowPoint(m_client->pos()), m_client->size());
             *result = client.contains(point) ? HTCLIENT : HTNOWHERE;
             return true;
         }

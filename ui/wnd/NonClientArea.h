@@ -58,6 +58,12 @@ public:
     void EraseClientBackground(CDC* dc);
 
 private:
+    // A point inside the widget in the coordinates of the frame's messages: the window's
+    // rectangle (GetWindowRect) plus the point's offset in it. The pointer's own screen position
+    // is no use here: Wayland tells a client none, and a window manager that moves the window
+    // need not tell its new place (weston's Xwayland), while within the window the two always
+    // agree.
+    QPoint WindowPoint(const QPoint& local) const;
     int HitTest(const QPoint& global);
     void TranslateMouse(QMouseEvent* event);
     void LeaveFrame();

@@ -69,6 +69,13 @@ bool SizeMoveLoop::HandleMouse(QMouseEvent* event) {
         case State::Idle:
             return false;
         case State::System:
+            // A new press: the loop ended without telling (a Wayland compositor keeps the
+            // release, and the pointer may not have moved since), and the press is the
+            // window's.
+            if (event->type() == QEvent::MouseButtonPress) {
+                End();
+                return false;
+            }
             // Qt reports the end of the window manager's loop as the button's release; a
             // pointer that moves with the button up means it ended without telling.
             if (event->type() == QEvent::MouseButtonRelease ||

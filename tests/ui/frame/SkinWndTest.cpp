@@ -9,6 +9,7 @@
 #include "tests/ui/frame/ExampleSkin.h"
 #include "tests/ui/wnd/MessageLog.h"
 #include "ui/frame/SkinWnd.h"
+#include "ui/wnd/WindowSystem.h"
 
 namespace {
 
@@ -62,8 +63,29 @@ protected:
         QCoreApplication::sendEvent(&dialog, &event);
     }
 
+    // The same with the pointer's screen position as the window system gives it: Wayland's is
+    // where the pointer is on the surface, not on the screen; weston's Xwayland left the window
+    // where it was before a move.
+    static void MouseReported(CDialogEx& dialog, QEvent::Type type, QPoint local,
+                              QPoint reportedGlobal, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(local), QPointF(reportedGlobal),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(&dialog, &event);
+    }
+
     SkinFolder m_folder;
     TestSkinManager m_manager{m_folder};
+};
+
+// What a Wayland compositor lets a client do: neither shape, place nor fade its windows.
+class SkinWndOnWaylandTest : public SkinWndTest {
+protected:
+    void SetUp() override {
+        SkinWndTest::SetUp();
+        OverrideWindowSystem(WindowSystemAbilities{false, false, false});
+    }
+    void TearDown() override { OverrideWindowSystem(std::nullopt); }
 };
 
 TEST_F(SkinWndTest, ExampleSkinInsetsTheClientAreaAndTakesItsSize) {
@@ -172,6 +194,58 @@ TEST_F(SkinWndTest, CloseButtonClosesTheDialog) {
     Mouse(*dialog, QEvent::MouseButtonRelease, 367, 13, Qt::NoButton);
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(SkinWndTest, FrameIsHitWhereItIsPressedWhateverScreenPositionThePointerReports) {
+    const struct {
+        const char* name;
+        QPoint offset;  // reported screen position minus the window's place as Qt has it
+    } reports[] = {
+        {"surface-local", -QPoint(100, 50)},
+        {"window moved since", QPoint(250, 120)},
+    };
+    for (const auto& report : reports) {
+        auto dialog = Open(false);
+        const QPoint origin = dialog->geometry().topLeft();
+        MessageLog log;
+        LoggingSubclass watcher(log, QStringLiteral("watcher"));
+        watcher.Subclass(dialog.get());
+        const auto at = [&](QPoint local) { return origin + local + report.offset; };
+        // The caption drags.
+        MouseReported(*dialog, QEvent::MouseButtonPress, {200, 10}, at({200, 10}), Qt::LeftButton);
+        MouseReported(*dialog, QEvent::MouseButtonRelease, {200, 10}, at({200, 10}), Qt::NoButton);
+        EXPECT_EQ(log.of(WM_ENTERSIZEMOVE).size(), 1) << report.name;
+        // The close button closes.
+        int result = -1;
+        QObject::connect(dialog.get(), &CDialogEx::finished, [&](int ended) { result = ended; });
+        MouseReported(*dialog, QEvent::MouseMove, {367, 13}, at({367, 13}), Qt::NoButton);
+        MouseReported(*dialog, QEvent::MouseButtonPress, {367, 13}, at({367, 13}), Qt::LeftButton);
+        MouseReported(*dialog, QEvent::MouseButtonRelease, {367, 13}, at({367, 13}), Qt::NoButton);
+        EXPECT_EQ(result, IDCANCEL) << report.name;
+        watcher.Subclass(nullptr);
+    }
+}
+
+TEST_F(SkinWndOnWaylandTest, NoMagentaShowsWhereNoShapeHidesItAndDragsStayOpaque) {
+    auto dialog = Open(true);
+    CSkinWnd* frame = m_manager.GetFrame(dialog.get());
+    ASSERT_NE(frame, nullptr);
+    const QImage picture = dialog->grab().toImage();
+    int magenta = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            magenta += FromQRgb(picture.pixel(x, y)) == RGB(255, 0, 255);
+    EXPECT_EQ(magenta, 0);
+    // The corner's magenta pixel shows the background; the pieces are drawn as before.
+    EXPECT_EQ(FromQRgb(picture.pixel(0, 0)), example::kBackground);
+    EXPECT_EQ(FromQRgb(picture.pixel(5, 5)), example::kTopLeft);
+    EXPECT_EQ(FromQRgb(picture.pixel(200, 27)), example::kTop);
+
+    dialog->SendMessage(WM_SETCURSOR, 0, MAKELPARAM(HTCAPTION, WM_LBUTTONDOWN));
+    dialog->SendMessage(WM_ENTERSIZEMOVE);
+    EXPECT_FALSE(frame->IsTranslucent());
+    EXPECT_NEAR(dialog->windowOpacity(), 1.0, 0.01);
+    dialog->SendMessage(WM_EXITSIZEMOVE);
 }
 
 TEST_F(SkinWndTest, PressedOnTheButtonAndReleasedElsewhereDoesNothing) {
