@@ -10,6 +10,7 @@
 
 #include "agent/AppLog.h"
 #include "agent/RelayedMessages.h"
+#include "platform/system/TerminationSignals.h"
 #include "platform/text/Codec.h"
 #include "support/EasyCurl.h"
 #include "support/ServiceUrls.h"
@@ -83,7 +84,9 @@ private:
         while (!IsStopping()) {
             const Clock::time_point started = Clock::now();
             COutcome outcome = Poll(cursor);
-            if (IsStopping())
+            // A termination signal cancels the transfer before the owner stops this thread:
+            // the agent is ending, and that is no problem of the service's to warn about.
+            if (IsStopping() || platform::TerminationSignals::requested())
                 return;
             Clock::time_point next = started + m_timing.spacing;
             if (outcome.usable) {
