@@ -102,10 +102,16 @@ void writeGridDrawing(const QString& path, long count, GridStyle style) {
         return;
     }
     std::fputs(
-        "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  0\nENDSEC\n"
-        "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n  0\nLAYER\n  2\n0\n 70\n0\n 62\n7\n  "
+        "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  9\n$LTSCALE\n 40\n2.0\n"
+        "  0\nENDSEC\n"
+        "  0\nSECTION\n  2\nTABLES\n"
+        "  0\nTABLE\n  2\nLTYPE\n  0\nLTYPE\n  2\nCONTINUOUS\n 70\n0\n 72\n65\n 73\n0\n"
+        " 40\n0.0\n  0\nLTYPE\n  2\nDASHED\n 70\n0\n 72\n65\n 73\n2\n 40\n0.75\n 49\n0.5\n"
+        " 49\n-0.25\n  0\nENDTAB\n"
+        "  0\nTABLE\n  2\nLAYER\n  0\nLAYER\n  2\n0\n 70\n0\n 62\n7\n  "
         "6\nCONTINUOUS\n"
-        "  0\nLAYER\n  2\nWALLS\n 70\n0\n 62\n1\n  6\nCONTINUOUS\n  0\nENDTAB\n  0\nENDSEC\n"
+        // The walls, a third of the entities, are dashed.
+        "  0\nLAYER\n  2\nWALLS\n 70\n0\n 62\n1\n  6\nDASHED\n  0\nENDTAB\n  0\nENDSEC\n"
         "  0\nSECTION\n  2\nBLOCKS\n  0\nBLOCK\n  8\n0\n  2\nDOOR\n 70\n0\n 10\n0\n 20\n0\n"
         "  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 11\n4\n 21\n0\n  0\nARC\n  8\n0\n 10\n0\n 20\n0\n "
         "40\n4\n 50\n0\n 51\n90\n"

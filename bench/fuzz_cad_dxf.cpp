@@ -47,6 +47,25 @@ void exercise(const cad::Document& document) {
     cad::DrawingRenderer renderer(document, painter, view.matrix(), options);
     renderer.drawAll(document.modelSpace());
     renderer.finish();
+    {
+        // Closer in, where line types show their dashes and texts, weights their widths; and
+        // as paper: plotted layers only, in black.
+        cad::ViewTransform closer = view;
+        closer.setScale(view.scale() * 12);
+        cad::RenderOptions near = options;
+        near.lineweights = true;
+        cad::DrawingRenderer zoomed(document, painter, closer.matrix(), near);
+        zoomed.drawAll(document.modelSpace());
+        zoomed.finish();
+        cad::RenderOptions paper;
+        paper.background = Qt::white;
+        paper.pixelsPerMillimetre = 2;
+        paper.minimumLineweightMm = 0.13;
+        paper.plotting = paper.monochrome = true;
+        cad::DrawingRenderer sheet(document, painter, closer.matrix(), paper);
+        sheet.drawAll(document.modelSpace());
+        sheet.finish();
+    }
     options.viewports = true;  // layouts show the model through their viewports
     for (const cad::Layout& layout : document.layouts())
         if (layout.block >= 0) {
@@ -180,6 +199,37 @@ const char kMoreKinds[] =
     " 10\n0\n 20\n0\n305\n}\n303\n}\n301\n}\n  0\nOLE2FRAME\n  8\n0\n100\nAcDbOle2Frame\n"
     "310\n00FF\n  0\nENDSEC\n  0\nEOF\n";
 
+// Line types with texts and shapes, weights, a layer that does not plot, and hatches with
+// dashed pattern lines, islands and a gradient.
+const char kStrokes[] =
+    "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1018\n  9\n$LTSCALE\n 40\n0.5\n"
+    "  9\n$PSLTSCALE\n 70\n1\n  9\n$LWDISPLAY\n290\n1\n  0\nENDSEC\n"
+    "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLTYPE\n  0\nLTYPE\n  2\nDASHED\n 70\n0\n"
+    " 72\n65\n 73\n2\n 40\n0.75\n 49\n0.5\n 49\n-0.25\n  0\nLTYPE\n  2\nGAS\n 70\n0\n"
+    " 72\n65\n 73\n4\n 40\n2\n 49\n0.5\n 74\n0\n 49\n-0.2\n 74\n2\n 75\n0\n340\n11\n"
+    " 46\n0.1\n 50\n0\n 44\n-0.1\n 45\n-0.05\n  9\nGAS\n 49\n-0.25\n 74\n4\n 75\n132\n"
+    " 46\n0.1\n 50\n45\n 49\n0\n 74\n0\n  0\nENDTAB\n  0\nTABLE\n  2\nSTYLE\n  0\nSTYLE\n"
+    "  5\n11\n  2\nLABELS\n 70\n0\n 40\n0\n 41\n1\n  3\ntxt\n  0\nENDTAB\n"
+    "  0\nTABLE\n  2\nLAYER\n  0\nLAYER\n  2\n0\n 70\n0\n 62\n7\n  6\nGAS\n"
+    "  0\nLAYER\n  2\nNOPLOT\n 70\n0\n 62\n3\n  6\nDASHED\n290\n0\n370\n50\n"
+    "  0\nENDTAB\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n"
+    "  0\nLINE\n  8\n0\n 48\n2\n 10\n0\n 20\n0\n 11\n10\n 21\n3\n"
+    "  0\nLINE\n  8\nNOPLOT\n 10\n0\n 20\n1\n 11\n10\n 21\n1\n"
+    "  0\nCIRCLE\n  8\n0\n  6\nDASHED\n370\n211\n 10\n5\n 20\n5\n 40\n3\n"
+    "  0\nXLINE\n  8\n0\n  6\nDASHED\n 10\n1\n 20\n1\n 11\n0.6\n 21\n0.8\n"
+    "  0\nLWPOLYLINE\n  8\n0\n 90\n3\n 70\n129\n 10\n0\n 20\n0\n 40\n0.2\n 41\n1\n"
+    " 42\n0.4\n 10\n5\n 20\n0\n 10\n5\n 20\n5\n"
+    "  0\nHATCH\n  8\n0\n 10\n0\n 20\n0\n  2\nOWN\n 70\n0\n 91\n2\n 92\n2\n 72\n0\n"
+    " 73\n1\n 93\n4\n 10\n0\n 20\n0\n 10\n8\n 20\n0\n 10\n8\n 20\n8\n 10\n0\n 20\n8\n"
+    " 97\n0\n 92\n2\n 72\n0\n 73\n1\n 93\n3\n 10\n2\n 20\n2\n 10\n6\n 20\n2\n 10\n4\n"
+    " 20\n6\n 97\n0\n 75\n1\n 76\n2\n 52\n0\n 41\n1\n 77\n0\n 78\n1\n 53\n160\n"
+    " 43\n40\n 44\n30\n 45\n0.2\n 46\n2\n 79\n3\n 49\n1\n 49\n-0.5\n 49\n0\n 98\n0\n"
+    "  0\nHATCH\n  8\n0\n 10\n0\n 20\n0\n  2\nSOLID\n 70\n1\n 91\n1\n 92\n2\n 72\n0\n"
+    " 73\n1\n 93\n3\n 10\n0\n 20\n9\n 10\n6\n 20\n9\n 10\n3\n 20\n12\n 97\n0\n"
+    " 75\n0\n 76\n1\n 98\n0\n450\n1\n451\n0\n452\n1\n453\n1\n463\n0\n 63\n5\n"
+    "421\n255\n460\n0.5\n461\n1\n462\n0.3\n470\nSPHERICAL\n"
+    "  0\nENDSEC\n  0\nEOF\n";
+
 // The same drawing as binary DXF: two-byte codes, values in their codes' types.
 std::string toBinary(const std::string& ascii) {
     std::string out("AutoCAD Binary DXF\r\n\x1a\0", 22);
@@ -309,7 +359,8 @@ int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
     const double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
     const unsigned seed = argc > 2 ? static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)) : 1u;
-    std::vector<std::string> corpus{kSeed, kMoreKinds, toBinary(kSeed), toBinary(kMoreKinds)};
+    std::vector<std::string> corpus{kSeed, kMoreKinds, kStrokes, toBinary(kSeed),
+                                    toBinary(kMoreKinds)};
     for (int i = 3; i < argc; ++i) {
         QFile file(QString::fromLocal8Bit(argv[i]));
         if (file.open(QIODevice::ReadOnly))

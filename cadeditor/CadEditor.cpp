@@ -254,6 +254,10 @@ void CadEditor::registerCommands() {
         m_view->setBlackBackground(call.state.value_or(!m_view->isBlackBackground()));
         return ok();
     });
+    c.add(QStringLiteral("Lwdisplay"), [this, ok](const CommandCall& call) {
+        m_view->setLineweightsShown(call.state.value_or(!m_view->lineweightsShown()));
+        return ok();
+    });
     for (const QString& part : {QStringLiteral("SysButtons"), QStringLiteral("LayoutPanel"),
                                 QStringLiteral("MenuButtons"), QStringLiteral("QuickAccess"),
                                 QStringLiteral("Interface")})
@@ -418,6 +422,8 @@ CommandResult CadEditor::getStatus(const CommandCall& call) {
         return CommandResult::success(onOff(m_chrome->chromeHidden(name.mid(4))));
     if (name.compare(QLatin1String("Blackbackground"), Qt::CaseInsensitive) == 0)
         return CommandResult::success(onOff(m_view->isBlackBackground()));
+    if (name.compare(QLatin1String("Lwdisplay"), Qt::CaseInsensitive) == 0)
+        return CommandResult::success(onOff(m_view->lineweightsShown()));
     return CommandResult::failure(
         QStringLiteral("GetCommandStatus: '%1'에는 켜고 끄는 상태가 없습니다").arg(name));
 }

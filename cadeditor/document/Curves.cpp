@@ -1,6 +1,5 @@
 #include "cadeditor/document/Curves.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace cad {
@@ -326,69 +325,103 @@ QPainterPath pathThrough(const std::vector<Point2>& points, bool closed) {
     return path;
 }
 
+namespace {
+
+QPainterPath loopPath(const HatchLoop& loop) {
+    QPainterPath loopPath;
+    bool started = false;
+    auto lineTo = [&](Point2 p) {
+        if (!started) {
+            loopPath.moveTo(p.x, p.y);
+            started = true;
+        } else {
+            loopPath.lineTo(p.x, p.y);
+        }
+    };
+    for (const HatchEdge& edge : loop.edges) {
+        switch (edge.type) {
+            case HatchEdge::Polyline:
+                loopPath.addPath(polylinePath(edge.vertices, true));
+                break;
+            case HatchEdge::Line:
+                lineTo(edge.p1);
+                loopPath.lineTo(edge.p2.x, edge.p2.y);
+                break;
+            case HatchEdge::Arc: {
+                double sweep = arcSweepDegrees(edge.startAngle, edge.endAngle);
+                double start = edge.ccw ? edge.startAngle : -edge.startAngle;
+                if (!edge.ccw)
+                    sweep = -sweep;
+                const double a = degToRad(start);
+                lineTo(
+                    {edge.p1.x + edge.radius * std::cos(a), edge.p1.y + edge.radius * std::sin(a)});
+                arcToPath(loopPath, edge.p1, edge.radius, a, degToRad(sweep));
+                break;
+            }
+            case HatchEdge::EllipseArc: {
+                double t0 = degToRad(edge.startAngle), t1 = degToRad(edge.endAngle);
+                if (!edge.ccw) {
+                    t0 = -t0;
+                    t1 = -t1;
+                    std::swap(t0, t1);
+                }
+                const QPainterPath e = ellipsePath(edge.p1, edge.p2, edge.radius, t0, t1);
+                if (e.elementCount() > 0) {
+                    const QPointF first = e.elementAt(0);
+                    lineTo({first.x(), first.y()});
+                    loopPath.connectPath(e);
+                }
+                break;
+            }
+            case HatchEdge::Spline: {
+                for (const Point2& p :
+                     bsplinePoints(edge.degree, edge.knots, edge.controlPoints, {}, 8))
+                    lineTo(p);
+                break;
+            }
+        }
+    }
+    loopPath.closeSubpath();
+    return loopPath;
+}
+
+}  // namespace
+
 QPainterPath hatchBoundary(const HatchEntity& hatch) {
     if (!hatch.boundaryCache.isEmpty())
         return hatch.boundaryCache;
     QPainterPath path;
     path.setFillRule(Qt::OddEvenFill);
-    for (const HatchLoop& loop : hatch.loops) {
-        QPainterPath loopPath;
-        bool started = false;
-        auto lineTo = [&](Point2 p) {
-            if (!started) {
-                loopPath.moveTo(p.x, p.y);
-                started = true;
-            } else {
-                loopPath.lineTo(p.x, p.y);
-            }
-        };
-        for (const HatchEdge& edge : loop.edges) {
-            switch (edge.type) {
-                case HatchEdge::Polyline:
-                    loopPath.addPath(polylinePath(edge.vertices, true));
-                    break;
-                case HatchEdge::Line:
-                    lineTo(edge.p1);
-                    loopPath.lineTo(edge.p2.x, edge.p2.y);
-                    break;
-                case HatchEdge::Arc: {
-                    double sweep = arcSweepDegrees(edge.startAngle, edge.endAngle);
-                    double start = edge.ccw ? edge.startAngle : -edge.startAngle;
-                    if (!edge.ccw)
-                        sweep = -sweep;
-                    const double a = degToRad(start);
-                    lineTo({edge.p1.x + edge.radius * std::cos(a),
-                            edge.p1.y + edge.radius * std::sin(a)});
-                    arcToPath(loopPath, edge.p1, edge.radius, a, degToRad(sweep));
-                    break;
-                }
-                case HatchEdge::EllipseArc: {
-                    double t0 = degToRad(edge.startAngle), t1 = degToRad(edge.endAngle);
-                    if (!edge.ccw) {
-                        t0 = -t0;
-                        t1 = -t1;
-                        std::swap(t0, t1);
-                    }
-                    const QPainterPath e = ellipsePath(edge.p1, edge.p2, edge.radius, t0, t1);
-                    if (e.elementCount() > 0) {
-                        const QPointF first = e.elementAt(0);
-                        lineTo({first.x(), first.y()});
-                        loopPath.connectPath(e);
-                    }
-                    break;
-                }
-                case HatchEdge::Spline: {
-                    for (const Point2& p :
-                         bsplinePoints(edge.degree, edge.knots, edge.controlPoints, {}, 8))
-                        lineTo(p);
-                    break;
-                }
-            }
-        }
-        loopPath.closeSubpath();
-        path.addPath(loopPath);
-    }
+    for (const HatchLoop& loop : hatch.loops)
+        path.addPath(loopPath(loop));
     hatch.boundaryCache = path;
+    return path;
+}
+
+QPainterPath hatchFillBoundary(const HatchEntity& hatch) {
+    if (hatch.style != 1 && hatch.style != 2)
+        return hatchBoundary(hatch);
+    if (!hatch.fillCache.isEmpty())
+        return hatch.fillCache;
+    std::vector<QPainterPath> loops;
+    for (const HatchLoop& loop : hatch.loops)
+        loops.push_back(loopPath(loop));
+    // How deep each loop lies: 0 an outer boundary, 1 an island in one, 2 and on deeper.
+    std::vector<int> depth(loops.size(), 0);
+    for (size_t i = 0; i < loops.size(); ++i) {
+        if (loops[i].elementCount() == 0)
+            continue;
+        const QPointF inside = loops[i].elementAt(0);
+        for (size_t j = 0; j < loops.size(); ++j)
+            if (j != i && loops[j].contains(inside))
+                ++depth[i];
+    }
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    for (size_t i = 0; i < loops.size(); ++i)
+        if (depth[i] <= (hatch.style == 1 ? 1 : 0))
+            path.addPath(loops[i]);
+    hatch.fillCache = path;
     return path;
 }
 

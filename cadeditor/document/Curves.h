@@ -43,7 +43,10 @@ std::vector<Point2> splinePoints(const SplineEntity& spline, int segmentsPerSpan
 std::vector<Point2> bsplinePoints(int degree, const std::vector<double>& knots,
                                   const std::vector<Point2>& controlPoints,
                                   const std::vector<double>& weights, int segmentsPerSpan);
-QPainterPath hatchBoundary(const HatchEntity& hatch);
+QPainterPath hatchBoundary(const HatchEntity& hatch);  // every loop, by odd parity
+// The area the hatch fills by its style (75): every loop by odd parity (0), the outer boundary
+// and the islands directly in it (1), or the outer boundary alone (2), by how the loops nest.
+QPainterPath hatchFillBoundary(const HatchEntity& hatch);
 QPainterPath pathThrough(const std::vector<Point2>& points, bool closed = false);
 
 // The stretch of base + t direction (t >= 0 for a ray) inside the box, as the parameters where

@@ -329,6 +329,7 @@ void Document::takeContents(Document& other) {
     std::swap(acadVersion, other.acadVersion);
     std::swap(insUnits, other.insUnits);
     std::swap(linetypeScale, other.linetypeScale);
+    std::swap(lines, other.lines);
     m_extentsValid = false;
     m_modified = other.m_modified;
     emit contentsReplaced();

@@ -111,6 +111,15 @@ public:
     QString acadVersion = QStringLiteral("AC1015");
     int insUnits = 0;
     double linetypeScale = 1.0;
+    // How lines show: header values read for drawing them, written back as the file had them.
+    struct LineSettings {
+        double newEntityScale = 1.0;          // $CELTSCALE: the line type scale of new entities
+        bool paperScaling = true;             // $PSLTSCALE: viewports size patterns in paper units
+        bool newPolylinesContinuous = false;  // $PLINEGEN: new polylines carry the pattern on
+        bool showLineweights = false;         // $LWDISPLAY
+        int defaultLineweight = 25;           // $LWDEFAULT, 1/100 mm
+    };
+    LineSettings lines;
 
     // Replaces this drawing's contents by another's (the view and tools keep this object).
     void takeContents(Document& other);

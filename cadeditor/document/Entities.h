@@ -284,6 +284,7 @@ struct HatchEntity : EntityOf<HatchEntity, EntityType::Hatch> {
     std::vector<Point2> seeds;
     CopyPtr<HatchGradient> gradient;
     mutable QPainterPath boundaryCache;  // world coordinates, built on first use
+    mutable QPainterPath fillCache;      // the same by the hatch's style
 };
 
 struct SolidEntity : EntityOf<SolidEntity, EntityType::Solid> {

@@ -26,6 +26,10 @@ struct Layer {
     bool fromXref = false;  // brought in by an external reference: not the drawing's own
 
     bool visible() const { return on && !frozen; }
+    // On paper: the plot flag on, and not Defpoints, the layer of dimensions' definition points.
+    bool plotted() const {
+        return plot && name.compare(QLatin1String("Defpoints"), Qt::CaseInsensitive) != 0;
+    }
 };
 
 // One element of a line type's pattern: a dash (positive), a gap (negative) or a dot (0), and

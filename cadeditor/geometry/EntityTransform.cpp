@@ -246,6 +246,7 @@ void mapHatch(HatchEntity& h, const Affine& m) {
     h.patternAngle = degreesOf(m.mapVector(direction(h.patternAngle)));
     h.patternScale *= m.scale();
     h.boundaryCache = QPainterPath();
+    h.fillCache = QPainterPath();
 }
 
 Point2 unit(Point2 v) {

@@ -82,6 +82,13 @@ void PdfPaintEngine::finishPage() {
                 "/Im" + QByteArray::number(image) + " " + QByteArray::number(image) + " 0 R";
         resources += ">>";
     }
+    if (!m_pageShadings.empty()) {
+        resources += "/Shading<<";
+        for (int shading : m_pageShadings)
+            resources +=
+                "/Sh" + QByteArray::number(shading) + " " + QByteArray::number(shading) + " 0 R";
+        resources += ">>";
+    }
     if (!m_pageStates.empty()) {
         resources += "/ExtGState<<";
         for (int state : m_pageStates)
@@ -105,6 +112,7 @@ void PdfPaintEngine::finishPage() {
     m_pageFaces.clear();
     m_pageImages.clear();
     m_pageStates.clear();
+    m_pageShadings.clear();
     m_pageOpen = false;
 }
 
@@ -202,8 +210,8 @@ bool PdfPaintEngine::hasFill() const {
     return m_brush.style() != Qt::NoBrush;
 }
 
-// Gradients and patterns are not part of what the drawing paints: they fill in their first
-// colour.
+// Patterns, which the drawing never paints, and gradients other than linear and radial ones
+// fill in their first colour.
 QColor PdfPaintEngine::brushColor() const {
     if (const QGradient* gradient = m_brush.gradient(); gradient && !gradient->stops().isEmpty())
         return gradient->stops().front().second;
@@ -398,6 +406,16 @@ void PdfPaintEngine::drawPath(const QPainterPath& path) {
         return;
     endText();
     syncClip();
+    if (const int shading = hasFill() ? shadingOf(m_brush) : 0) {
+        fillShaded(path, shading);
+        if (hasStroke()) {
+            const QBrush brush = m_brush;
+            m_brush = Qt::NoBrush;
+            drawPath(path);
+            m_brush = brush;
+        }
+        return;
+    }
     const bool stroke = hasStroke(), fill = hasFill();
     const QColor fillColor = brushColor();
     applyAlpha(stroke ? qRound(m_pen.color().alphaF() * m_opacity * 255) : 255,
@@ -408,6 +426,80 @@ void PdfPaintEngine::drawPath(const QPainterPath& path) {
         applyFill(fillColor);
     appendPath(path, true);
     paint(true, path.fillRule() == Qt::OddEvenFill);
+    flushPiece(false);
+}
+
+// A linear or radial gradient as a PDF shading: an axial or radial one through a function of
+// its stops, extended beyond its ends as Qt pads it. 0 for any other brush.
+int PdfPaintEngine::shadingOf(const QBrush& brush) {
+    const QGradient* gradient = brush.gradient();
+    if (!gradient || gradient->coordinateMode() != QGradient::LogicalMode ||
+        gradient->spread() != QGradient::PadSpread || gradient->stops().isEmpty())
+        return 0;
+    QByteArray coords;
+    auto number = [](double v) { return QByteArray::number(v, 'f', 4); };
+    if (gradient->type() == QGradient::LinearGradient) {
+        const auto* linear = static_cast<const QLinearGradient*>(gradient);
+        coords = "/ShadingType 2/Coords[" + number(linear->start().x()) + " " +
+                 number(linear->start().y()) + " " + number(linear->finalStop().x()) + " " +
+                 number(linear->finalStop().y()) + "]";
+    } else if (gradient->type() == QGradient::RadialGradient) {
+        const auto* radial = static_cast<const QRadialGradient*>(gradient);
+        coords = "/ShadingType 3/Coords[" + number(radial->focalPoint().x()) + " " +
+                 number(radial->focalPoint().y()) + " " + number(radial->focalRadius()) + " " +
+                 number(radial->center().x()) + " " + number(radial->center().y()) + " " +
+                 number(radial->radius()) + "]";
+    } else {
+        return 0;
+    }
+    // The stops over the whole domain, the first and last colour padding out to its ends.
+    QGradientStops stops = gradient->stops();
+    if (stops.front().first > 0)
+        stops.prepend({0.0, stops.front().second});
+    if (stops.back().first < 1)
+        stops.append({1.0, stops.back().second});
+    auto rgb = [&](const QColor& c) {
+        return "[" + number(c.redF()) + " " + number(c.greenF()) + " " + number(c.blueF()) + "]";
+    };
+    auto piece = [&](const QColor& from, const QColor& to) {
+        return "<</FunctionType 2/Domain[0 1]/C0" + rgb(from) + "/C1" + rgb(to) + "/N 1>>";
+    };
+    QByteArray function;
+    if (stops.size() == 2) {
+        function = piece(stops[0].second, stops[1].second);
+    } else {
+        QByteArray functions, bounds, encode;
+        for (int i = 0; i + 1 < stops.size(); ++i) {
+            functions += piece(stops[i].second, stops[i + 1].second);
+            encode += "0 1 ";
+            if (i > 0)
+                bounds += number(std::clamp(stops[i].first, 0.0, 1.0)) + " ";
+        }
+        function = "<</FunctionType 3/Domain[0 1]/Functions[" + functions + "]/Bounds[" +
+                   bounds.trimmed() + "]/Encode[" + encode.trimmed() + "]>>";
+    }
+    const int object = m_device.m_file->reserve();
+    m_device.m_file->writeObject(object, "<<" + coords + "/ColorSpace/DeviceRGB/Function" +
+                                             function + "/Extend[true true]>>");
+    return object;
+}
+
+// The path as a clip, and the shading painted through it in the gradient's own coordinates.
+void PdfPaintEngine::fillShaded(const QPainterPath& path, int shading) {
+    applyAlpha(255, qRound(brushColor().alphaF() * m_opacity * 255));
+    m_pageShadings.insert(shading);
+    op("q\n");
+    appendPath(path, true);
+    if (path.fillRule() == Qt::OddEvenFill)
+        op("W* n\n");
+    else
+        op("W n\n");
+    const QTransform t = m_brush.transform() * m_matrix;
+    for (double v : {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()})
+        num(v, 6);
+    op("cm /Sh");
+    m_out.integer(shading);
+    op(" sh Q\n");
     flushPiece(false);
 }
 

@@ -77,6 +77,8 @@ private:
     bool hasFill() const;
     QColor brushColor() const;
     void paint(bool fill, bool oddEven);  // the operator that ends a path
+    int shadingOf(const QBrush& brush);   // a new shading object, or 0
+    void fillShaded(const QPainterPath& path, int shading);
     void appendPath(const QPainterPath& path, bool mapped);
     void appendPoint(QPointF p);
     void num(double v, int decimals = 2) { m_out.number(v, decimals); }
@@ -111,7 +113,7 @@ private:
     long long m_lineX = 0, m_lineY = 0;  // thousandths of a device unit
     std::vector<PlacedGlyph> m_glyphs;
 
-    std::set<int> m_pageFaces, m_pageImages, m_pageStates;
+    std::set<int> m_pageFaces, m_pageImages, m_pageStates, m_pageShadings;
 };
 
 }  // namespace cad::pdf

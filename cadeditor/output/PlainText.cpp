@@ -53,7 +53,7 @@ bool PlainTexts::draw(const Entity& entity) {
         text->layer >= 0 && text->layer < static_cast<int>(m_document.layers().size()) ? text->layer
                                                                                        : 0;
     const Layer& layer = m_document.layers()[layerIndex];
-    if (!layer.visible() || !(text->height > 0) || !(text->rotation == 0) ||
+    if (!layer.visible() || !layer.plotted() || !(text->height > 0) || !(text->rotation == 0) ||
         !(text->oblique == 0) || !(text->widthFactor == 1.0 || !(text->widthFactor > 0)) ||
         text->bounds.isEmpty())
         return false;
@@ -87,7 +87,7 @@ bool PlainTexts::draw(const Entity& entity) {
     const double size = pixels * 72.0 / m_dpi * m_dpi / 72.0;
     m_renderer.finish();  // what the renderer holds back is drawn before, as it would be
     return m_engine.drawText(m.map(QPointF(baseline.x, baseline.y)), m_font, size, shown,
-                             entityColor(*text, layer));
+                             m_renderer.shown(entityColor(*text, layer)));
 }
 
 }  // namespace cad

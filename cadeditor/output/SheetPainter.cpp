@@ -52,6 +52,7 @@ void paintSheet(QPainter& painter, const Document& document, const Sheet& sheet,
     options.imageFolder = imageFolder;
     options.wholeDeviceUnits = forPdf;
     options.viewports = sheet.layout >= 0;
+    options.plotting = true;
     DrawingRenderer renderer(document, painter, toDevice, options);
     const EntityList& entities = sheetEntities(document, sheet.layout);
     if (forPdf) {

@@ -127,6 +127,19 @@ EditorChrome::EditorChrome(QWidget* host, CadView* view, Document& document, Sel
     m_coordinates->setMinimumWidth(200);
     m_selectionLabel = new QLabel(m_window);
     m_window->statusBar()->addWidget(m_coordinates);
+    // Line weights shown or not, as the status line of CAD programs switches them.
+    auto* lineweights = new QToolButton(m_window);
+    lineweights->setText(QStringLiteral("선가중치"));
+    lineweights->setToolTip(QStringLiteral("선을 선가중치의 굵기로 보이기"));
+    lineweights->setCheckable(true);
+    lineweights->setAutoRaise(true);
+    lineweights->setChecked(view->lineweightsShown());
+    QObject::connect(lineweights, &QToolButton::clicked, m_window, [run](bool shown) {
+        run(QStringLiteral("Lwdisplay,") + (shown ? QStringLiteral("on") : QStringLiteral("off")));
+    });
+    QObject::connect(view, &CadView::lineweightsShownChanged, lineweights,
+                     &QToolButton::setChecked);
+    m_window->statusBar()->addPermanentWidget(lineweights);
     m_window->statusBar()->addPermanentWidget(m_selectionLabel);
     showSelection(0);
     showCursor(0, 0);

@@ -2,11 +2,13 @@
 
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include <QPoint>
 
 #include "cadeditor/document/Document.h"
+#include "cadeditor/document/LinetypeScale.h"
 #include "cadeditor/tools/PointInput.h"
 #include "cadeditor/tools/Snapper.h"
 #include "cadeditor/tools/Tool.h"
@@ -84,11 +86,17 @@ protected:
     static void closeQuietly(QDialog* dialog);
     // Pushes the edit as one undoable step; false when it changed nothing.
     bool commit(DrawingEdit& edit, const QString& text);
-    // A new entity of the kind on the current layer, and adding one as its own step.
+    // A new entity of the kind on the current layer, with the drawing's line type scale for
+    // new entities ($CELTSCALE) and, for a polyline, its pattern running on round the vertices
+    // when $PLINEGEN says so; and adding one as its own step.
     template <typename T>
     std::unique_ptr<T> makeEntity() {
         auto e = std::make_unique<T>();
         e->layer = document().currentLayer();
+        setEntityLinetypeScale(*e, document().lines.newEntityScale);
+        if constexpr (std::is_same_v<T, PolylineEntity>)
+            if (document().lines.newPolylinesContinuous)
+                e->otherFlags |= 128;
         return e;
     }
     uint32_t addEntity(std::unique_ptr<Entity> entity, const QString& text);

@@ -31,6 +31,8 @@ CadView::CadView(Document& document, Selection& selection, QWidget* parent)
     setMinimumSize(64, 64);
     connect(&m_document, &Document::contentsReplaced, this, [this] {
         m_space = -1;
+        m_lineweights.reset();
+        emit lineweightsShownChanged(lineweightsShown());
         rebuildIndex();
         m_fitPending = true;
         zoomExtents();
@@ -143,6 +145,9 @@ void CadView::renderFrame(QImage& image) {
     if (!m_document.fileName().isEmpty())
         options.imageFolder = QFileInfo(m_document.fileName()).absolutePath();
     options.viewports = m_space >= 0;
+    options.lineweights = lineweightsShown();
+    if (logicalDpiX() > 0)
+        options.screenPixelsPerMm = logicalDpiX() / 25.4;
     DrawingRenderer renderer(m_document, painter, m_view.matrix(), options);
     if (m_space >= 0 && m_space < static_cast<int>(m_document.layouts().size())) {
         const Layout& layout = m_document.layouts()[m_space];
@@ -153,6 +158,18 @@ void CadView::renderFrame(QImage& image) {
     }
     renderer.finish();
     m_lastDrawn = renderer.drawnCount();
+}
+
+void CadView::setLineweightsShown(bool shown) {
+    if (shown == lineweightsShown() && m_lineweights)
+        return;
+    m_lineweights = shown;
+    invalidate();
+    emit lineweightsShownChanged(shown);
+}
+
+bool CadView::lineweightsShown() const {
+    return m_lineweights.value_or(m_document.lines.showLineweights);
 }
 
 void CadView::paintEvent(QPaintEvent*) {

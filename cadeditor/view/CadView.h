@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QImage>
 #include <QWidget>
@@ -32,6 +33,10 @@ public:
 
     void setBlackBackground(bool black);
     bool isBlackBackground() const { return m_black; }
+    // Lines as wide as their weights: as the drawing's $LWDISPLAY says until the member
+    // switches them (each drawing opened starts from its own setting again).
+    void setLineweightsShown(bool shown);
+    bool lineweightsShown() const;
     QColor backgroundColor() const;
 
     void zoomIn();
@@ -59,6 +64,7 @@ public:
 
 signals:
     void cursorMoved(double x, double y);
+    void lineweightsShownChanged(bool shown);
     void deleteRequested();
     void selectAllRequested();
     // The editing keys (Ctrl+Z, Ctrl+Y, Ctrl+X, Ctrl+C, Ctrl+V) when no host shortcut took them.
@@ -86,6 +92,7 @@ private:
     QImage m_frame;
     bool m_frameDirty = true;
     bool m_black = true;
+    std::optional<bool> m_lineweights;  // the member's switch, over the drawing's
     bool m_fitPending = true;
     int m_space = -1;
     bool m_panning = false;

@@ -10,7 +10,9 @@
 #include "cadeditor/document/Curves.h"
 #include "cadeditor/document/EntityPictures.h"
 #include "cadeditor/document/HatchPatterns.h"
+#include "cadeditor/document/LinetypeScale.h"
 #include "cadeditor/document/TextMetrics.h"
+#include "cadeditor/view/GradientFill.h"
 #include "cadeditor/view/TextFonts.h"
 
 namespace cad {
@@ -91,6 +93,16 @@ double drawableWidthFactor(double factor) {
     return factor > 0 ? std::clamp(factor, kMinWidthFactor, kMaxWidthFactor) : 1.0;
 }
 
+QPainterPath arcPath(Point2 center, double radius, double start, double sweep) {
+    QPainterPath path;
+    path.moveTo(center.x + radius * std::cos(start), center.y + radius * std::sin(start));
+    arcToPath(path, center, radius, start, sweep);
+    return path;
+}
+
+// LWPOLYLINE and POLYLINE 70: the pattern runs on round the vertices.
+constexpr int kContinuousPattern = 128;
+
 Point2 rotated(Point2 p, double degrees) {
     const double a = degToRad(degrees), c = std::cos(a), s = std::sin(a);
     return {p.x * c - p.y * s, p.x * s + p.y * c};
@@ -100,7 +112,9 @@ Point2 rotated(Point2 p, double degrees) {
 
 namespace {
 
-QRgb shownOn(QRgb rgb, bool darkBackground) {
+QRgb shownOn(QRgb rgb, bool darkBackground, bool monochrome = false) {
+    if (monochrome)
+        return qRgb(0, 0, 0);
     if (!darkBackground && qRed(rgb) > 245 && qGreen(rgb) > 245 && qBlue(rgb) > 245)
         return qRgb(0, 0, 0);
     if (darkBackground && qRed(rgb) < 10 && qGreen(rgb) < 10 && qBlue(rgb) < 10)
@@ -171,7 +185,13 @@ QColor DrawingRenderer::displayColor(QRgb rgb, const QColor& background) {
 }
 
 inline QRgb DrawingRenderer::shownRgb(QRgb rgb) const {
-    return shownOn(rgb, m_darkBackground);
+    return shownOn(rgb, m_darkBackground, m_options.monochrome);
+}
+
+QColor DrawingRenderer::shown(const QColor& color) const {
+    QColor c(shownRgb(color.rgb()));
+    c.setAlpha(color.alpha());
+    return c;
 }
 
 DrawingRenderer::DrawingRenderer(const Document& document, QPainter& painter,
@@ -190,6 +210,14 @@ DrawingRenderer::DrawingRenderer(const Document& document, QPainter& painter,
         m_paletteShown[i] = shownRgb(aciToRgb(i));
     if (options.selection && !options.selection->empty())
         m_selection = options.selection;
+    for (const Layer& layer : document.layers())
+        m_layerDrawn.push_back(layer.visible() && (!options.plotting || layer.plotted()));
+    for (const Linetype& linetype : document.linetypes()) {
+        double period = 0.0;
+        for (const LinetypeElement& element : linetype.elements)
+            period += std::abs(element.length);
+        m_dashed.push_back(linetype.elements.size() >= 2 && period > 0 && std::isfinite(period));
+    }
     if (QImage* image = options.target) {
         m_pixels = image->bits();
         m_bytesPerLine = image->bytesPerLine();
@@ -258,8 +286,7 @@ void DrawingRenderer::drawWithin(const EntityList& entities, const Box& world) {
     const double scale = m_worldScale;
     const double left = m_deviceRect.left(), right = m_deviceRect.right(), top = m_deviceRect.top(),
                  bottom = m_deviceRect.bottom();
-    const std::vector<Layer>& layers = m_doc.layers();
-    const int layerCount = static_cast<int>(layers.size());
+    const int layerCount = static_cast<int>(m_layerDrawn.size());
     const Inherited none;
     size_t plotted = 0;
     for (const auto& entity : entities) {
@@ -274,7 +301,7 @@ void DrawingRenderer::drawWithin(const EntityList& entities, const Box& world) {
             continue;
         }
         const int layerIndex = e.layer >= 0 && e.layer < layerCount ? e.layer : 0;
-        if (!layers[layerIndex].visible())
+        if (!m_layerDrawn[layerIndex])
             continue;
         // offScreen's test, through QRectF(a, c).normalized() as it has it.
         const CompactBox& b = e.bounds;
@@ -337,40 +364,19 @@ QPen DrawingRenderer::makePen(const Entity& e, const Inherited& inherited, const
         weight = inherited.lineweight;
     if (weight == Entity::kLineweightByLayer)
         weight = m_doc.layers()[layer].lineweight;
+    if (weight < 0)  // default, or BYBLOCK at the top
+        weight = m_doc.lines.defaultLineweight;
+    const double millimetres = weight / 100.0;
     double width = 0.0;  // one device pixel
     if (m_options.pixelsPerMillimetre > 0)
-        width = std::max(weight > 0 ? weight / 100.0 : 0.0, m_options.minimumLineweightMm) *
-                m_options.pixelsPerMillimetre;
-    else if (m_options.pixelsPerMillimetre == 0 && weight >= 50)
-        width = std::min(6.0, weight / 50.0);
+        width =
+            std::max(millimetres, m_options.minimumLineweightMm) * m_options.pixelsPerMillimetre;
+    else if (m_options.lineweights)
+        // Whole pixels, so that lines stay sharp: up to 0.25 mm one pixel at 96 dpi.
+        width = std::ceil(millimetres * m_options.screenPixelsPerMm - 0.05);
+    if (m_options.pixelsPerMillimetre <= 0 && width <= 1.0)
+        width = 0.0;  // the hairline, which costs least
     pen.setWidthF(std::min(width, 1000.0));
-    int linetype = e.linetype;
-    if (linetype == Entity::kLinetypeByBlock)
-        linetype = inherited.linetype;
-    if (linetype == Entity::kLinetypeByLayer)
-        linetype = m_doc.layers()[layer].linetype;
-    if (linetype >= 0 && linetype < static_cast<int>(m_doc.linetypes().size())) {
-        const Linetype& lt = m_doc.linetypes()[linetype];
-        const double unit = linearScale(m_world) * m_doc.linetypeScale / std::max(1.0, width);
-        double total = 0.0;
-        for (double d : lt.dashes)
-            total += std::abs(d);
-        if (!lt.dashes.empty() && total * unit > 4.0 && total * unit < 1e5) {
-            QList<qreal> pattern;
-            bool wantDash = true;
-            for (double d : lt.dashes) {
-                const bool dash = d >= 0;
-                const double length = std::max(dash ? 1.0 : 0.5, std::abs(d) * unit);
-                if (dash != wantDash)
-                    pattern.append(dash ? 0.5 : 1.0);
-                pattern.append(length);
-                wantDash = !dash;
-            }
-            if (pattern.size() % 2)
-                pattern.append(1.0);
-            pen.setDashPattern(pattern);
-        }
-    }
     if (isSelected(e, inherited)) {
         pen.setColor(m_options.selectionColor);
         pen.setStyle(Qt::DashLine);
@@ -396,12 +402,7 @@ inline QRgb DrawingRenderer::strokeRgb(const Entity& e, const Inherited& inherit
 // QPen only when that changes.
 void DrawingRenderer::applyPen(const Entity& e, const Inherited& inherited, const QColor& color,
                                int layer) {
-    const PenKey key{color.rgba(),
-                     e.lineweight,
-                     e.linetype,
-                     layer,
-                     inherited.lineweight,
-                     inherited.linetype,
+    const PenKey key{color.rgba(), e.lineweight, layer, inherited.lineweight,
                      isSelected(e, inherited)};
     if (m_penSet && key == m_penKey)
         return;
@@ -502,8 +503,7 @@ void DrawingRenderer::drawEntity(const Entity& e, const Placement& at, const Inh
     if (!e.isDrawable())
         return;
     const int layerIndex = resolveLayer(e, inherited);
-    const Layer& layer = m_doc.layers()[layerIndex];
-    if (!layer.visible())
+    if (!m_layerDrawn[layerIndex])
         return;
     if (const auto* text = entityCast<TextEntity>(&e)) {
         // An attribute definition shows its tag where it stands, not through the inserts of
@@ -518,8 +518,9 @@ void DrawingRenderer::drawEntity(const Entity& e, const Placement& at, const Inh
     if (const auto* xline = entityCast<XLineEntity>(&e)) {
         // Endless, so without bounds: clipped to the device instead.
         ++m_drawn;
-        applyPen(e, inherited, resolveColor(e, inherited), layerIndex);
-        drawXLine(*xline, m);
+        const QColor color = resolveColor(e, inherited);
+        applyPen(e, inherited, color, layerIndex);
+        drawXLine(*xline, m, patternFor(e, inherited, layerIndex, at.scale), color);
         return;
     }
     if (e.bounds.isEmpty() || offScreen(e.bounds, at))
@@ -557,8 +558,12 @@ void DrawingRenderer::drawShown(const Entity& e, const Placement& at, const Inhe
         case EntityType::Line: {
             const auto& l = static_cast<const LineEntity&>(e);
             applyPen(e, inherited, color, layerIndex);
-            m_lines.emplace_back(m.map(QPointF(l.start.x, l.start.y)),
-                                 m.map(QPointF(l.end.x, l.end.y)));
+            const QPointF ends[2] = {m.map(QPointF(l.start.x, l.start.y)),
+                                     m.map(QPointF(l.end.x, l.end.y))};
+            if (const LinePattern* pattern = patternFor(e, inherited, layerIndex, at.scale))
+                if (strokePattern(*pattern, ends, 2, false, color))
+                    return;
+            m_lines.emplace_back(ends[0], ends[1]);
             if (m_lines.size() >= 4096)
                 flushLines();
             return;
@@ -574,6 +579,12 @@ void DrawingRenderer::drawShown(const Entity& e, const Placement& at, const Inhe
         case EntityType::Circle: {
             const auto& c = static_cast<const CircleEntity&>(e);
             applyPen(e, inherited, color, layerIndex);
+            if (const LinePattern* pattern = patternFor(e, inherited, layerIndex, at.scale)) {
+                // From 0 degrees counter-clockwise, as the pattern runs.
+                const double r = std::abs(c.radius);
+                strokePatternedPath(arcPath(c.center, r, 0.0, 2 * kPi), m, *pattern, true, color);
+                return;
+            }
             if (isSimilarity(m)) {
                 const double r = std::abs(c.radius) * at.scale;
                 m_curves.addEllipse(m.map(QPointF(c.center.x, c.center.y)), r, r);
@@ -589,6 +600,11 @@ void DrawingRenderer::drawShown(const Entity& e, const Placement& at, const Inhe
             applyPen(e, inherited, color, layerIndex);
             const double start = degToRad(a.startAngle),
                          sweep = arcSweepDegrees(a.startAngle, a.endAngle);
+            if (const LinePattern* pattern = patternFor(e, inherited, layerIndex, at.scale)) {
+                strokePatternedPath(arcPath(a.center, a.radius, start, degToRad(sweep)), m,
+                                    *pattern, false, color);
+                return;
+            }
             const QPointF from = m.map(QPointF(a.center.x + a.radius * std::cos(start),
                                                a.center.y + a.radius * std::sin(start)));
             if (isSimilarity(m)) {
@@ -614,13 +630,20 @@ void DrawingRenderer::drawShown(const Entity& e, const Placement& at, const Inhe
         case EntityType::Ellipse: {
             const auto& el = static_cast<const EllipseEntity&>(e);
             applyPen(e, inherited, color, layerIndex);
-            strokePath(ellipsePath(el.center, el.majorAxis, el.ratio, el.startParam, el.endParam),
-                       m);
+            const QPainterPath path =
+                ellipsePath(el.center, el.majorAxis, el.ratio, el.startParam, el.endParam);
+            if (const LinePattern* pattern = patternFor(e, inherited, layerIndex, at.scale)) {
+                const bool whole = std::abs(el.endParam - el.startParam) >= 2 * kPi - 1e-9;
+                strokePatternedPath(path, m, *pattern, whole, color);
+                return;
+            }
+            strokePath(path, m);
             return;
         }
         case EntityType::Polyline: {
             applyPen(e, inherited, color, layerIndex);
-            drawPolyline(static_cast<const PolylineEntity&>(e), m);
+            drawPolyline(static_cast<const PolylineEntity&>(e), m,
+                         patternFor(e, inherited, layerIndex, at.scale), color);
             return;
         }
         case EntityType::Spline: {
@@ -628,7 +651,12 @@ void DrawingRenderer::drawShown(const Entity& e, const Placement& at, const Inhe
             const auto& s = static_cast<const SplineEntity&>(e);
             const double size = std::max(e.bounds.width(), e.bounds.height()) * at.scale;
             const int segments = boundedInt(size / 8, 2, 32);
-            strokePath(pathThrough(splinePoints(s, segments), (s.flags & 1) != 0), m);
+            const QPainterPath path = pathThrough(splinePoints(s, segments), (s.flags & 1) != 0);
+            if (const LinePattern* pattern = patternFor(e, inherited, layerIndex, at.scale)) {
+                strokePatternedPath(path, m, *pattern, (s.flags & 1) != 0, color);
+                return;
+            }
+            strokePath(path, m);
             return;
         }
         case EntityType::Text: {
@@ -649,7 +677,8 @@ void DrawingRenderer::drawShown(const Entity& e, const Placement& at, const Inhe
             return;
         case EntityType::Hatch:
             flushLines();
-            drawHatch(static_cast<const HatchEntity&>(e), m, strokeColor(e, inherited, color));
+            drawHatch(static_cast<const HatchEntity&>(e), m, strokeColor(e, inherited, color),
+                      isSelected(e, inherited));
             return;
         case EntityType::Solid: {
             flushLines();
@@ -679,12 +708,7 @@ void DrawingRenderer::drawShown(const Entity& e, const Placement& at, const Inhe
         }
         case EntityType::Dimension: {
             const auto& d = static_cast<const DimensionEntity&>(e);
-            Inherited next;
-            next.layer = layerIndex;
-            next.color = color;
-            next.lineweight = e.lineweight;
-            next.linetype = e.linetype;
-            next.selected = isSelected(e, inherited);
+            const Inherited next = inheritedFrom(e, inherited, color, layerIndex);
             if (d.block >= 0 && depth < kMaxDepth) {
                 drawBlock(d.block, at, next, depth + 1);
             } else {
@@ -729,13 +753,18 @@ DrawingRenderer::Inherited DrawingRenderer::inheritedFrom(const Entity& e,
     Inherited next;
     next.layer = layerIndex;
     next.color = color;
-    next.lineweight = e.lineweight == Entity::kLineweightByLayer ? layer.lineweight : e.lineweight;
-    next.linetype = e.linetype == Entity::kLinetypeByLayer ? layer.linetype : e.linetype;
+    next.lineweight = e.lineweight == Entity::kLineweightByLayer   ? layer.lineweight
+                      : e.lineweight == Entity::kLineweightByBlock ? inherited.lineweight
+                                                                   : e.lineweight;
+    next.linetype = e.linetype == Entity::kLinetypeByLayer   ? layer.linetype
+                    : e.linetype == Entity::kLinetypeByBlock ? inherited.linetype
+                                                             : e.linetype;
     next.selected = isSelected(e, inherited);
     return next;
 }
 
-void DrawingRenderer::drawXLine(const XLineEntity& e, const QTransform& m) {
+void DrawingRenderer::drawXLine(const XLineEntity& e, const QTransform& m,
+                                const LinePattern* pattern, const QColor& color) {
     const QPointF a = m.map(QPointF(e.base.x, e.base.y));
     const QPointF d = m.map(QPointF(e.base.x + e.direction.x, e.base.y + e.direction.y)) - a;
     const Box device{m_deviceRect.left(), m_deviceRect.top(), m_deviceRect.right(),
@@ -743,6 +772,15 @@ void DrawingRenderer::drawXLine(const XLineEntity& e, const QTransform& m) {
     const auto inside = clipEndlessLine({a.x(), a.y()}, {d.x(), d.y()}, e.ray, device);
     if (!inside)
         return;
+    const double length = std::hypot(d.x(), d.y());
+    if (pattern && length > 0) {
+        // The pattern runs from the base point, so it stays in place as the view moves.
+        const double period = pattern->period() / length;
+        const QPointF ends[2] = {a + d * (std::floor(inside->first / period) * period),
+                                 a + d * inside->second};
+        if (strokePattern(*pattern, ends, 2, true, color))
+            return;
+    }
     m_lines.emplace_back(a + d * inside->first, a + d * inside->second);
 }
 
@@ -776,9 +814,130 @@ void DrawingRenderer::strokePath(const QPainterPath& worldPath, const QTransform
         flushLines();
 }
 
-void DrawingRenderer::drawPolyline(const PolylineEntity& e, const QTransform& m) {
+const LinePattern* DrawingRenderer::patternFor(const Entity& e, const Inherited& inherited,
+                                               int layer, double scale) {
+    int linetype = e.linetype;
+    if (linetype == Entity::kLinetypeByBlock)
+        linetype = inherited.linetype;
+    if (linetype == Entity::kLinetypeByLayer)
+        linetype = m_doc.layers()[layer].linetype;
+    // A selected entity shows the selection's own dashes.
+    if (linetype < 0 || linetype >= static_cast<int>(m_dashed.size()) || !m_dashed[linetype] ||
+        isSelected(e, inherited))
+        return nullptr;
+    const double units =
+        m_doc.linetypeScale * entityLinetypeScale(e) * m_viewportLinetypeScale * scale;
+    const double width = m_pen.widthF();
+    if (linetype != m_patternLinetype || units != m_patternScale || width != m_patternWidth) {
+        std::vector<LinePattern::Element> elements;
+        for (const LinetypeElement& element : m_doc.linetypes()[linetype].elements)
+            elements.push_back({element.length * units, element.hasText() || element.hasShape()});
+        // A pattern finer than a few pixels (or than twice the line's width) reads as a line.
+        m_pattern = LinePattern(std::move(elements), std::max(4.0, 2 * width));
+        m_patternLinetype = linetype;
+        m_patternScale = m_patternUnits = units;
+        m_patternWidth = width;
+    }
+    return m_pattern.isEmpty() ? nullptr : &m_pattern;
+}
+
+bool DrawingRenderer::strokePattern(const LinePattern& pattern, const QPointF* points, int count,
+                                    bool closed, const QColor& color) {
+    // Texts of the pattern may reach into the view from just outside it.
+    const double margin = pattern.period() + 2;
+    LinePattern::Output out;
+    out.lines = &m_lines;
+    out.path = &m_curves;
+    out.marks = &m_marks;
+    out.dotLength = std::max(1.0, m_pen.widthF());
+    m_marks.clear();
+    if (!pattern.lay(points, count, closed, m_deviceRect.adjusted(-margin, -margin, margin, margin),
+                     out))
+        return false;
+    if (!m_marks.empty())
+        drawMarks(color);
+    if (m_lines.size() >= 4096 || m_curves.elementCount() > 8192)
+        flushLines();
+    return true;
+}
+
+void DrawingRenderer::strokePatternedPath(const QPainterPath& worldPath, const QTransform& m,
+                                          const LinePattern& pattern, bool closed,
+                                          const QColor& color) {
+    for (const QPolygonF& polygon : m.map(worldPath).toSubpathPolygons()) {
+        if (polygon.size() < 2)
+            continue;
+        if (!strokePattern(pattern, polygon.constData(), static_cast<int>(polygon.size()), closed,
+                           color))
+            m_curves.addPolygon(polygon);
+    }
+    if (m_curves.elementCount() > 8192)
+        flushLines();
+}
+
+// The texts and shapes of a complex line type where the pattern placed them. Texts are laid
+// out in device units with y up, turned with the stroke unless their angle is absolute; a
+// shape, whose font file is not at hand, is drawn as the dash it stands on.
+void DrawingRenderer::drawMarks(const QColor& color) {
+    const Linetype& linetype = m_doc.linetypes()[m_patternLinetype];
+    const double units = m_patternUnits;
+    struct Placed {
+        const LinetypeElement* element;
+        Point2 at;
+        double rotation;
+    };
+    std::vector<Placed> texts;
+    for (const LinePattern::Mark& mark : m_marks) {
+        const LinetypeElement& element = linetype.elements[mark.element];
+        const Point2 along{mark.direction.x(), -mark.direction.y()}, across{-along.y, along.x};
+        const Point2 at = Point2{mark.at.x(), -mark.at.y()} + along * (element.offset.x * units) +
+                          across * (element.offset.y * units);
+        double rotation = drawableAngle(element.rotation);
+        if (!(element.flags & 1))
+            rotation += std::atan2(along.y, along.x) * 180.0 / kPi;
+        if (element.hasText()) {
+            texts.push_back({&element, at, rotation});
+            continue;
+        }
+        const double length = std::abs(element.scale) * units, a = degToRad(rotation);
+        const Point2 end = at + Point2{std::cos(a), std::sin(a)} * length;
+        m_lines.emplace_back(QPointF(at.x, -at.y), QPointF(end.x, -end.y));
+    }
+    m_marks.clear();
+    if (texts.empty())
+        return;
+    const QPen pen = m_pen;
+    flushLines();  // the strokes first: texts take the painter's pen
+    const QTransform up(1, 0, 0, -1, 0, 0);
+    for (const Placed& placed : texts) {
+        const LinetypeElement& element = *placed.element;
+        const TextStyle* style = nullptr;
+        for (const TextStyle& s : m_doc.textStyles())
+            if (s.handle != 0 && s.handle == element.style)
+                style = &s;
+        TextEntity text;
+        text.style = style ? style->name : QStringLiteral("Standard");
+        text.height =
+            element.scale * units * (style && style->fixedHeight > 0 ? style->fixedHeight : 1.0);
+        text.widthFactor = style ? style->widthFactor : 1.0;
+        text.oblique = style ? style->oblique : 0.0;
+        text.position = placed.at;
+        text.rotation = placed.rotation;
+        text.text = element.text;
+        drawText(text, up, color);
+    }
+    flushLines();
+    m_penSet = false;
+    usePen(pen);
+}
+
+void DrawingRenderer::drawPolyline(const PolylineEntity& e, const QTransform& m,
+                                   const LinePattern* pattern, const QColor& color) {
     if (drawsOtherThanVertices(e)) {
-        strokePath(polylineDrawnPath(e), m);
+        if (pattern)
+            strokePatternedPath(polylineDrawnPath(e), m, *pattern, false, color);
+        else
+            strokePath(polylineDrawnPath(e), m);
         return;
     }
     bool arcs = false, widths = e.constantWidth > 0;
@@ -788,9 +947,21 @@ void DrawingRenderer::drawPolyline(const PolylineEntity& e, const QTransform& m)
         widths = widths || start > 0 || end > 0;
     const double s = linearScale(m);
     if (widths) {
-        // Wide segments as filled outlines, so their width follows the zoom.
+        // Wide segments as filled outlines, so their width follows the zoom. A pattern starts
+        // again on each of them (it never runs on round tapered segments).
         flushLines();
         const QColor c = m_pen.color();
+        std::vector<QLineF> dashes;
+        QPainterPath bends;
+        auto laid = [&](const QPolygonF& device) {
+            dashes.clear();
+            bends.clear();
+            const double margin = pattern ? pattern->period() : 0;
+            return pattern &&
+                   pattern->lay(device.constData(), static_cast<int>(device.size()), false,
+                                m_deviceRect.adjusted(-margin, -margin, margin, margin),
+                                {&dashes, &bends, nullptr, 1.0});
+        };
         const size_t n = e.vertices.size();
         const size_t segments = e.closed ? n : (n ? n - 1 : 0);
         for (size_t i = 0; i < segments; ++i) {
@@ -813,22 +984,66 @@ void DrawingRenderer::drawPolyline(const PolylineEntity& e, const QTransform& m)
                 } else {
                     path.lineTo(b.p.x, b.p.y);
                 }
-                m_painter.drawPath(m.map(path));
+                const QPainterPath device = m.map(path);
+                const QList<QPolygonF> pieces = device.toSubpathPolygons();
+                if (pieces.size() == 1 && laid(pieces.front())) {
+                    m_painter.drawLines(dashes.data(), static_cast<int>(dashes.size()));
+                    m_painter.drawPath(bends);
+                } else {
+                    m_painter.drawPath(device);
+                }
                 continue;
             }
             const double dx = b.p.x - a.p.x, dy = b.p.y - a.p.y, len = std::hypot(dx, dy);
             if (len == 0)
                 continue;
             const double nx = -dy / len, ny = dx / len;
-            const QPointF quad[4] = {m.map(QPointF(a.p.x + nx * w0 / 2, a.p.y + ny * w0 / 2)),
-                                     m.map(QPointF(b.p.x + nx * w1 / 2, b.p.y + ny * w1 / 2)),
-                                     m.map(QPointF(b.p.x - nx * w1 / 2, b.p.y - ny * w1 / 2)),
-                                     m.map(QPointF(a.p.x - nx * w0 / 2, a.p.y - ny * w0 / 2))};
             m_painter.setPen(Qt::NoPen);
             m_painter.setBrush(c);
-            m_painter.drawPolygon(quad, 4);
-            m_painter.setBrush(Qt::NoBrush);
             m_penSet = false;
+            // The outline from t0 to t1 along the segment, its width tapering as it does.
+            auto fill = [&](double t0, double t1) {
+                const Point2 p0 = a.p + (b.p - a.p) * t0, p1 = a.p + (b.p - a.p) * t1;
+                const double v0 = (w0 + (w1 - w0) * t0) / 2, v1 = (w0 + (w1 - w0) * t1) / 2;
+                const QPointF quad[4] = {m.map(QPointF(p0.x + nx * v0, p0.y + ny * v0)),
+                                         m.map(QPointF(p1.x + nx * v1, p1.y + ny * v1)),
+                                         m.map(QPointF(p1.x - nx * v1, p1.y - ny * v1)),
+                                         m.map(QPointF(p0.x - nx * v0, p0.y - ny * v0))};
+                m_painter.drawPolygon(quad, 4);
+            };
+            const QPointF from = m.map(QPointF(a.p.x, a.p.y)), to = m.map(QPointF(b.p.x, b.p.y));
+            const double deviceLength = std::hypot(to.x() - from.x(), to.y() - from.y());
+            if (deviceLength > 0 && laid(QPolygonF({from, to}))) {
+                for (const QLineF& dash : dashes)
+                    fill(QLineF(from, dash.p1()).length() / deviceLength,
+                         QLineF(from, dash.p2()).length() / deviceLength);
+            } else {
+                fill(0.0, 1.0);
+            }
+            m_painter.setBrush(Qt::NoBrush);
+        }
+        return;
+    }
+    if (pattern) {
+        if (e.otherFlags & kContinuousPattern) {
+            strokePatternedPath(polylinePath(e.vertices, e.closed), m, *pattern, false, color);
+            return;
+        }
+        // Each segment starts and ends with a dash.
+        const size_t n = e.vertices.size();
+        const size_t segments = e.closed ? n : (n ? n - 1 : 0);
+        for (size_t i = 0; i < segments; ++i) {
+            const PolylineVertex& a = e.vertices[i];
+            const Point2 b = e.vertices[(i + 1) % n].p;
+            QPainterPath segment;
+            segment.moveTo(a.p.x, a.p.y);
+            const BulgeArc arc =
+                a.bulge != 0.0 && std::isfinite(a.bulge) ? bulgeArc(a.p, b, a.bulge) : BulgeArc{};
+            if (arc.radius > 0.0)
+                arcToPath(segment, arc.center, arc.radius, arc.startAngle, arc.sweep);
+            else
+                segment.lineTo(b.x, b.y);
+            strokePatternedPath(segment, m, *pattern, false, color);
         }
         return;
     }
@@ -1079,11 +1294,25 @@ void DrawingRenderer::drawMText(const MTextEntity& e, const QTransform& m, const
     m_penSet = false;
 }
 
-void DrawingRenderer::drawHatch(const HatchEntity& e, const QTransform& m, const QColor& color) {
-    const QPainterPath boundary = m.map(hatchBoundary(e));
+void DrawingRenderer::drawHatch(const HatchEntity& e, const QTransform& m, const QColor& color,
+                                bool selected) {
+    const QPainterPath world = hatchFillBoundary(e);
+    const QPainterPath boundary = m.map(world);
     m_painter.setPen(Qt::NoPen);
     m_penSet = false;
-    if (e.solid) {
+    if (e.gradient && !e.gradient->colors.empty() && !selected && !m_options.monochrome) {
+        const HatchGradient& g = *e.gradient;
+        const QColor first = gradientColor(g.colors[0], color);
+        const QColor second = g.colors.size() > 1 && !g.oneColor ? gradientColor(g.colors[1], color)
+                                                                 : tintedColor(first, g.tint);
+        QBrush brush = gradientBrush(g, world, first, second);
+        brush.setTransform(brush.transform() * m);
+        m_painter.setBrush(brush);
+        m_painter.drawPath(boundary);
+        m_painter.setBrush(Qt::NoBrush);
+        return;
+    }
+    if (e.solid || e.gradient) {
         m_painter.setBrush(color);
         m_painter.drawPath(boundary);
         m_painter.setBrush(Qt::NoBrush);
@@ -1094,13 +1323,17 @@ void DrawingRenderer::drawHatch(const HatchEntity& e, const QTransform& m, const
     m_painter.setClipPath(boundary, Qt::IntersectClip);
     QPen pen(color);
     pen.setCosmetic(true);
+    pen.setCapStyle(Qt::FlatCap);
     m_painter.setPen(pen);
     const QTransform inverse = m.inverted();
-    const QRectF visible = inverse.mapRect(boundary.boundingRect().intersected(m_deviceRect));
+    const QRectF shown = boundary.boundingRect().intersected(m_deviceRect);
+    const QRectF visible = inverse.mapRect(shown);
     // The hatch's own lines as the file gave them, or those of its named pattern.
     const bool own = !e.patternLines.empty();
     const std::vector<HatchPatternLine> lines =
         own ? e.patternLines : hatchPatternLines(e.pattern, e.patternScale, e.patternAngle);
+    // So many dashes that the hatch reads as a tint anyway.
+    constexpr double kMostDashes = 500000;
     for (HatchPatternLine line : lines) {
         {
             // The offset along and across the line, as the loop below steps.
@@ -1109,13 +1342,9 @@ void DrawingRenderer::drawHatch(const HatchEntity& e, const QTransform& m, const
                            -line.offset.x * sinA + line.offset.y * cosA};
         }
         const double spacing = std::abs(line.offset.y);
-        if (spacing * s < 3.0) {
-            // Lines closer than a few pixels read as a tint.
-            QColor tint = color;
-            tint.setAlphaF(0.35);
-            m_painter.fillPath(boundary, tint);
-            continue;
-        }
+        double period = 0.0;
+        for (double dash : line.dashes)
+            period += std::abs(dash);
         const double a = degToRad(line.angle);
         const Point2 d{std::cos(a), std::sin(a)}, n{-std::sin(a), std::cos(a)};
         const Point2 o = own ? line.origin : line.origin + e.origin;
@@ -1128,35 +1357,52 @@ void DrawingRenderer::drawHatch(const HatchEntity& e, const QTransform& m, const
             tMin = std::min(tMin, px * d.x + py * d.y);
             tMax = std::max(tMax, px * d.x + py * d.y);
         }
-        const double firstLine = std::floor(nMin / spacing), lastLine = std::ceil(nMax / spacing);
-        if (!(lastLine - firstLine <= 5000))
+        // Line k lies k offsets across, on whichever side the offset points.
+        const double across = line.offset.y;
+        const double firstLine = std::floor(std::min(nMin / across, nMax / across)),
+                     lastLine = std::ceil(std::max(nMin / across, nMax / across));
+        const double dashes = period > 0 ? (lastLine - firstLine) * (tMax - tMin) / period : 0;
+        if (spacing * s < 3.0 || !(lastLine - firstLine <= 5000) || !(dashes <= kMostDashes)) {
+            // Lines closer than a few pixels read as a tint.
+            QColor tint = color;
+            tint.setAlphaF(0.35);
+            m_painter.fillPath(boundary, tint);
             continue;
-        const long first = static_cast<long>(firstLine), last = static_cast<long>(lastLine);
-        if (last - first > 5000)
-            continue;
-        double dashTotal = 0.0;
-        for (double dash : line.dashes)
-            dashTotal += std::abs(dash);
-        QPen linePen = pen;
-        if (!line.dashes.empty() && dashTotal * s > 4.0) {
-            QList<qreal> pattern;
-            for (double dash : line.dashes)
-                pattern.append(std::max(1.0, std::abs(dash) * s));
-            if (pattern.size() % 2)
-                pattern.append(1.0);
-            linePen.setDashPattern(pattern);
         }
-        m_painter.setPen(linePen);
+        const long first = static_cast<long>(firstLine), last = static_cast<long>(lastLine);
+        // Dashes in device units, each line's pattern starting at its own base point.
+        std::vector<LinePattern::Element> elements;
+        for (double dash : line.dashes)
+            elements.push_back({dash * s, false});
+        const LinePattern pattern(std::move(elements), 3.0);
+        const LinePattern::Output out{&m_lines, &m_curves, nullptr, 1.0};
         for (long k = first; k <= last; ++k) {
             const double shift = k * line.offset.x;
-            const Point2 base = o + n * (k * (line.offset.y >= 0 ? spacing : -spacing)) + d * shift;
-            const double t0 = tMin - std::abs(shift) - dashTotal,
-                         t1 = tMax + std::abs(shift) + dashTotal;
-            m_painter.drawLine(m.map(QPointF(base.x + d.x * t0, base.y + d.y * t0)),
-                               m.map(QPointF(base.x + d.x * t1, base.y + d.y * t1)));
+            const Point2 base = o + n * (k * across) + d * shift;
+            double t0 = tMin - shift, t1 = tMax - shift;
+            if (!pattern.isEmpty()) {
+                t0 = std::floor(t0 / period) * period;
+                t1 = std::max(t1, t0 + period);
+            }
+            const QPointF ends[2] = {m.map(QPointF(base.x + d.x * t0, base.y + d.y * t0)),
+                                     m.map(QPointF(base.x + d.x * t1, base.y + d.y * t1))};
+            if (pattern.isEmpty() || !pattern.lay(ends, 2, true, shown, out))
+                m_lines.emplace_back(ends[0], ends[1]);
+            if (m_lines.size() >= 4096)
+                flushLines();
         }
+        flushLines();
     }
     m_painter.restore();
+    m_penSet = false;
+}
+
+QColor DrawingRenderer::gradientColor(const EntityColor& c, const QColor& entity) const {
+    if (c.hasTrueColor)
+        return QColor(shownRgb(c.rgb));
+    if (c.index >= 1 && c.index <= 255)
+        return QColor(m_paletteShown[c.index]);
+    return entity;
 }
 
 void DrawingRenderer::drawViewport(const ViewportEntity& e, const QTransform& m, int depth) {
@@ -1185,12 +1431,16 @@ void DrawingRenderer::drawViewport(const ViewportEntity& e, const QTransform& m,
     const QRectF deviceRect = m_deviceRect;
     m_deviceRect = m_deviceRect.intersected(window.boundingRect().adjusted(-2, -2, 2, 2));
     m_inViewport = true;
+    // With $PSLTSCALE a dash is as long on the sheet whatever the viewport's scale.
+    if (m_doc.lines.paperScaling && k > 0 && std::isfinite(k))
+        m_viewportLinetypeScale = 1.0 / k;
     const QTransform toDevice = modelToPaper * m;
     const Placement at(toDevice);
     for (const auto& entity : m_doc.modelSpace())
         drawEntity(*entity, at, Inherited(), 0);
     flushLines();
     flushPoints();
+    m_viewportLinetypeScale = 1.0;
     m_inViewport = false;
     m_deviceRect = deviceRect;
     m_painter.restore();

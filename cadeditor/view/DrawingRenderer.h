@@ -11,14 +11,23 @@
 #include <QTransform>
 
 #include "cadeditor/document/Document.h"
+#include "cadeditor/view/LinePattern.h"
 
 namespace cad {
 
 struct RenderOptions {
     QColor background = Qt::black;
-    // Device pixels per millimetre for line weights; 0 draws every line one pixel wide.
+    // Paper: device pixels per millimetre, for lines at their real weights. 0 on screen.
     double pixelsPerMillimetre = 0.0;
     double minimumLineweightMm = 0.0;  // paper: the thinnest line that still prints
+    // Screen: lines as wide as their weights ($LWDISPLAY, or the view's switch), in whole
+    // pixels at the screen's pixels per millimetre; otherwise every line is one pixel wide.
+    bool lineweights = false;
+    double screenPixelsPerMm = 96.0 / 25.4;
+    // Paper: layers that are not to be plotted, and Defpoints, are left out.
+    bool plotting = false;
+    // Every colour black (images keep theirs): the print's monochrome choice.
+    bool monochrome = false;
     // Strokes on whole device units: on a fine paper device no one sees the difference, and
     // whole numbers make much shorter PDF content.
     bool wholeDeviceUnits = false;
@@ -51,13 +60,15 @@ public:
     // A colour as shown on this background: the palette's white (7) turns black on light
     // backgrounds.
     static QColor displayColor(QRgb rgb, const QColor& background);
+    // A colour of the drawing as this renderer shows it (black when monochrome).
+    QColor shown(const QColor& color) const;
 
 private:
     struct Inherited {
         int layer = -1;  // the insert's layer for entities on layer "0"
         QColor color;    // for BYBLOCK
         int lineweight = Entity::kLineweightDefault;
-        int linetype = Entity::kLinetypeByLayer;
+        int linetype = -1;  // BYBLOCK at the top: continuous
         bool selected = false;
     };
 
@@ -71,7 +82,8 @@ private:
     // What an entity that shows other entities (a block, a picture) hands down to them.
     Inherited inheritedFrom(const Entity& e, const Inherited& inherited, const QColor& color,
                             int layerIndex) const;
-    void drawXLine(const XLineEntity& e, const QTransform& m);
+    void drawXLine(const XLineEntity& e, const QTransform& m, const LinePattern* pattern,
+                   const QColor& color);
     void drawWipeout(const WipeoutEntity& e, const QTransform& m, const QColor& frameColor);
     void drawInsert(const InsertEntity& e, const QTransform& m, const Inherited& inherited,
                     int depth);
@@ -85,12 +97,25 @@ private:
     bool drawUprightText(const QString& text, QFont font, Point2 baseline, double emHeight,
                          double rotation, double widthFactor, double oblique, const QTransform& m,
                          const QColor& color);
-    void drawHatch(const HatchEntity& e, const QTransform& m, const QColor& color);
+    void drawHatch(const HatchEntity& e, const QTransform& m, const QColor& color, bool selected);
+    QColor gradientColor(const EntityColor& c, const QColor& entity) const;
     void drawImage(const ImageEntity& e, const QTransform& m, const QColor& color);
     void drawViewport(const ViewportEntity& e, const QTransform& m, int depth);
-    void drawPolyline(const PolylineEntity& e, const QTransform& m);
+    void drawPolyline(const PolylineEntity& e, const QTransform& m, const LinePattern* pattern,
+                      const QColor& color);
     void strokePath(const QPainterPath& worldPath, const QTransform& m);
 
+    // Line types. The entity's pattern at this scale (device units per world unit), or null
+    // when it is drawn solid; the pen must be applied first.
+    const LinePattern* patternFor(const Entity& e, const Inherited& inherited, int layer,
+                                  double scale);
+    // A device polyline with the pattern and its texts and shapes; false: draw it solid.
+    bool strokePattern(const LinePattern& pattern, const QPointF* points, int count, bool closed,
+                       const QColor& color);
+    // A world path through the matrix, each subpath with the pattern (or solid where short).
+    void strokePatternedPath(const QPainterPath& worldPath, const QTransform& m,
+                             const LinePattern& pattern, bool closed, const QColor& color);
+    void drawMarks(const QColor& color);
     QColor resolveColor(const Entity& e, const Inherited& inherited) const {
         return QColor(resolveRgb(e, inherited));
     }
@@ -121,8 +146,7 @@ private:
     QRectF m_deviceRect;
     struct PenKey {
         QRgb rgb = 0;
-        int lineweight = 0, linetype = 0, layer = -1, inheritedLineweight = 0,
-            inheritedLinetype = 0;
+        int lineweight = 0, layer = -1, inheritedLineweight = 0;
         bool selected = false;
         bool operator==(const PenKey&) const = default;
     };
@@ -145,7 +169,17 @@ private:
     long m_nestedDrawn = 0;
     bool m_inViewport = false;
     int m_wipeoutFrames = 1;  // the drawing's WIPEOUTFRAME: 0 none, 1 shown and printed, 2 shown
-    std::vector<int> m_blockPath;  // the blocks being drawn, outermost first
+    std::vector<int> m_blockPath;       // the blocks being drawn, outermost first
+    std::vector<uint8_t> m_layerDrawn;  // on, thawed and (on paper) plotted
+    // Line types: which have a pattern, the pattern last made and what it was made for.
+    std::vector<uint8_t> m_dashed;
+    LinePattern m_pattern;
+    int m_patternLinetype = -1;
+    double m_patternScale = 0.0, m_patternWidth = 0.0;
+    double m_patternUnits = 1.0;  // device units per unit of the line type, for its texts
+    // Model space through a viewport with $PSLTSCALE: patterns in paper units.
+    double m_viewportLinetypeScale = 1.0;
+    std::vector<LinePattern::Mark> m_marks;
 };
 
 }  // namespace cad

@@ -90,14 +90,23 @@ std::string block(const std::string& name, double baseX, double baseY,
 }
 
 std::string Drawing::build() const {
-    std::string out = groups(
-        {{0, "SECTION"},    {2, "HEADER"}, {9, "$ACADVER"}, {1, version},      {9, "$DWGCODEPAGE"},
-         {3, codePage},     {0, "ENDSEC"}, {0, "SECTION"},  {2, "TABLES"},     {0, "TABLE"},
-         {2, "LTYPE"},      {70, "1"},     {0, "LTYPE"},    {2, "CONTINUOUS"}, {70, "0"},
-         {3, "Solid line"}, {72, "65"},    {73, "0"},       {40, "0.0"},       {0, "LTYPE"},
-         {2, "DASHED"},     {70, "0"},     {3, "__ __"},    {72, "65"},        {73, "2"},
-         {40, "0.75"},      {49, "0.5"},   {49, "-0.25"},   {0, "ENDTAB"},     {0, "TABLE"},
-         {2, "LAYER"},      {70, "1"}});
+    std::string out = groups({{0, "SECTION"},
+                              {2, "HEADER"},
+                              {9, "$ACADVER"},
+                              {1, version},
+                              {9, "$DWGCODEPAGE"},
+                              {3, codePage}});
+    out += header;
+    out +=
+        groups({{0, "ENDSEC"}, {0, "SECTION"}, {2, "TABLES"},     {0, "TABLE"}, {2, "LTYPE"},
+                {70, "1"},     {0, "LTYPE"},   {2, "CONTINUOUS"}, {70, "0"},    {3, "Solid line"},
+                {72, "65"},    {73, "0"},      {40, "0.0"},       {0, "LTYPE"}, {2, "DASHED"},
+                {70, "0"},     {3, "__ __"},   {72, "65"},        {73, "2"},    {40, "0.75"},
+                {49, "0.5"},   {49, "-0.25"}});
+    out += linetypes;
+    out += groups({{0, "ENDTAB"}});
+    out += styles;
+    out += groups({{0, "TABLE"}, {2, "LAYER"}, {70, "1"}});
     out += layer("0", 7);
     out += layers;
     out += groups({{0, "ENDTAB"}});

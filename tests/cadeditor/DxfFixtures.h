@@ -24,9 +24,12 @@ std::string groups(std::initializer_list<Group> pairs);
 struct Drawing {
     std::string version = "AC1015";
     std::string codePage = "ANSI_1252";
-    std::string layers;  // LAYER records
-    std::string tables;  // whole TABLE ... ENDTAB sections after the layers (DIMSTYLE, ...)
-    std::string blocks;  // BLOCK ... ENDBLK
+    std::string header;     // more header variables: 9 $NAME and their values
+    std::string linetypes;  // LTYPE records beside CONTINUOUS and DASHED (.5 -.25)
+    std::string styles;     // a STYLE table, whole
+    std::string layers;     // LAYER records
+    std::string tables;     // whole TABLE ... ENDTAB sections after the layers (DIMSTYLE, ...)
+    std::string blocks;     // BLOCK ... ENDBLK
     std::string entities;
     std::string objects;
     std::string build() const;

@@ -1,5 +1,6 @@
 #include "cadeditor/formats/dxf/DrawingReader.h"
 
+#include <cmath>
 #include <unordered_map>
 
 #include "cadeditor/formats/dxf/EntityKinds.h"
@@ -185,6 +186,14 @@ void Reader::finishHeader() {
     m_doc.insUnits = static_cast<int>(number("$INSUNITS", 0));
     const double ltscale = number("$LTSCALE", 1.0);
     m_doc.linetypeScale = ltscale > 0 ? ltscale : 1.0;
+    Document::LineSettings& lines = m_doc.lines;
+    const double entityScale = number("$CELTSCALE", 1.0);
+    lines.newEntityScale = entityScale > 0 && std::isfinite(entityScale) ? entityScale : 1.0;
+    lines.paperScaling = number("$PSLTSCALE", 1.0) != 0;
+    lines.newPolylinesContinuous = number("$PLINEGEN", 0.0) != 0;
+    lines.showLineweights = number("$LWDISPLAY", 0.0) != 0;
+    const double weight = number("$LWDEFAULT", 25.0);
+    lines.defaultLineweight = weight >= 0 && weight <= 211 ? static_cast<int>(weight) : 25;
     if (auto seed = text("$HANDSEED"); !seed.empty())
         m_c.handle(seed);
 }
@@ -453,6 +462,15 @@ void Reader::finishDrawing() {
     for (auto& e : m_model)
         m_doc.updateBounds(*e);
     m_doc.insertEntities(std::move(m_model));
+    // Shapes of complex line types come from SHX files, which are not read: said once.
+    QStringList shaped;
+    for (const Linetype& linetype : m_doc.linetypes())
+        for (const LinetypeElement& element : linetype.elements)
+            if (element.hasShape() && !linetype.fromXref && !shaped.contains(linetype.name))
+                shaped << linetype.name;
+    if (!shaped.isEmpty())
+        m_c.note(QStringLiteral("선 종류 %1의 모양은 SHX 글꼴 파일을 읽지 않아 선분으로 그립니다")
+                     .arg(shaped.join(QStringLiteral(", "))));
     const FileRecords& records = m_c.records;
     if (const HeaderVariable* v = records.headerVariable("$CLAYER"); v && !v->groups.empty())
         m_doc.setCurrentLayer(m_doc.layerIndex(m_c.decode(v->groups.text(v->groups[0]))));
