@@ -1,5 +1,6 @@
 #include "agent/LoginDlg.h"
 
+#include <QAbstractButton>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QScopedValueRollback>
@@ -76,6 +77,9 @@ bool CLoginDlg::OnInitDialog() {
     ApplyEditColours(m_edtMobile);
     m_edtPassword.SetWindowText(settings.GetPassword());
     ApplyEditColours(m_edtPassword);
+    // The boxes carry no labels: while empty, each says what goes into it.
+    m_edtMobile.setPlaceholderText(QStringLiteral("휴대폰 번호"));
+    m_edtPassword.setPlaceholderText(QStringLiteral("비밀번호"));
 
     m_btnAutoLogin.SetCheck(settings.AutoLogin ? BST_CHECKED : BST_UNCHECKED);
     m_btnAutoStart.SetCheck(settings.AutoStart ? BST_CHECKED : BST_UNCHECKED);
@@ -99,7 +103,7 @@ void CLoginDlg::TakeStartupDecision() {
     if (IsOffline()) {
         m_mainDlg.SendMessage(CMainDlg::WM_NETWORK_LOST);
     } else if (Settings().AutoLogin) {
-        SendMessage(WM_COMMAND, MAKEWPARAM(IDC_LOGIN, BN_CLICKED), 0);
+        SignInByItself();
     } else {
         m_mainDlg.SendMessage(WM_COMMAND, MAKEWPARAM(CMainDlg::ID_TRAY_SIGN_IN, BN_CLICKED), 0);
         SetTimer(kFocusTimer, 500);
@@ -152,11 +156,37 @@ void CLoginDlg::OnBnClickedFindId() {
 // The sign-in procedure.
 
 void CLoginDlg::OnBnClickedLogin() {
-    // The request and the message boxes keep the window's events running: a second sign-in
-    // meanwhile (a click, the network coming back) would run inside the first.
-    if (m_signingIn)
+    RequestSignIn(SignInBy::Member);
+}
+
+void CLoginDlg::SignInByItself() {
+    RequestSignIn(SignInBy::Agent);
+}
+
+void CLoginDlg::RequestSignIn(SignInBy by) {
+    // The request and the message boxes keep the window's events running: a sign-in asked for
+    // meanwhile (a click, the network coming back) waits for this one, rather than running
+    // inside it or being lost.
+    if (m_signingIn) {
+        if (!m_pendingSignIn || by == SignInBy::Member)
+            m_pendingSignIn = by;
         return;
-    const QScopedValueRollback busy(m_signingIn, true);
+    }
+    std::optional<SignInBy> next = by;
+    while (next) {
+        {
+            const QScopedValueRollback busy(m_signingIn, true);
+            RunSignIn(*next);
+        }
+        next = std::exchange(m_pendingSignIn, std::nullopt);
+        // Pointless by now: signed in already, or the agent's own asked for a network gone.
+        if (m_mainDlg.GetSessionState() == CMainDlg::SESSION_SIGNED_IN ||
+            (next == SignInBy::Agent && !m_mainDlg.IsOnline()))
+            break;
+    }
+}
+
+void CLoginDlg::RunSignIn(SignInBy by) {
     CSettings& settings = Settings();
     if (IsOffline()) {
         MessageBox(QStringLiteral("인터넷이 연결되지 않았습니다."));
@@ -170,12 +200,16 @@ void CLoginDlg::OnBnClickedLogin() {
             settings.Mobile, settings.GetPassword(), session);
         if (accepted) {
             m_mainDlg.SendMessage(CMainDlg::WM_SIGNIN_SUCCEEDED);
+        } else if (!session.m_lastMessage.isEmpty() && by == SignInBy::Agent) {
+            // The service failed, not the member's typing: nobody is waiting for an answer.
+            m_mainDlg.RetrySignInLater();
+        } else if (!session.m_lastMessage.isEmpty()) {
+            MessageBox(session.m_lastMessage);
+            m_mainDlg.SendMessage(CMainDlg::WM_SIGNIN_FAILED);
         } else {
-            // A reply the agent could not use is the service's fault, not the member's typing.
-            MessageBox(
-                session.m_lastMessage.isEmpty()
-                    ? QStringLiteral("휴대폰 번호나 비밀번호가 맞지않습니다. 다시 시도 해주세요")
-                    : session.m_lastMessage);
+            // Refused: the same number and password would be refused again.
+            m_mainDlg.CancelSignInRetry();
+            MessageBox(QStringLiteral("휴대폰 번호나 비밀번호가 맞지않습니다. 다시 시도 해주세요"));
             m_mainDlg.SendMessage(CMainDlg::WM_SIGNIN_FAILED);
         }
         return;
@@ -186,5 +220,9 @@ void CLoginDlg::OnBnClickedLogin() {
 void CLoginDlg::MessageBox(const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, QFileInfo(GetModulePath()).completeBaseName(), text,
                     QMessageBox::Ok, isVisible() ? this : nullptr);
+    // The member's language, as the viewer's boxes speak it.
+    QAbstractButton* ok = box.button(QMessageBox::Ok);
+    ok->setText(QStringLiteral("확인"));
+    ok->setIcon(QIcon());
     box.exec();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "ui/button/SkinButton.h"
 #include "ui/dialog/DialogEx.h"
 #include "ui/edit/SkinEdit.h"
@@ -32,6 +34,11 @@ public:
     explicit CLoginDlg(CMainDlg& mainDlg);
     ~CLoginDlg() override;
 
+    // The sign-in procedure as the agent starts it by itself (at start-up, when the network
+    // came back, when it tries again): a service that fails it shows no box, and the main
+    // dialog tries again later. A refusal and the local checks say so as for the member's.
+    void SignInByItself();
+
 protected:
     void DoDataExchange(Ux::CDataExchange* pDX) override;
     bool OnInitDialog() override;
@@ -49,6 +56,12 @@ private:
     void OnBnClickedRegister();
     void OnBnClickedFindId();
 
+    enum class SignInBy { Member, Agent };
+    // Runs the sign-in procedure, or, while one runs (its request, its box), once that one has
+    // finished, unless the member is signed in by then; a member's request outranks the agent's.
+    void RequestSignIn(SignInBy by);
+    void RunSignIn(SignInBy by);
+
     void TakeStartupDecision();
     // A standard message box with an OK button and no icon, captioned with the program's name.
     void MessageBox(const QString& text);
@@ -62,4 +75,5 @@ private:
     Ux::CSkinEdit m_edtMobile;
     Ux::CSkinEdit m_edtPassword;
     bool m_signingIn = false;
+    std::optional<SignInBy> m_pendingSignIn;
 };

@@ -36,6 +36,8 @@ const QString kProductName = QStringLiteral("미르온");
 // Time for a connection that came back to settle (addresses, routes, name service) before the
 // agent signs in over it.
 constexpr int kNetworkSettleMilliseconds = 3000;
+// How long a sign-in the agent started by itself waits before it tries a failed service again.
+constexpr int kSignInRetryMilliseconds = 60000;
 // The look of TaskbarNotifier.xml that relayed messages are shown in.
 const QString kMessageLook = QStringLiteral("Message");
 
@@ -83,14 +85,21 @@ const DialogTemplate& MainDialogTemplate() {
 CMainDlg::CMainDlg()
     : CDialogEx(MainDialogTemplate()),
       m_hIcon(ApplicationIcon()),
-      m_pLoginDlg(std::make_unique<CLoginDlg>(*this)) {
+      m_pLoginDlg(std::make_unique<CLoginDlg>(*this)),
+      m_popups(m_notifier, kMessageLook) {
     // Also what shows the window past setVisible (its QWindow's show) maps nothing.
     setAttribute(Qt::WA_DontShowOnScreen);
     connect(&m_messages, &CRelayedMessageSource::MessageArrived, this, &CMainDlg::OnMessageArrived);
+    connect(&m_popups, &CPopupQueue::Shown, &m_messages, &CRelayedMessageSource::MessageShown);
     // Never early: a coarse timer may fire a few percent before its time.
     m_networkSettle.setSingleShot(true);
     m_networkSettle.setTimerType(Qt::PreciseTimer);
     connect(&m_networkSettle, &QTimer::timeout, this, &CMainDlg::OnNetworkSettled);
+    m_signInRetry.setSingleShot(true);
+    connect(&m_signInRetry, &QTimer::timeout, this, [this] {
+        if (m_retryPending && m_bOnline && GetSessionState() == SESSION_SIGNED_OUT)
+            m_pLoginDlg->SignInByItself();
+    });
 }
 
 CMainDlg::~CMainDlg() {
@@ -162,13 +171,13 @@ const WndMessageMap* CMainDlg::GetMessageMap() const {
 // The session.
 
 LRESULT CMainDlg::OnSignInSucceeded(WPARAM, LPARAM) {
+    CancelSignInRetry();
     SetSessionState(SESSION_SIGNED_IN);
     LogDebug(kProductName + QStringLiteral("에 로그인 되었습니다. (") + Settings().Mobile +
              QStringLiteral(")"));
     m_pLoginDlg->ShowWindow(SW_HIDE);
     HideMainDialog();
-    // A server that could not be reached counts as a sign-in without a token: then no
-    // messages are asked for.
+    // A reply that accepts the member without a token: then no messages are asked for.
     const QString& token = CSingleton<CSessionManager>::Instance().m_token;
     if (!token.isEmpty())
         m_messages.Start(token);
@@ -193,12 +202,32 @@ void CMainDlg::OnNetworkSettled() {
     // Lost again meanwhile: the agent stays offline until the next restore.
     if (IsOffline())
         return;
+    if (m_bOnline) {
+        // A change while online: the next try of a sign-in the service failed.
+        if (m_retryPending && GetSessionState() == SESSION_SIGNED_OUT)
+            m_pLoginDlg->SignInByItself();
+        return;
+    }
     m_bOnline = true;
     SetSessionState(SESSION_SIGNED_OUT);
-    m_pLoginDlg->SendMessage(WM_COMMAND, MAKEWPARAM(CLoginDlg::IDC_LOGIN, BN_CLICKED), 0);
+    m_pLoginDlg->SignInByItself();
+}
+
+void CMainDlg::RetrySignInLater() {
+    m_retryPending = true;
+    m_signInRetry.start(kSignInRetryMilliseconds);
+    LogDebug(QStringLiteral("Sign-in: tried again in %1 s, or once the network changes")
+                 .arg(kSignInRetryMilliseconds / 1000));
+}
+
+void CMainDlg::CancelSignInRetry() {
+    m_retryPending = false;
+    m_signInRetry.stop();
 }
 
 LRESULT CMainDlg::OnNetworkLost(WPARAM, LPARAM) {
+    // The sign-in that follows the network's return is the next try.
+    CancelSignInRetry();
     m_networkSettle.stop();
     m_bOnline = false;
     SendMessage(WM_COMMAND, MAKEWPARAM(ID_TRAY_SIGN_OUT, BN_CLICKED), 0);
@@ -212,6 +241,9 @@ void CMainDlg::OnNetworkChanged() {
         SendMessage(WM_NETWORK_LOST);
     else if (!offline && !m_bOnline)
         SendMessage(WM_NETWORK_RESTORED);
+    else if (!offline && m_retryPending && GetSessionState() == SESSION_SIGNED_OUT)
+        // Another route or address may reach the service: tried once it has settled.
+        m_networkSettle.start(kNetworkSettleMilliseconds);
 }
 
 void CMainDlg::OnTraySignIn() {
@@ -358,19 +390,19 @@ LRESULT CMainDlg::OnRunCadViewerMessage(WPARAM, LPARAM) {
 // Relayed messages.
 
 void CMainDlg::OnMessageArrived(int id, const QString& title, const QString& message,
-                                const QString& link) {
-    m_currentMessageId = id;
-    m_notifier.ShowPopup(kMessageLook, title, message, link);
+                                const QString& link, quint64 ticket) {
+    m_popups.Push({id, title, message, link, ticket});
 }
 
 void CMainDlg::StopMessages() {
     m_messages.Stop();
+    // What has not been shown was not acknowledged either: the next session brings it again.
+    m_popups.Clear();
 }
 
 LRESULT CMainDlg::OnNotifierLinkClicked(WPARAM, LPARAM) {
-    if (m_currentMessageId != 0)
-        CSingleton<CWebService>::Instance().ReportReception(m_currentMessageId, Settings().Mobile,
-                                                            true);
+    if (const int id = m_popups.CurrentId(); id != 0)
+        CSingleton<CWebService>::Instance().ReportReception(id, Settings().Mobile, true);
     const QString link = m_notifier.GetLink();
     if (!link.isEmpty()) {
         LogDebug(QStringLiteral("Message Hyperlink: ") + link);
@@ -397,6 +429,7 @@ LRESULT CMainDlg::OnWmDestroy(WPARAM, LPARAM) {
     StopMessages();
     m_networkWatcher.reset();
     m_networkSettle.stop();
+    CancelSignInRetry();
     if (m_notifier.IsWindow())
         m_notifier.DestroyWindow();
     if (m_tray.IsWindow())

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 
+#include "agent/PopupQueue.h"
 #include "agent/RelayedMessageSource.h"
 #include "ui/dialog/DialogEx.h"
 #include "ui/notifier/TaskbarNotifier.h"
@@ -48,6 +49,11 @@ public:
     // The netlink watcher calls it on the user-interface thread.
     void OnNetworkChanged();
 
+    // A sign-in the agent started by itself failed at the service: it tries again in a
+    // minute, or a few seconds after the network changed, while online and signed out.
+    void RetrySignInLater();
+    void CancelSignInRetry();
+
     SessionState GetSessionState() const { return SessionState(m_sessionState.load()); }
     bool IsOnline() const { return m_bOnline; }
     CLoginDlg* GetLoginDlg() const { return m_pLoginDlg.get(); }
@@ -89,8 +95,8 @@ private:
     void SetSessionState(SessionState state) { m_sessionState.exchange(state); }
     // The settle after a restore has run out: online again only when the network still is.
     void OnNetworkSettled();
-    void OnMessageArrived(int id, const QString& title, const QString& message,
-                          const QString& link);
+    void OnMessageArrived(int id, const QString& title, const QString& message, const QString& link,
+                          quint64 ticket);
     void StopMessages();
 
     bool m_bOnline = true;
@@ -100,9 +106,13 @@ private:
     CSystemTray m_tray;
     Ux::CTaskbarNotifier m_notifier;
     std::atomic<int> m_sessionState{SESSION_SIGNED_OUT};
-    int m_currentMessageId = 0;
+    // The relayed messages on their way to the screen; the current message id is its
+    // CurrentId, the one the popup on the screen shows.
+    CPopupQueue m_popups;
     std::unique_ptr<platform::NetworkWatcher> m_networkWatcher;
     QTimer m_networkSettle;
+    QTimer m_signInRetry;
+    bool m_retryPending = false;
     CRelayedMessageSource m_messages;
     QMenu m_hostedTrayMenu;
 };

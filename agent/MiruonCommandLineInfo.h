@@ -9,6 +9,11 @@ class CMiruonCommandLineInfo : public CCommandLineInfo {
 public:
     void ParseParam(const QString& parameter, bool isSwitch, bool isLast) override;
 
+    // Whether `argument`, as it stands on the command line, is one of the switches above
+    // after "/" or "-", read as ParseParam reads them. The agent opens no file: any other
+    // argument is refused.
+    static bool Takes(const QString& argument);
+
     int m_startedWithWindows = 0;
     QString m_type;
     bool m_noUpdateCheck = false;

@@ -10,6 +10,7 @@
 
 #include "agent/AppLog.h"
 #include "agent/RelayedMessages.h"
+#include "platform/system/TerminationSignals.h"
 #include "platform/text/Codec.h"
 #include "support/EasyCurl.h"
 #include "support/ServiceUrls.h"
@@ -26,6 +27,11 @@ constexpr int kReplyMarginSeconds = 15;
 
 QString Seconds(std::chrono::milliseconds delay) {
     return QString::number(double(delay.count()) / 1000.0);
+}
+
+// A ticket names the session (the worker's generation) and the message's place in it.
+quint64 MakeTicket(quint64 generation, quint32 sequence) {
+    return (generation << 32) | sequence;
 }
 
 }  // namespace
@@ -53,6 +59,15 @@ public:
         m_thread.join();
     }
 
+    // Owner's thread: the messages up to that one were shown.
+    void Shown(quint32 sequence) {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_shown = std::max(m_shown, sequence);
+        }
+        m_wake.notify_all();
+    }
+
 private:
     // What came of one poll: a batch, or the reason why not (empty when stopping).
     struct COutcome {
@@ -69,16 +84,21 @@ private:
         while (!IsStopping()) {
             const Clock::time_point started = Clock::now();
             COutcome outcome = Poll(cursor);
-            if (IsStopping())
+            // A termination signal cancels the transfer before the owner stops this thread:
+            // the agent is ending, and that is no problem of the service's to warn about.
+            if (IsStopping() || platform::TerminationSignals::requested())
                 return;
             Clock::time_point next = started + m_timing.spacing;
             if (outcome.usable) {
                 retry = std::chrono::milliseconds(0);
-                cursor = outcome.batch.cursor;
                 for (const QString& problem : outcome.batch.problems)
                     LogWarn(QStringLiteral("Relayed messages: ") + problem);
                 for (const CRelayedMessage& message : outcome.batch.messages)
                     HandOver(message);
+                // The cursor acknowledges the whole reply: not before the member saw it all.
+                if (!WaitUntilShown())
+                    return;
+                cursor = outcome.batch.cursor;
             } else {
                 retry = retry.count() == 0 ? m_timing.firstRetry
                                            : std::min(retry * 2, m_timing.lastRetry);
@@ -128,13 +148,21 @@ private:
         LogDebug(QStringLiteral("Relayed message %1 arrived").arg(message.id));
         CRelayedMessageSource* owner = &m_owner;
         const quint64 generation = m_generation;
+        const quint32 sequence = ++m_handedOver;
         QMetaObject::invokeMethod(
             owner,
-            [owner, generation, message] {
-                owner->Deliver(generation, message.id, message.title, message.message,
+            [owner, generation, sequence, message] {
+                owner->Deliver(generation, sequence, message.id, message.title, message.message,
                                message.link);
             },
             Qt::QueuedConnection);
+    }
+
+    // False when a stop came first.
+    bool WaitUntilShown() {
+        std::unique_lock lock(m_mutex);
+        m_wake.wait(lock, [this] { return m_stopping || m_shown >= m_handedOver; });
+        return !m_stopping;
     }
 
     // False when a stop came first: the client is then not used.
@@ -163,6 +191,8 @@ private:
     std::condition_variable m_wake;
     bool m_stopping = false;
     Ux::CEasyCurl* m_current = nullptr;
+    quint32 m_handedOver = 0;  // the worker's alone
+    quint32 m_shown = 0;
     std::thread m_thread;  // last: it runs on everything above
 };
 
@@ -193,8 +223,14 @@ void CRelayedMessageSource::Stop() {
     ++m_generation;
 }
 
-void CRelayedMessageSource::Deliver(quint64 generation, int id, const QString& title,
-                                    const QString& message, const QString& link) {
+void CRelayedMessageSource::MessageShown(quint64 ticket) {
+    if (ticket >> 32 == m_generation && m_worker)
+        m_worker->Shown(quint32(ticket));
+}
+
+void CRelayedMessageSource::Deliver(quint64 generation, quint32 sequence, int id,
+                                    const QString& title, const QString& message,
+                                    const QString& link) {
     if (generation == m_generation && m_worker)
-        emit MessageArrived(id, title, message, link);
+        emit MessageArrived(id, title, message, link, MakeTicket(generation, sequence));
 }

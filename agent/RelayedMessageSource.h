@@ -8,7 +8,10 @@
 // The source of the popups: once started with the session's token, it asks the service for the
 // messages relayed to the member (agent/RelayedMessages.h) on a worker thread with an HTTP client
 // of its own, so the user interface never waits for the service. Each new message comes out as
-// MessageArrived on the thread that owns this object.
+// MessageArrived on the thread that owns this object, with a ticket that the owner hands back
+// to MessageShown once the member has seen it. The cursor that acknowledges a reply's messages
+// to the service is sent only when all of them were shown: until then the worker asks no more,
+// so a message that reached an agent which ended before showing it comes again.
 //
 // A reply that cannot be used (no answer, an error status, 401, too large, not the JSON it
 // should be) is left aside with a WARN line, and asked for again after a pause that doubles from
@@ -39,16 +42,20 @@ public:
     void Stop();
     bool IsRunning() const { return m_worker != nullptr; }
 
+    // The message of that ticket is on the screen. Tickets of a session that ended are ignored.
+    void MessageShown(quint64 ticket);
+
 signals:
     // On the owner's thread: a message to show, whose id a click on it confirms.
-    void MessageArrived(int id, const QString& title, const QString& message, const QString& link);
+    void MessageArrived(int id, const QString& title, const QString& message, const QString& link,
+                        quint64 ticket);
 
 private:
     class CWorker;
     friend class CWorker;
 
-    void Deliver(quint64 generation, int id, const QString& title, const QString& message,
-                 const QString& link);
+    void Deliver(quint64 generation, quint32 sequence, int id, const QString& title,
+                 const QString& message, const QString& link);
 
     const CTiming m_timing;
     quint64 m_generation = 0;  // of the running worker; what an earlier one sent is dropped

@@ -117,8 +117,16 @@ bool CWebService::RequestDesktopToken(const QString& mobile, const QString& pass
                                      .arg(kSignInReplyLimit / 1024));
     const std::string reply = curl.GetBody();
     LogDebug(MaskedReply(reply));
+    // No answer, or an error status, carries no verdict on the member's number and password:
+    // the sign-in failed, as one whose reply cannot be used.
+    if (code == 0) {
+        const std::string error = curl.GetErrorText();
+        return Unusable(session,
+                        QStringLiteral("the service did not answer (%1)")
+                            .arg(QString::fromStdString(error.empty() ? "no reply" : error)));
+    }
     if (!Ux::IsSuccessStatus(code))
-        return true;
+        return Unusable(session, QStringLiteral("the service answered with status %1").arg(code));
 
     Json::Value root;
     switch (ParseReply(reply, root)) {

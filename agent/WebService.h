@@ -17,11 +17,12 @@ public:
     QString UrlEncode(const QString& text) const;
 
     // Exchanges the member's mobile number and password for a desktop token, which lands in
-    // `session`. A reply outside 200-299 (or none within the time limit) counts as accepted; a
-    // reply that is not JSON, or whose "ok" is not the boolean true, as refused. The password
-    // goes only over https, or over plain http to this machine. A reply that cannot be used (not
-    // JSON, too large, nested too deep) or a password that may not be sent leaves the apology in
-    // the session's last message, which is empty otherwise; the last three also a WARN line.
+    // `session`. Accepted only when the reply is JSON whose "ok" is the boolean true. The
+    // password goes only over https, or over plain http to this machine. A service that cannot
+    // be reached, stays silent past the time limit or answers outside 200-299, a reply that
+    // cannot be used (not JSON, too large, nested too deep) and a password that may not be sent
+    // are failures of the service, not refusals: they leave the apology in the session's last
+    // message, which is empty otherwise, and all but the reply that is not JSON a WARN line.
     bool RequestDesktopToken(const QString& mobile, const QString& password,
                              CSessionManager& session) const;
 

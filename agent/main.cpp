@@ -3,6 +3,7 @@
 #include "agent/AppLog.h"
 #include "agent/MainDlg.h"
 #include "agent/MiruonApp.h"
+#include "agent/MiruonCommandLineInfo.h"
 #include "support/DesktopSession.h"
 #include "support/ProgramHelp.h"
 #include "ui/wnd/X11Connection.h"
@@ -14,7 +15,9 @@ support::ProgramHelp MiruonHelp() {
         QStringLiteral("Miruon"),
         QStringLiteral("The Orvelle tray agent: signs the member in to the web service, stays "
                        "in the notification area\nand checks for updates. A second start "
-                       "makes the running agent open the home page."),
+                       "makes the running agent open the home page.\nIts switches are read "
+                       "in any letter case, after \"/\" or \"-\"; any other argument ends it "
+                       "with exit code 2."),
         {{QStringLiteral("/AutoStart"),
           QStringLiteral("started at desktop log-in: wait up to 30 s for the web server")},
          {QStringLiteral("--type=VALUE"), QStringLiteral("run beside an agent that already runs")},
@@ -31,6 +34,9 @@ support::ProgramHelp MiruonHelp() {
 int main(int argc, char** argv) {
     if (support::answerHelpOrVersion(MiruonHelp(), argc, argv))
         return 0;
+    if (!support::refuseUnknownArguments(QStringLiteral("Miruon"), argc, argv,
+                                         &CMiruonCommandLineInfo::Takes))
+        return 2;
     if (!support::requireGraphicalSession("Miruon", argc, argv))
         return 1;
 

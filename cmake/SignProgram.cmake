@@ -32,9 +32,10 @@ endif()
 
 # orvelle_sign_program(<target>)
 #
-# Signs the program <target> after every link with ORVELLE_SIGNING_KEY (or the development key)
+# Strips (cmake/StripProgram.cmake) and signs the program <target> after every link with ORVELLE_SIGNING_KEY (or the development key)
 # as ORVELLE_PUBLISHER. A new key relinks, and so re-signs, every signed program.
 function(orvelle_sign_program target)
+    orvelle_strip_program(${target})
     add_dependencies(${target} orvelle_signing_key)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${ORVELLE_SIGNING_KEY_FILE}")
     add_custom_command(TARGET ${target} POST_BUILD

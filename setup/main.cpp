@@ -1,16 +1,21 @@
 // MiruonSetup: installs, updates and removes the Orvelle suite for the current user. The
 // programs travel inside this file as its payload, signed with it.
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QIcon>
+#include <QMessageBox>
 #include <cstdio>
 #include <optional>
 
+#include "platform/ipc/NamedMutex.h"
 #include "setup/SetupCommandLine.h"
 #include "setup/install/AgentProcess.h"
 #include "setup/install/Installer.h"
 #include "setup/install/Registration.h"
 #include "setup/install/SetupLog.h"
 #include "setup/install/Uninstaller.h"
+#include "setup/window/SetupSkin.h"
 #include "setup/window/SetupWindow.h"
 #include "support/DesktopSession.h"
 #include "support/ProgramHelp.h"
@@ -64,9 +69,14 @@ int runSilently(const SetupCommandLine& line, const InstallLayout& layout) {
     installer.setReplacePublisher(line.replacePublisher);
     const SetupOutcome outcome = installer.install();
     // The new agent, or the previous one again when it had to end for a switch that failed.
+    qint64 agent = 0;
     if (outcome.ok || installer.endedAgent())
-        startAgent(layout.program(QString::fromLatin1(kAgentProgram)));
-    return finish(layout, outcome);
+        agent = startAgent(layout.program(QString::fromLatin1(kAgentProgram)));
+    const int exitCode = finish(layout, outcome);
+    // Whoever started the setup can end that agent, and no other, by its number.
+    if (agent)
+        printLine(stdout, QStringLiteral("the agent runs as process %1").arg(agent));
+    return exitCode;
 }
 
 }  // namespace
@@ -83,6 +93,27 @@ int main(int argc, char** argv) {
         return kUsageError;
     }
     const InstallLayout layout = InstallLayout::current();
+    // One setup program of the member's at a time, from its start to its end: a second one
+    // would install or remove under the first one's window and leave it telling what no
+    // longer holds.
+    const platform::NamedMutex instance(QStringLiteral("MiruonSetup.instance"));
+    if (instance.alreadyExisted()) {
+        if (line.silent || !support::requireGraphicalSession("MiruonSetup", argc, argv)) {
+            printLine(stderr, QStringLiteral("another Miruon setup is running; wait until it has "
+                                             "ended, then start this one again"));
+            return kFailed;
+        }
+        QApplication application(argc, argv);
+        QMessageBox box(QMessageBox::Information, QStringLiteral("미르온 설치"),
+                        QStringLiteral("미르온 설치 프로그램이 이미 실행 중입니다.\n그 창이 "
+                                       "닫힌 뒤 다시 시작해 주십시오."),
+                        QMessageBox::Ok);
+        QAbstractButton* ok = box.button(QMessageBox::Ok);
+        ok->setText(QStringLiteral("확인"));
+        ok->setIcon(QIcon());
+        box.exec();
+        return kFailed;
+    }
     if (line.silent) {
         QCoreApplication application(argc, argv);
         return runSilently(line, layout);
@@ -91,6 +122,7 @@ int main(int argc, char** argv) {
     if (!support::requireGraphicalSession("MiruonSetup", argc, argv))
         return kFailed;
     QApplication application(argc, argv);
+    const SetupSkin skin;
     std::optional<SetupImage> image;
     if (!line.uninstall)
         image = SetupImage::loadOwn();
@@ -98,8 +130,7 @@ int main(int argc, char** argv) {
                        image ? &*image : nullptr, layout);
     window.setReplacePublisher(line.replacePublisher);
     bool succeeded = false;
-    QObject::connect(&window, &SetupWindow::finished, [&](bool ok) { succeeded = ok; });
-    window.show();
-    application.exec();
+    QObject::connect(&window, &SetupWindow::outcome, [&](bool ok) { succeeded = ok; });
+    window.DoModal();
     return succeeded ? 0 : kFailed;
 }

@@ -45,7 +45,9 @@ QString helpText(const ProgramHelp& help) {
 bool answerHelpOrVersion(const ProgramHelp& help, int argc, const char* const* argv) {
     for (int i = 1; i < argc; ++i) {
         const QByteArray argument(argv[i]);
-        if (argument == "--help" || argument == "-h") {
+        const QByteArray lower = argument.toLower();
+        if (argument == "--help" || argument == "-h" || lower == "/?" || lower == "/help" ||
+            lower == "-help") {
             print(helpText(help));
             return true;
         }
@@ -55,6 +57,31 @@ bool answerHelpOrVersion(const ProgramHelp& help, int argc, const char* const* a
         }
     }
     return false;
+}
+
+bool refuseUnknownArguments(const QString& name, int argc, const char* const* argv,
+                            const std::function<bool(const QString& argument)>& takes) {
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        // Qt's, with their values, which the application object takes away.
+        if ((argument == QStringLiteral("-platform") || argument == QStringLiteral("--platform") ||
+             argument == QStringLiteral("-display")) &&
+            i + 1 < argc) {
+            ++i;
+            continue;
+        }
+        if (takes(argument))
+            continue;
+        const bool isSwitch = argument.startsWith(u'/') || argument.startsWith(u'-');
+        const QByteArray line =
+            QStringLiteral("%1: unknown %2 \"%3\"; \"%1 --help\" lists what it takes\n")
+                .arg(name, isSwitch ? QStringLiteral("switch") : QStringLiteral("argument"),
+                     argument)
+                .toLocal8Bit();
+        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace support

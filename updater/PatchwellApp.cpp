@@ -1,7 +1,9 @@
 #include "updater/PatchwellApp.h"
 
 #include "platform/system/TerminationSignals.h"
+#include "support/Settings.h"
 #include "support/log/Logger.h"
+#include "ui/skin/SkinManager.h"
 #include "updater/AgentRestart.h"
 #include "updater/PatchwellDlg.h"
 #include "updater/UpdateDecision.h"
@@ -20,6 +22,8 @@ bool CPatchwellApp::InitInstance() {
     if (!IsUpdateNeeded() || termination.received())
         return false;
 
+    // The dialog wears the login window's frame: the skin beside the programs names its class.
+    Ux::CSkinManager::Instance().SetSkinName(CSingleton<CSettings>::Instance().GetSkinName());
     CPatchwellDlg::RegisterWindowClass();
     bool setupStarted = false;
     try {

@@ -34,7 +34,9 @@ CPatchwellDlg::~CPatchwellDlg() {
 DialogTemplate CPatchwellDlg::Template() {
     return DialogTemplate{
         .id = IDD,
-        .style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_THICKFRAME | DS_SETFONT,
+        // No sizing border: a bar and a button gain nothing from it, and the skin's frame
+        // would hold a sizable window to its minimum of 950 × 720.
+        .style = WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_SETFONT,
         .exStyle = WS_EX_APPWINDOW,
         .x = 0,
         .y = 0,

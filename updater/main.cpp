@@ -25,6 +25,10 @@ support::ProgramHelp PatchwellHelp() {
 int main(int argc, char** argv) {
     if (support::answerHelpOrVersion(PatchwellHelp(), argc, argv))
         return 0;
+    // It takes no arguments: one given is a mistake, not something to leave unsaid.
+    if (!support::refuseUnknownArguments(QStringLiteral("Patchwell"), argc, argv,
+                                         [](const QString&) { return false; }))
+        return 2;
     if (!support::requireGraphicalSession("Patchwell", argc, argv))
         return 1;
 

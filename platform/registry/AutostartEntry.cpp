@@ -1,5 +1,6 @@
 #include "platform/registry/AutostartEntry.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QSaveFile>
@@ -98,6 +99,25 @@ QString expandEnvironment(const QString& text) {
     return out + text.mid(pos);
 }
 
+// The icon of the program's own menu entry (the one whose TryExec names it), as Windows lists
+// a start-up program with the icon of its file; empty when it has none.
+QString menuIconOf(const QString& program) {
+    const QString folder = dataHome() + QStringLiteral("/applications");
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("*.desktop")}, QDir::Files)) {
+        QFile file(folder + u'/' + name);
+        // Menu entries are small; anything larger is not one.
+        if (file.size() > 64 * 1024 || !file.open(QIODevice::ReadOnly))
+            continue;
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+        if (!lines.contains(QStringLiteral("TryExec=") + program))
+            continue;
+        for (const QString& line : lines)
+            if (line.startsWith(QStringLiteral("Icon=")))
+                return line.mid(5);
+    }
+    return QString();
+}
+
 bool writeEntry(const RegValue& value) {
     QString commandLine = regTextFromData(value.data);
     if (value.type == REG_EXPAND_SZ)
@@ -108,15 +128,18 @@ bool writeEntry(const RegValue& value) {
     if (!makeFolder(configHome()) || !makeFolder(autostartFolder(), 0755))
         return false;
 
+    const QString icon = menuIconOf(arguments.first());
     const QString text =
         QStringLiteral(
             "[Desktop Entry]\n"
             "Type=Application\n"
             "Name=%1\n"
             "Exec=%2\n"
+            "%3"
             "Terminal=false\n"
             "X-Orvelle-Run-Value=%1\n")
-            .arg(desktopEntryString(value.name), desktopEntryString(desktopExecLine(arguments)));
+            .arg(desktopEntryString(value.name), desktopEntryString(desktopExecLine(arguments)),
+                 icon.isEmpty() ? QString() : QStringLiteral("Icon=") + icon + u'\n');
     QSaveFile file(autostartEntryPath(value.name));
     return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0 && file.commit();
 }

@@ -11,6 +11,8 @@ namespace platform {
 inline constexpr char kRunKeyPath[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 // $XDG_CONFIG_HOME/autostart/orvelle-run-<value name>.desktop, the name made safe for a file.
+// The entry carries the icon of the program's menu entry (the one in
+// $XDG_DATA_HOME/applications whose TryExec names it), when there is one.
 QString autostartEntryPath(const QString& valueName);
 
 // The command line of a Run value that starts `program` with `switches`: the path in quotes (a

@@ -53,14 +53,15 @@ bool endRunningAgents(const QString& agentPath) {
     return true;
 }
 
-bool startAgent(const QString& agentPath) {
+qint64 startAgent(const QString& agentPath) {
     QProcess agent;
     agent.setProgram(agentPath);
     agent.setWorkingDirectory(QDir::homePath());
     agent.setStandardInputFile(QProcess::nullDevice());
     agent.setStandardOutputFile(QProcess::nullDevice());
     agent.setStandardErrorFile(QProcess::nullDevice());
-    return agent.startDetached();
+    qint64 pid = 0;
+    return agent.startDetached(&pid) ? pid : 0;
 }
 
 }  // namespace setup

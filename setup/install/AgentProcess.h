@@ -10,7 +10,7 @@ namespace setup {
 bool endRunningAgents(const QString& agentPath);
 
 // Starts the agent with no arguments, detached, in the member's home folder, its output going
-// nowhere; true when it was started.
-bool startAgent(const QString& agentPath);
+// nowhere; its process id, or 0 when it could not be started.
+qint64 startAgent(const QString& agentPath);
 
 }  // namespace setup

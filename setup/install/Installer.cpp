@@ -33,16 +33,30 @@ namespace {
 
 constexpr qsizetype kCopyBlock = 1 << 20;
 
-SetupOutcome failed(const QString& message) {
-    return {false, message};
+SetupOutcome failed(const QString& message, const QString& shown) {
+    return {false, message, shown};
+}
+
+SetupOutcome writeFailed(int error, const QString& path) {
+    return failed(writeFailureText(error, path), writeFailureShown(error, path));
 }
 
 SetupOutcome writeFailed(const QString& path) {
-    return failed(writeFailureText(errno ? errno : EIO, path));
+    return writeFailed(errno ? errno : EIO, path);
 }
 
 QString downloadAgain() {
     return QStringLiteral(" Download the setup program again, then start it once more.");
+}
+
+QString downloadAgainShown() {
+    return QStringLiteral(" 설치 프로그램을 다시 내려받아 실행해 주십시오.");
+}
+
+// A setup program that failed its own check: what exactly goes to the log and the terminal.
+SetupOutcome damagedImage(const QString& failure) {
+    return failed(failure, QStringLiteral("설치 프로그램이 손상되었거나 완전하지 않습니다.") +
+                               downloadAgainShown());
 }
 
 SetupOutcome extractFailure(const ExtractOutcome& outcome) {
@@ -51,20 +65,28 @@ SetupOutcome extractFailure(const ExtractOutcome& outcome) {
         case Kind::ChecksumMismatch:
             return failed(QStringLiteral("The programs inside the setup program are damaged: "
                                          "their checksum does not match.") +
-                          downloadAgain());
+                              downloadAgain(),
+                          QStringLiteral("설치 프로그램 안의 프로그램이 손상되었습니다 (체크섬이 "
+                                         "맞지 않습니다).") +
+                              downloadAgainShown());
         case Kind::UnsafeEntry:
             return failed(
                 QStringLiteral("The setup program was refused because %1.").arg(outcome.detail) +
-                downloadAgain());
+                    downloadAgain(),
+                QStringLiteral("설치 프로그램에 설치 폴더 밖을 가리키는 항목이 있어 설치하지 "
+                               "않았습니다.") +
+                    downloadAgainShown());
         case Kind::WriteFailed:
-            return failed(writeFailureText(outcome.error, outcome.path));
+            return writeFailed(outcome.error, outcome.path);
         case Kind::Broken:
         case Kind::Done:
             break;
     }
-    return failed(QStringLiteral("The programs inside the setup program cannot be unpacked (%1).")
-                      .arg(outcome.detail) +
-                  downloadAgain());
+    return failed(
+        QStringLiteral("The programs inside the setup program cannot be unpacked (%1).")
+                .arg(outcome.detail) +
+            downloadAgain(),
+        QStringLiteral("설치 프로그램 안의 프로그램을 풀 수 없습니다.") + downloadAgainShown());
 }
 
 // A publisher as a sentence names it: by name, and by key too when the names alone are alike.
@@ -96,14 +118,15 @@ SetupOutcome Installer::install(const SetupProgress& progress) {
         if (progress)
             progress(percent, step);
     };
-    report(0, QStringLiteral("Checking the setup program"));
+    report(0, QStringLiteral("설치 프로그램을 확인하는 중"));
     if (!m_image.isValid())
-        return failed(m_image.failure());
+        return damagedImage(m_image.failure());
     const platform::NamedMutex running(QString::fromLatin1(kSetupProgram));
     if (running.alreadyExisted())
-        return failed(
-            QStringLiteral("Another Miruon setup is running. Wait until it has ended, "
-                           "then start this one again."));
+        return failed(QStringLiteral("Another Miruon setup is running. Wait until it has ended, "
+                                     "then start this one again."),
+                      QStringLiteral("다른 미르온 설치 프로그램이 실행 중입니다. 그 프로그램이 "
+                                     "끝난 뒤 다시 실행해 주십시오."));
 
     if (SetupOutcome publisher = checkPublisher(); !publisher.ok)
         return publisher;
@@ -117,7 +140,7 @@ SetupOutcome Installer::install(const SetupProgress& progress) {
         return outcome;
     }
 
-    report(85, QStringLiteral("Putting the new version in place"));
+    report(85, QStringLiteral("새 버전으로 바꾸는 중"));
     const QStringList previousShared = sharedFiles(m_layout.appPath);
     const QString agent = m_layout.program(QString::fromLatin1(kAgentProgram));
     const bool updating = QFileInfo(agent).isFile();
@@ -130,7 +153,7 @@ SetupOutcome Installer::install(const SetupProgress& progress) {
         return outcome;
     }
 
-    report(90, QStringLiteral("Adding Miruon to your desktop"));
+    report(90, QStringLiteral("데스크톱에 미르온을 추가하는 중"));
     outcome = registerInstallation(previousShared);
     if (!outcome.ok) {
         trees.switchBack();
@@ -142,9 +165,17 @@ SetupOutcome Installer::install(const SetupProgress& progress) {
     }
     trees.discardOld();
 
-    report(100, QStringLiteral("Done"));
+    report(100, QStringLiteral("완료"));
     const QString name =
         m_version.isEmpty() ? QStringLiteral("Miruon") : QStringLiteral("Miruon ") + m_version;
+    const QString shownName =
+        m_version.isEmpty() ? QStringLiteral("미르온") : QStringLiteral("미르온 ") + m_version;
+    outcome.shown =
+        updating ? QStringLiteral(
+                       "%1에 %2 설치를 마쳤습니다. 이전 버전을 "
+                       "대신하며, 설정과 기록은 그대로 남았습니다.")
+                       .arg(m_layout.appPath, shownName)
+                 : QStringLiteral("%1에 %2 설치를 마쳤습니다.").arg(m_layout.appPath, shownName);
     outcome.message = updating
                           ? QStringLiteral(
                                 "%1 is installed in %2, in place of the previous "
@@ -159,17 +190,23 @@ SetupOutcome Installer::install(const SetupProgress& progress) {
 SetupOutcome Installer::checkPublisher() const {
     const QString agent = m_layout.program(QString::fromLatin1(kAgentProgram));
     if (m_replacePublisher || !QFileInfo(agent).isFile())
-        return {true, {}};
+        return {true, {}, {}};
     const platform::trust::TrustResult installed = platform::trust::checkSignature(agent);
     const platform::trust::Publisher& incoming = m_image.publisher();
     if (!installed.verified() || installed.publisher == incoming)
-        return {true, {}};
+        return {true, {}, {}};
+    const QString incomingName = publisherName(incoming, installed.publisher);
+    const QString installedName = publisherName(installed.publisher, incoming);
     return failed(QStringLiteral("This setup program comes from %1, but the Miruon installed in "
                                  "%2 comes from %3, whose updates would no longer install; so "
                                  "nothing was installed. To hand the installation over to %1, "
                                  "start the setup program with /ReplacePublisher.")
-                      .arg(publisherName(incoming, installed.publisher), m_layout.appPath,
-                           publisherName(installed.publisher, incoming)));
+                      .arg(incomingName, m_layout.appPath, installedName),
+                  QStringLiteral("이 설치 프로그램은 %1에서 만들었지만 %2에 설치된 미르온은 %3에서 "
+                                 "만들어, 설치하면 그 업데이트를 더는 받을 수 없으므로 설치하지 "
+                                 "않았습니다. 설치를 %1에 넘기려면 설치 프로그램을 "
+                                 "/ReplacePublisher 스위치로 실행해 주십시오.")
+                      .arg(incomingName, m_layout.appPath, installedName));
 }
 
 SetupOutcome Installer::unpackAndCheck(const SetupProgress& progress) {
@@ -183,17 +220,17 @@ SetupOutcome Installer::unpackAndCheck(const SetupProgress& progress) {
         return writeFailed(m_layout.vendorFolder);
 
     if (progress)
-        progress(5, QStringLiteral("Unpacking the programs"));
+        progress(5, QStringLiteral("프로그램의 압축을 푸는 중"));
     const ExtractOutcome extracted = extractPayload(m_image, m_layout.staging, [&](double done) {
         if (progress)
-            progress(5 + int(done * 70), QStringLiteral("Unpacking the programs"));
+            progress(5 + int(done * 70), QStringLiteral("프로그램의 압축을 푸는 중"));
     });
     if (!extracted.ok())
         return extractFailure(extracted);
     if (SetupOutcome copied = copySetupProgram(); !copied.ok)
         return copied;
     if (progress)
-        progress(78, QStringLiteral("Checking the programs"));
+        progress(78, QStringLiteral("프로그램을 확인하는 중"));
     return checkTree();
 }
 
@@ -209,10 +246,10 @@ SetupOutcome Installer::copySetupProgram() {
         const qsizetype wanted = qsizetype(qMin<quint64>(m_image.size() - offset, kCopyBlock));
         const qsizetype n = platform::readFully(m_image.fd(), block.data(), wanted, off_t(offset));
         if (n != wanted)
-            return failed(m_image.failure().isEmpty()
-                              ? QStringLiteral("The setup program could not be read.") +
-                                    downloadAgain()
-                              : m_image.failure());
+            return damagedImage(m_image.failure().isEmpty()
+                                    ? QStringLiteral("The setup program could not be read.") +
+                                          downloadAgain()
+                                    : m_image.failure());
         const bool written =
             platform::writeFully(QByteArray::fromRawData(block.constData(), n),
                                  [&](const char* data, size_t size, qsizetype done) {
@@ -224,21 +261,25 @@ SetupOutcome Installer::copySetupProgram() {
     }
     if (::fsync(out.get()) != 0 || ::close(out.release()) != 0)
         return writeFailed(path);
-    return {true, {}};
+    return {true, {}, {}};
 }
 
 // Every program must come from the publisher of the setup program, and the agent must be there.
 SetupOutcome Installer::checkTree() {
     const QString agent = m_layout.staging + u'/' + QString::fromLatin1(kAgentProgram);
     if (!QFileInfo(agent).isFile())
-        return failed(QStringLiteral("The setup program does not carry the Miruon agent.") +
-                      downloadAgain());
+        return failed(
+            QStringLiteral("The setup program does not carry the Miruon agent.") + downloadAgain(),
+            QStringLiteral("설치 프로그램에 미르온 에이전트가 없습니다.") + downloadAgainShown());
     // Such an entry would take the place of the member's folder, or carry it off.
     for (const QString& kept : memberFolders())
         if (existsAt(m_layout.staging + u'/' + kept))
             return failed(QStringLiteral("The setup program was refused because it carries "
                                          "\"%1\", the name of the folder that holds your logs; "
                                          "nothing was installed.")
+                              .arg(kept),
+                          QStringLiteral("설치 프로그램에 기록 폴더의 이름 \"%1\"이(가) 들어 있어 "
+                                         "설치하지 않았습니다.")
                               .arg(kept));
     const QFileInfoList programs =
         QDir(m_layout.staging).entryInfoList(QDir::Files | QDir::Executable | QDir::Hidden);
@@ -249,13 +290,17 @@ SetupOutcome Installer::checkTree() {
             return failed(
                 QStringLiteral("The program %1 in the setup program is not signed by "
                                "%2 (%3), so nothing was installed.")
-                    .arg(program.fileName(), m_image.publisher().name, verified.result().reason) +
-                downloadAgain());
+                        .arg(program.fileName(), m_image.publisher().name,
+                             verified.result().reason) +
+                    downloadAgain(),
+                QStringLiteral("설치 프로그램 안의 %1에 %2의 서명이 없어 설치하지 않았습니다.")
+                        .arg(program.fileName(), m_image.publisher().name) +
+                    downloadAgainShown());
     }
     platform::FileVersionInfo info;
     m_version =
         platform::readFileVersion(agent, info) ? platform::formatFileVersion(info) : QString();
-    return {true, {}};
+    return {true, {}, {}};
 }
 
 SetupOutcome Installer::registerInstallation(const QStringList& previousShared) {
@@ -264,18 +309,19 @@ SetupOutcome Installer::registerInstallation(const QStringList& previousShared) 
     int error = 0;
     QString path;
     if (!registerFolders(m_layout, folders, &error, &path))
-        return failed(writeFailureText(error, path));
-    if (!registerRunValue(m_layout))
-        return failed(writeFailureText(EIO, platform::hiveFilePath()));
+        return writeFailed(error, path);
     if (!writeUpdaterUnit(m_layout))
         return writeFailed(m_layout.unitFile);
     reloadUserManager();
     if (!installSharedFiles(m_layout, previousShared, &path))
         return writeFailed(path);
+    // After the menu entries: its autostart entry takes the agent's icon from its own.
+    if (!registerRunValue(m_layout))
+        return writeFailed(EIO, platform::hiveFilePath());
     m_folders = folders;
     appendSetupLog(folders.logPath,
                    QStringLiteral("Installed Miruon %1 in %2").arg(m_version, m_layout.appPath));
-    return {true, {}};
+    return {true, {}, {}};
 }
 
 // What a first installation added goes again; an update's old tree is back and everything

@@ -167,11 +167,16 @@ protected:
     }
     static void useService(int port) { useService("http://127.0.0.1:" + std::to_string(port)); }
 
-    void collect(CRelayedMessageSource& source) {
+    // Keeps what arrives; a popup that shows at once confirms it, unless `confirm` is false.
+    void collect(CRelayedMessageSource& source, bool confirm = true) {
         QObject::connect(
             &source, &CRelayedMessageSource::MessageArrived,
-            [this](int id, const QString& title, const QString& message, const QString& link) {
+            [this, &source, confirm](int id, const QString& title, const QString& message,
+                                     const QString& link, quint64 ticket) {
                 m_received.push_back({id, title, message, link});
+                m_tickets.push_back(ticket);
+                if (confirm)
+                    source.MessageShown(ticket);
             });
     }
 
@@ -198,6 +203,7 @@ protected:
 
     qsizetype m_logStart = 0;
     std::vector<Received> m_received;
+    std::vector<quint64> m_tickets;
 };
 
 }  // namespace
@@ -262,6 +268,58 @@ TEST_F(RelayedMessageSourceTest, AQueuedMessageArrivesWithinSecondsAndOnlyOnce) 
     EXPECT_FALSE(testenv::readFile(server.dataFolder() + "/requests.log").contains(kToken));
     EXPECT_FALSE(appLog().contains(QString::fromLatin1(kToken)));
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join('\n').toStdString();
+}
+
+TEST_F(RelayedMessageSourceTest, TheCursorPassesARepliesMessagesOnlyOnceAllWereShown) {
+    // Two messages for a poll without a cursor, none after; each poll's cursor is kept.
+    std::mutex mutex;
+    std::vector<std::string> cursors;
+    HttpTestServer server;
+    server.server().Get(kPath, [&](const httplib::Request& request, httplib::Response& response) {
+        const std::string cursor = request.get_param_value("cursor");
+        {
+            const std::lock_guard lock(mutex);
+            cursors.push_back(cursor);
+        }
+        response.set_content(cursor.empty() ? R"({"cursor":"c-1","messages":[
+                                 {"id":1,"title":"one","message":"m"},
+                                 {"id":2,"title":"two","message":"m"}]})"
+                                            : R"({"cursor":"c-2","messages":[]})",
+                             "application/json");
+    });
+    server.start();
+    useService(server.url(""));
+    const auto polls = [&] {
+        const std::lock_guard lock(mutex);
+        return cursors;
+    };
+
+    CRelayedMessageSource source(quickTiming());
+    collect(source, false);
+    ASSERT_TRUE(source.Start(QString::fromLatin1(kToken)));
+    ASSERT_TRUE(runEventsUntil([&] { return m_received.size() == 2; }, 3000));
+    runEventsFor(600);
+    EXPECT_EQ(polls(), std::vector<std::string>{""}) << "no poll while neither is shown";
+
+    source.MessageShown(m_tickets[0]);
+    runEventsFor(600);
+    EXPECT_EQ(polls().size(), 1u) << "the second is not shown yet";
+
+    // A ticket of an earlier session is no confirmation of this one's.
+    source.Stop();
+    ASSERT_TRUE(source.Start(QString::fromLatin1(kToken)));
+    ASSERT_TRUE(runEventsUntil([&] { return m_received.size() == 4; }, 3000));
+    EXPECT_EQ(polls(), (std::vector<std::string>{"", ""})) << "unacknowledged: they come again";
+    source.MessageShown(m_tickets[1]);
+    runEventsFor(600);
+    EXPECT_EQ(polls().size(), 2u);
+
+    source.MessageShown(m_tickets[2]);
+    source.MessageShown(m_tickets[3]);
+    ASSERT_TRUE(runEventsUntil([&] { return polls().size() >= 3; }, 3000));
+    EXPECT_EQ(polls()[2], "c-1");
+    source.Stop();
+    EXPECT_EQ(m_received.size(), 4u);
 }
 
 TEST_F(RelayedMessageSourceTest, BadRepliesAreWarnedAboutAndAskedForAgainLater) {

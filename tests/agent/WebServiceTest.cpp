@@ -17,6 +17,9 @@ using testenv::DevServerProcess;
 
 namespace {
 
+const QString kApology =
+    QStringLiteral("서비스 이용에 불편을 드려 죄송합니다. 잠시후 다시 시도해 주십시오.");
+
 // A password with every separator a form knows, a blank and Korean letters.
 const QString kOddPassword = QStringLiteral("a&b=c +d한글");
 
@@ -26,6 +29,7 @@ const QByteArray kAccounts = R"([
   {"mobile": "01000000002", "password": "x", "reply": {"body": "{\"ok\":\"true\",\"token\":\"string-token\"}"}},
   {"mobile": "01000000003", "password": "x", "reply": {"body": "{\"ok\":1,\"token\":\"numbered-token\"}"}},
   {"mobile": "01000000004", "password": "x", "reply": {"status": 500, "body": "oops", "contentType": "text/plain"}},
+  {"mobile": "01000000012", "password": "x", "reply": {"status": 503, "body": "{\"ok\":true,\"token\":\"busy-token\"}"}},
   {"mobile": "01000000005", "password": "x", "reply": {"body": ""}},
   {"mobile": "01000000006", "password": "x", "reply": {"body": "[true]"}},
   {"mobile": "01000000007", "password": "x", "reply": {"body": "{\"ok\":true,\"token\":42}"}},
@@ -108,9 +112,10 @@ TEST_F(WebService, RepliesDecideTheOutcomeAsTheServiceMeansThem) {
         {"01000000001", true, QStringLiteral("before"), QString()},
         {"01000000002", false, QStringLiteral("string-token"), QString()},
         {"01000000003", false, QStringLiteral("numbered-token"), QString()},
-        {"01000000004", true, QStringLiteral("before"), QString()},
-        {"01000000005", false, QStringLiteral("before"),
-         QStringLiteral("서비스 이용에 불편을 드려 죄송합니다. 잠시후 다시 시도해 주십시오.")},
+        // An error status is no verdict on the member: a failed sign-in, whatever it says.
+        {"01000000004", false, QStringLiteral("before"), kApology},
+        {"01000000012", false, QStringLiteral("before"), kApology},
+        {"01000000005", false, QStringLiteral("before"), kApology},
         {"01000000006", false, QStringLiteral("before"), QString()},
         {"01000000007", true, QStringLiteral("before"), QString()},
     };
@@ -120,6 +125,17 @@ TEST_F(WebService, RepliesDecideTheOutcomeAsTheServiceMeansThem) {
         EXPECT_EQ(session.m_token, c.token) << c.mobile;
         EXPECT_EQ(session.m_lastMessage, c.message) << c.mobile;
     }
+}
+
+TEST_F(WebService, AServiceThatCannotBeReachedFailsTheSignInAndTheLogSaysWhy) {
+    server.stop();
+    FreshSession session;
+    EXPECT_FALSE(signIn("01012345678", session));
+    EXPECT_EQ(session.m_lastMessage, kApology);
+    EXPECT_EQ(session.m_token, QStringLiteral("before"));
+    EXPECT_TRUE(appLog().contains(
+        QStringLiteral("WARN  : Sign-in: the service did not answer (Couldn't connect to server)")))
+        << appLog().toStdString();
 }
 
 TEST_F(WebService, TheTokenAndThePasswordNeverReachTheLog) {

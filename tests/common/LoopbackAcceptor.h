@@ -46,8 +46,12 @@ inline bool sendAll(int client, const std::string& bytes) {
 // time, and closes it after.
 class LoopbackAcceptor {
 public:
-    explicit LoopbackAcceptor(std::function<void(int client)> serve, const char* host = "127.0.0.1")
-        : m_host(host), m_serve(std::move(serve)), m_socket(listenOnLoopback(m_port, host)) {
+    explicit LoopbackAcceptor(std::function<void(int client)> serve, const char* host = "127.0.0.1",
+                              int port = 0)
+        : m_host(host),
+          m_serve(std::move(serve)),
+          m_port(port),
+          m_socket(listenOnLoopback(m_port, host)) {
         m_thread = std::thread([this] { run(); });
     }
     ~LoopbackAcceptor() {

@@ -12,12 +12,17 @@
 namespace testenv {
 
 // A listening socket on the IPv4 address `host` (127.0.0.1 unless named) and a free port,
-// which `port` receives. It belongs to the calling thread's network namespace.
+// which `port` receives; or on `port` itself when it is not 0 (a server that comes back where
+// it was). It belongs to the calling thread's network namespace.
 inline platform::UniqueFd listenOnLoopback(int& port, const char* host = "127.0.0.1") {
     platform::UniqueFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_in address{};
     address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(port));
     socklen_t length = sizeof address;
+    const int reuse = 1;
+    if (socket.valid())
+        ::setsockopt(socket.get(), SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     if (!socket.valid() || ::inet_pton(AF_INET, host, &address.sin_addr) != 1 ||
         ::bind(socket.get(), reinterpret_cast<sockaddr*>(&address), length) != 0 ||
         ::listen(socket.get(), 64) != 0 ||

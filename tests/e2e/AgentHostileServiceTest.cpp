@@ -291,10 +291,13 @@ TEST_P(AgentHostileReplies, TheAgentStaysUpSmallAndServesASecondStartAtOnce) {
     EXPECT_EQ(openedAddresses().value(0), kHomePage);
 
     if (hostility == Hostility::Silent) {
-        // A service that stays silent counts as one that cannot be reached: the agent signs
-        // in without a token once the time limit is over.
-        EXPECT_TRUE(waitForLog(QStringLiteral("미르온에 로그인 되었습니다. (01012345678)"), 20000));
+        // A service that stays silent fails the sign-in once the time limit is over; the
+        // agent, signing in by itself, says nothing and tries again later.
+        EXPECT_TRUE(
+            waitForLog(QStringLiteral("WARN  : Sign-in: the service did not answer"), 20000))
+            << appLog().toStdString();
         EXPECT_LT(signingIn.elapsed(), 20000);
+        EXPECT_FALSE(appLog().contains(QStringLiteral("로그인 되었습니다")));
     }
     EXPECT_EQ(agent.state(), QProcess::Running);
     EXPECT_LT(peakMemoryKib(agent), kMemoryBoundKib);

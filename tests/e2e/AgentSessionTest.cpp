@@ -374,3 +374,44 @@ TEST_F(AgentSession, AQueuedMessagePopsUpAndAClickConfirmsItAndOpensItsLink) {
         << desktop.openedAddresses().join(u',').toStdString();
     EXPECT_TRUE(desktop.appLog().contains(QStringLiteral("Message Hyperlink: ") + link));
 }
+
+TEST_F(AgentSession, TheNetworkBackWhileTheOfflineBoxIsOpenSignsInOnceTheBoxIsClosed) {
+    desktop.storeAccount(kDemoMobile, kDemoPassword, false);
+    OfflineAgent offline(desktop);
+    if (!offline.refusal().isEmpty())
+        GTEST_SKIP() << "this machine refuses a network namespace: "
+                     << offline.refusal().toStdString();
+    ASSERT_TRUE(offline.ready()) << offline.problem().toStdString();
+    ASSERT_TRUE(desktop.waitForLogLine(kSignedOut)) << desktop.appLog().toStdString();
+    ASSERT_TRUE(desktop.waitForTrayIcon());
+
+    // Offline, a left click offers the login window; its button says there is no network.
+    desktop.session().click(desktop.trayIcon().center());
+    ASSERT_TRUE(desktop.waitForAgentWindow(QStringLiteral("미르온")));
+    const quint32 login = desktop.agentWindowNamed(QStringLiteral("미르온"));
+    ASSERT_TRUE(waitUntil(
+        [&] { return desktop.session().windowGeometry(login).size() == QSize(578, 675); }));
+    desktop.session().click(desktop.session().windowGeometry(login).topLeft() + QPoint(290, 318));
+    ASSERT_TRUE(desktop.waitForAgentWindow(QStringLiteral("Miruon")));
+    QStringList texts;
+    EXPECT_TRUE(waitUntil([&] {
+        texts = screenTexts(readScreenText(
+            desktop.windowPicture(desktop.agentWindowNamed(QStringLiteral("Miruon")))));
+        // Its start is enough to tell it from the other boxes.
+        return std::any_of(texts.begin(), texts.end(), [](const QString& text) {
+            return text.startsWith(QStringLiteral("인터넷"));
+        });
+    })) << texts.join(u'|').toStdString();
+
+    // The network comes back and settles while the box is open: the sign-in it asks for waits.
+    ASSERT_TRUE(offline.Say(QStringLiteral("up")));
+    pumpEvents(5000);
+    EXPECT_EQ(desktop.signInRequests(offline.server()), 0) << "not while the box is open";
+    desktop.session().key(QStringLiteral("Return"));
+    ASSERT_TRUE(desktop.waitForLogLine(kSignedIn, 10000)) << desktop.appLog().toStdString();
+    EXPECT_EQ(desktop.signInRequests(offline.server()), 1);
+    EXPECT_TRUE(waitUntil([&] { return desktop.agentWindowNames().isEmpty(); }))
+        << "signed in, the login window goes";
+    ExpectMenu(desktop.openTrayMenu(), kSignedInMenu);
+    desktop.closeMenu();
+}

@@ -455,6 +455,7 @@ TEST_F(AgentStartup, HelpAndVersionAnswerAndEndBeforeAnythingElse) {
     const QString stateFolder = qEnvironmentVariable("XDG_STATE_HOME");
     for (const QStringList& arguments :
          {QStringList{QStringLiteral("--help")}, QStringList{QStringLiteral("-h")},
+          QStringList{QStringLiteral("/help")}, QStringList{QStringLiteral("/?")},
           QStringList{QStringLiteral("/AutoStart"), QStringLiteral("--help")}}) {
         QProcess& asking = start(arguments, QProcess::SeparateChannels);
         ASSERT_TRUE(asking.waitForFinished(1000)) << arguments.join(u' ').toStdString();
@@ -479,6 +480,43 @@ TEST_F(AgentStartup, HelpAndVersionAnswerAndEndBeforeAnythingElse) {
     EXPECT_EQ(versionRequestCount(), 0u) << "no network wait";
     EXPECT_TRUE(openedAddresses().isEmpty()) << "no single-instance hand-over";
     EXPECT_EQ(appLog(), logBefore);
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+TEST_F(AgentStartup, AnArgumentItDoesNotTakeIsToldInOneLineAndEndsItWithTwo) {
+    QProcess& first = start();
+    ASSERT_TRUE(testenv::waitUntil([&] { return mainWindowListens(); }));
+    const QString logBefore = appLog();
+    const struct {
+        QStringList arguments;
+        const char* line;
+    } cases[] = {
+        {{QStringLiteral("--bogus")}, R"(unknown switch "--bogus")"},
+        {{QStringLiteral("/AutoStart"), QStringLiteral("/Auto")}, R"(unknown switch "/Auto")"},
+        {{QStringLiteral("drawing.dxf")}, R"(unknown argument "drawing.dxf")"},
+        {{QStringLiteral("-type=x")}, R"(unknown switch "-type=x")"},
+    };
+    for (const auto& c : cases) {
+        QProcess& wrong = start(c.arguments, QProcess::SeparateChannels);
+        ASSERT_TRUE(wrong.waitForFinished(1000)) << c.line;
+        EXPECT_EQ(wrong.exitCode(), 2) << c.line;
+        EXPECT_EQ(QString::fromLocal8Bit(wrong.readAllStandardError()),
+                  QStringLiteral("Miruon: %1; \"Miruon --help\" lists what it takes\n")
+                      .arg(QString::fromUtf8(c.line)));
+    }
+    EXPECT_TRUE(openedAddresses().isEmpty()) << "nothing went to the running agent";
+    EXPECT_EQ(appLog(), logBefore);
+
+    // The switches as they may be written, in any letter case after "/" or "-": a second
+    // start as any other, handed over to the running agent.
+    for (const QString& written :
+         {QStringLiteral("-autostart"), QStringLiteral("/NOUPDATECHECK")}) {
+        QProcess& second = start({written}, QProcess::SeparateChannels);
+        ASSERT_TRUE(second.waitForFinished(5000)) << written.toStdString();
+        EXPECT_EQ(second.exitCode(), 0) << written.toStdString();
+        EXPECT_EQ(QString::fromLocal8Bit(second.readAllStandardError()), QString());
+    }
+    EXPECT_TRUE(testenv::waitUntil([&] { return openedAddresses().size() == 2; }));
     EXPECT_EQ(first.state(), QProcess::Running);
 }
 

@@ -218,6 +218,14 @@ TEST_F(LoginWindow, FirstStartShowsTheSkinnedWindowAndFollowsTheStartUpSwitchAtO
     EXPECT_GT(TickInk(window, kAutoStartBox), 8);
     EXPECT_EQ(TickInk(window, kAutoLoginBox), 0);
 
+    // Empty, each box says what goes into it.
+    for (const auto& [box, hint] :
+         {std::pair{QRect(98, 130, 383, 47), QStringLiteral("휴대폰 번호")},
+          std::pair{QRect(98, 189, 383, 47), QStringLiteral("비밀번호")}}) {
+        QString shown = label(box);
+        EXPECT_TRUE(readsAs(shown, hint)) << shown.toStdString();
+    }
+
     // The start-up entry is written, the switches stored.
     EXPECT_EQ(RunValue(), QStringLiteral("\"%1\" /AutoStart").arg(QStringLiteral(MIRUON_PATH)));
     EXPECT_TRUE(QFile::exists(AutostartEntry()));

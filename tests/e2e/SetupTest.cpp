@@ -109,8 +109,14 @@ TEST_F(SetupProgram, ASilentInstallOnAnEmptyAccountPutsEverythingInPlace) {
     ASSERT_TRUE(manager.isReady());
     const testsetup::Run run = setupProgram({QStringLiteral("/S")});
     ASSERT_EQ(run.exitCode, 0) << run.error.toStdString();
-    EXPECT_EQ(run.output.trimmed(), QStringLiteral("MiruonSetup: Miruon %1 is installed in %2.")
-                                        .arg(QStringLiteral(PROJECT_VERSION_TEXT), layout.appPath));
+    const QStringList said = run.output.trimmed().split(u'\n');
+    ASSERT_EQ(said.size(), 2) << run.output.toStdString();
+    EXPECT_EQ(said[0], QStringLiteral("MiruonSetup: Miruon %1 is installed in %2.")
+                           .arg(QStringLiteral(PROJECT_VERSION_TEXT), layout.appPath));
+    // The agent it started, by the number that ends it and no other.
+    const QString started = said[1].section(u' ', -1);
+    EXPECT_EQ(said[1], QStringLiteral("MiruonSetup: the agent runs as process ") + started);
+    EXPECT_EQ(QFileInfo(QStringLiteral("/proc/%1/exe").arg(started)).symLinkTarget(), agent);
 
     // The programs and the output folder's skin and shared files, as the build made them.
     const QString output = QStringLiteral(OUTPUT_DIR);
@@ -164,6 +170,21 @@ TEST_F(SetupProgram, ASilentInstallOnAnEmptyAccountPutsEverythingInPlace) {
     EXPECT_EQ(validate.exitCode, 0) << validate.output.toStdString();
     EXPECT_TRUE(
         QFileInfo::exists(layout.icons + QStringLiteral("/hicolor/48x48/apps/orvelle-miruon.png")));
+    // Every entry shows its icon in the menu: one the installation put in the icon theme.
+    for (const QString& entry : entries) {
+        SCOPED_TRACE(entry.toStdString());
+        const QString text = QString::fromUtf8(testenv::readFile(entry));
+        const qsizetype at = text.indexOf(QStringLiteral("\nIcon="));
+        ASSERT_GE(at, 0);
+        const QString icon = text.mid(at + 6, text.indexOf(u'\n', at + 1) - at - 6);
+        QStringList found;
+        QDirIterator files(layout.icons + QStringLiteral("/hicolor"), QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext())
+            if (QFileInfo(files.next()).completeBaseName() == icon)
+                found << files.filePath();
+        EXPECT_FALSE(found.isEmpty()) << icon.toStdString();
+    }
     // The viewer, when the build has it, is the desktop's handler of DXF drawings.
     if (QFileInfo::exists(output + QStringLiteral("/share/applications/mrcad.desktop")) &&
         !QStandardPaths::findExecutable(QStringLiteral("gio")).isEmpty()) {
@@ -278,6 +299,19 @@ TEST_F(SetupProgram, UninstallLeavesNothingButTheMembersSettings) {
     EXPECT_EQ(testsetup::registryText(QString::fromLatin1(kRunKeyPath), QStringLiteral("미르온")),
               QStringLiteral("<no value>"));
     EXPECT_EQ(manager.calls().count(QStringLiteral("Reload from systemctl")), 2);
+    // The log says what went.
+    const QString setupLog = QString::fromUtf8(
+        testenv::readFile(QFileInfo(logFolder()).absoluteFilePath() + "/MiruonSetup.log"));
+    const QString uninstalled = setupLog.split(u'\n', Qt::SkipEmptyParts).value(1);
+    for (const QString& part :
+         {QStringLiteral("Uninstall: ended the running agent; removed the start at log-in; "),
+          QStringLiteral("removed the updater's task ") + layout.unitFile,
+          QStringLiteral("menu entries and icons"),
+          QStringLiteral("removed the programs from ") + layout.appPath,
+          QStringLiteral("the settings and logs are kept")}) {
+        EXPECT_TRUE(uninstalled.contains(part)) << part.toStdString() << " in\n"
+                                                << setupLog.toStdString();
+    }
 
     // Asked to, it takes the settings and logs too.
     run = setupProgram(

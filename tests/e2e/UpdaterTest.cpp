@@ -151,12 +151,13 @@ protected:
         return found;
     }
 
-    // A control of the dialog on the screen, from its place in dialog units of the dialog's font.
+    // A control of the dialog on the screen, from its place in dialog units of the dialog's font,
+    // inside the skin's frame (a 36-pixel caption and 1-pixel sides).
     static QRect Control(unsigned long dialog, int x, int y, int cx, int cy) {
         const Ux::DialogBaseUnits units = Ux::GetDialogBaseUnits(
             Ux::CreateDialogFont(QStringLiteral("돋움"), 9, 400, false).Font());
         return Ux::MapDialogItem(x, y, cx, cy, units)
-            .translated(x11().windowGeometry(dialog).topLeft());
+            .translated(x11().windowGeometry(dialog).topLeft() + QPoint(1, 36));
     }
 
     // The updater started the installed agent again, once, without its update check.
@@ -198,6 +199,39 @@ protected:
 
     static Ux::COLORREF At(const QImage& screen, QPoint point) {
         return Ux::FromQRgb(screen.pixel(point));
+    }
+
+    // The dialog on the screen wears the login window's frame from the skin's picture: its foot
+    // is the skin's plain strip, with nothing of a window manager's grip below or on it; the
+    // caption has the minimise button alone, where the login window's close button is, and the
+    // plain caption where a maximise or close button would be.
+    static void ExpectTheSkinsFrame(const QImage& screen, const QRect& window) {
+        const QImage frame =
+            QImage(QStringLiteral(SKIN_FOLDER "/Frame.png")).convertToFormat(QImage::Format_RGB32);
+        const QImage shown = screen.convertToFormat(QImage::Format_RGB32);
+        const auto matches = [&](const QImage& piece, QPoint at) {
+            for (int y = 0; y < piece.height(); ++y)
+                for (int x = 0; x < piece.width(); ++x)
+                    if (piece.pixel(x, y) != qRgb(255, 0, 255) &&
+                        piece.pixel(x, y) != shown.pixel(at + QPoint(x, y)))
+                        return false;
+            return true;
+        };
+        const QImage foot = frame.copy(12, 36, 1, 8);
+        for (int x = 12; x < window.width() - 12; ++x)
+            EXPECT_TRUE(matches(foot, window.topLeft() + QPoint(x, window.height() - 8)))
+                << "the foot at x " << x;
+        for (int y = window.bottom() + 1; y <= window.bottom() + 8; ++y)
+            for (int x = window.left(); x <= window.right(); ++x)
+                ASSERT_EQ(shown.pixel(x, y), qRgb(0, 0, 0))
+                    << "below the window at " << x << ", " << y;
+        EXPECT_TRUE(
+            matches(frame.copy(0, 64, 30, 28), window.topLeft() + QPoint(window.width() - 38, 4)))
+            << "the minimise button";
+        const QImage caption = frame.copy(12, 4, 1, 28);
+        for (int x = window.width() - 68; x < window.width() - 40; ++x)
+            EXPECT_TRUE(matches(caption, window.topLeft() + QPoint(x, 4)))
+                << "a caption button at x " << x;
     }
 
     testenv::IsolatedFolders folders;
@@ -248,6 +282,31 @@ TEST_F(Updater, WithNoUpdateDueNoWindowComesNothingIsLoggedAndItEndsWithZero) {
     }
 }
 
+TEST_F(Updater, AnArgumentIsToldInOneLineAndEndsItWithTwoBeforeAnythingElse) {
+    Publish(setuptest::standIn(), {}, QByteArray("1.0.0.2\n"));
+    for (const QString& argument :
+         {QStringLiteral("foo"), QStringLiteral("/S"), QStringLiteral("--bogus")}) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), x11().display());
+        environment.insert(QStringLiteral("MIRUON_SERVICE_BASE_URL"),
+                           QStringLiteral("http://127.0.0.1:%1").arg(server.port()));
+        environment.insert(QStringLiteral("MIRUON_SETUP_RECORD"), record);
+        QProcess asking;
+        asking.setProcessEnvironment(environment);
+        asking.start(QStringLiteral(PATCHWELL_PATH), {argument});
+        ASSERT_TRUE(asking.waitForFinished(5000));
+        EXPECT_EQ(asking.exitCode(), 2) << argument.toStdString();
+        const bool isSwitch = argument.startsWith(u'/') || argument.startsWith(u'-');
+        EXPECT_EQ(
+            QString::fromLocal8Bit(asking.readAllStandardError()),
+            QStringLiteral("Patchwell: unknown %1 \"%2\"; \"Patchwell --help\" lists what it "
+                           "takes\n")
+                .arg(isSwitch ? QStringLiteral("switch") : QStringLiteral("argument"), argument));
+    }
+    EXPECT_TRUE(QDir(logs).entryList(QDir::Files).isEmpty()) << "no update was begun";
+    EXPECT_FALSE(SetupStarted(0));
+}
+
 TEST_F(Updater, TheDialogShowsTheBarMovingAndTheSignedSetupRunsSilently) {
     const QByteArray setup = setuptest::standIn();
     // About four seconds for the file.
@@ -257,9 +316,15 @@ TEST_F(Updater, TheDialogShowsTheBarMovingAndTheSignedSetupRunsSilently) {
     ASSERT_NE(dialog, 0u) << "no dialog came";
     EXPECT_EQ(x11().windowProperty(dialog, QStringLiteral("_NET_WM_NAME")),
               QStringLiteral("_NET_WM_NAME(UTF8_STRING) = \"자동업데이트\""));
-    // The window manager is asked for moving and sizing only: no close, no minimise box.
+    // The skin's frame in place of the window manager's, which draws nothing around it.
     const QString hints = x11().windowProperty(dialog, QStringLiteral("_MOTIF_WM_HINTS"));
-    EXPECT_TRUE(hints.endsWith(QStringLiteral("= 0x1, 0x6, 0x0, 0x0, 0x0"))) << hints.toStdString();
+    // Flags, functions, decorations, ...: the decorations are given, and are none.
+    const QStringList fields = hints.section(u'=', 1).split(u',', Qt::SkipEmptyParts);
+    ASSERT_GE(fields.size(), 3) << hints.toStdString();
+    EXPECT_TRUE(fields[0].trimmed().toUInt(nullptr, 16) & 0x2) << hints.toStdString();
+    EXPECT_EQ(fields[2].trimmed(), QStringLiteral("0x0")) << hints.toStdString();
+    const QRect window = x11().windowGeometry(dialog);
+    EXPECT_EQ(window.size(), QSize(562, 229));
 
     const QRect bar = Control(dialog, 7, 25, 306, 14);
     const QRect button = Control(dialog, 135, 62, 50, 19);
@@ -269,6 +334,7 @@ TEST_F(Updater, TheDialogShowsTheBarMovingAndTheSignedSetupRunsSilently) {
         return At(screen, bar.topLeft() + QPoint(1, 1)) == kBarStart;
     })) << "the bar did not move";
     Save(screen, QStringLiteral("updater-downloading.png"));
+    ExpectTheSkinsFrame(screen, window);
     EXPECT_EQ(At(screen, bar.topLeft()), kBorder);
     EXPECT_EQ(At(screen, bar.bottomRight()), kBorder);
     EXPECT_EQ(At(screen, bar.bottomRight() - QPoint(1, 1)), kWhite) << "not done yet";

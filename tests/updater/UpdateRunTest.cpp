@@ -244,7 +244,9 @@ TEST_F(UpdateRun, TheWindowAsTheMemberSeesIt) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("자동업데이트"));
         EXPECT_EQ(dialog.GetClassName(), QStringLiteral("CPatchwellDlg"));
         EXPECT_FALSE(dialog.windowFlags() & Qt::WindowCloseButtonHint) << "no close box";
-        EXPECT_NE(dialog.minimumSize(), dialog.maximumSize()) << "sizable";
+        // Its size is its own: a bar and a button have no use for more room.
+        EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize()) << "not sizable";
+        EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMaximizeButtonHint) << "no maximise box";
         EXPECT_FALSE(dialog.windowIcon().isNull());
         const auto* cancel = qobject_cast<CSkinButton*>(dialog.GetDlgItem(1001));
         ASSERT_TRUE(cancel) << "the skinned button";

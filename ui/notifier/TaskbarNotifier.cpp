@@ -179,11 +179,12 @@ bool CTaskbarNotifier::LoadNotifierSkins(const QString& path) {
     return true;
 }
 
-void CTaskbarNotifier::ShowPopup(const QString& look, const QString& title, const QString& message,
-                                 const QString& link) {
+quint64 CTaskbarNotifier::ShowPopup(const QString& look, const QString& title,
+                                    const QString& message, const QString& link) {
     if (!IsWindow())
-        return;
+        return 0;
     StopDisplayCycle();
+    ++m_popup;
 
     const auto found = m_skins.find(look);
     m_lookName = found != m_skins.end() ? look : QString();
@@ -207,6 +208,7 @@ void CTaskbarNotifier::ShowPopup(const QString& look, const QString& title, cons
     m_displayTime = m_nextDisplayTime;
     m_bMouseOver = false;
     m_bTracking = false;
+    m_pointerInside = false;
     // The class's cursor until the pointer's next move asks again: no hand left from the last.
     setCursor(Qt::ArrowCursor);
     resize(size);
@@ -218,6 +220,7 @@ void CTaskbarNotifier::ShowPopup(const QString& look, const QString& title, cons
     m_finished.exchange(0);
     m_displayState.exchange(STATE_START_REQUESTED);
     m_displayThread.Start(true, &CTaskbarNotifier::DisplayThreadMain, this);
+    return m_popup;
 }
 
 void CTaskbarNotifier::SetDefaultLook() {
@@ -248,13 +251,29 @@ LRESULT CTaskbarNotifier::OnPopupShown() {
 }
 
 unsigned CTaskbarNotifier::DisplayThreadMain(void* notifier) {
-    static_cast<CTaskbarNotifier*>(notifier)->RunDisplayCycle();
+    auto* self = static_cast<CTaskbarNotifier*>(notifier);
+    const quint64 popup = self->m_popup;
+    self->RunDisplayCycle();
+    QMetaObject::invokeMethod(
+        self, [self, popup] { self->OnCycleEnded(popup); }, Qt::QueuedConnection);
     return 0;
+}
+
+void CTaskbarNotifier::OnCycleEnded(quint64 popup) {
+    // A later popup took its place: this one was ended by that popup's start.
+    if (popup != m_popup)
+        return;
+    if (m_animation.state() == QAbstractAnimation::Running && !m_animationShows) {
+        m_goneAfterHide = popup;
+        return;
+    }
+    emit PopupGone(popup);
 }
 
 void CTaskbarNotifier::RunDisplayCycle() {
     if (m_finished.load())
         return;
+    bool held = false;
     for (;;) {
         if (m_displayState.load() == STATE_START_REQUESTED) {
             m_displayState.exchange(STATE_SHOWING);
@@ -262,6 +281,19 @@ void CTaskbarNotifier::RunDisplayCycle() {
             if (!Animate(true))
                 return;
             OnPopupShown();
+            const quint64 popup = m_popup;
+            QMetaObject::invokeMethod(
+                this, [this, popup] { emit PopupShown(popup); }, Qt::QueuedConnection);
+        }
+        // While the pointer rests on the popup its time stands; it counts from the leave.
+        if (m_displayState.load() == STATE_SHOWING) {
+            if (m_pointerInside.load()) {
+                m_startTick = platform::tickCount();
+                held = true;
+            } else if (held) {
+                m_startTick = m_leaveTick.load();
+                held = false;
+            }
         }
         if (m_displayState.load() == STATE_SHOWING &&
             platform::ticksBetween(m_startTick, platform::tickCount()) >= m_displayTime)
@@ -293,6 +325,8 @@ void CTaskbarNotifier::StopDisplayCycle() {
     m_firstRequestOfCycle = m_lastRequest.load() + 1;
     m_animation.stop();
     m_animationRequest = 0;
+    m_goneAfterHide = 0;
+    m_pointerInside = false;
     hide();
     clearMask();
     m_slideOffset = 0;
@@ -364,11 +398,16 @@ void CTaskbarNotifier::FinishAnimation() {
         hide();
         clearMask();
         m_slideOffset = 0;
+        m_pointerInside = false;
     }
     const std::uint64_t request = m_animationRequest;
     m_animationRequest = 0;
     if (request)
         m_signal->animationEnded(request);
+    if (!m_animationShows && m_goneAfterHide) {
+        const quint64 popup = std::exchange(m_goneAfterHide, 0);
+        emit PopupGone(popup);
+    }
 }
 
 void CTaskbarNotifier::HideNow() {
@@ -461,11 +500,14 @@ void CTaskbarNotifier::DrawDefaultLook(CDC* dc, const RECT& client) const {
 }
 
 void CTaskbarNotifier::enterEvent(QEnterEvent* event) {
+    m_pointerInside = true;
     UpdateCursor();
     QWidget::enterEvent(event);
 }
 
 void CTaskbarNotifier::leaveEvent(QEvent* event) {
+    m_leaveTick = platform::tickCount();
+    m_pointerInside = false;
     m_hoverTimer->stop();
     if (m_leaveTracked) {
         m_leaveTracked = false;

@@ -33,10 +33,15 @@ class DisplaySignal;
 // the link switch on sends WM_NOTIFIER_LINK_CLICKED (2024) to the owner and waits for it; a
 // click in the close button ends the popup at once.
 //
-// The display cycle runs on a thread of its own and shares only the display state and the
-// finished flag with the window's thread, both atomic. The window's thread does everything
-// that touches the window, the animations too; the cycle asks for them and waits. A popup asked
-// for while another is on the screen ends that one first (without its hide animation).
+// While the pointer rests on the popup it stays; it goes its whole display time after the
+// pointer has left, so a member reading it is not cut short.
+//
+// The display cycle runs on a thread of its own and shares only the display state, the
+// finished flag and the pointer's presence with the window's thread, all atomic. The window's
+// thread does everything that touches the window, the animations too; the cycle asks for them
+// and waits. A popup asked for while another is on the screen ends that one first (without its
+// hide animation, and without PopupGone for it): an owner that shows several in a row waits
+// for PopupGone before it asks for the next.
 class CTaskbarNotifier : public QWidget, public CWnd {
     Q_OBJECT
 
@@ -69,8 +74,9 @@ public:
 
     // Fills and starts a popup in the look of that name (none, or one the table does not hold:
     // the default look), placed at the bottom right of the primary screen's available area.
-    void ShowPopup(const QString& look, const QString& title, const QString& message,
-                   const QString& link);
+    // Returns the popup's number, which PopupShown and PopupGone carry; 0 without a window.
+    quint64 ShowPopup(const QString& look, const QString& title, const QString& message,
+                      const QString& link);
 
     // For the popups shown after the call.
     void SetAnimationStyle(int style) { m_nextAnimationStyle = style; }
@@ -88,6 +94,7 @@ public:
     int GetDisplayState() const { return m_displayState.load(); }
     bool IsFinished() const { return m_finished.load() != 0; }
     bool IsMouseOver() const { return m_bMouseOver; }
+    bool IsPointerInside() const { return m_pointerInside.load(); }
 
     const std::map<QString, std::unique_ptr<NotifierSkin>>& GetNotifierSkins() const {
         return m_skins;
@@ -97,6 +104,12 @@ public:
     virtual LRESULT OnPopupShown();
     // The display cycle; blocks until the popup has gone out.
     virtual void RunDisplayCycle();
+
+signals:
+    // On the window's thread: the popup of that number has come in (after OnPopupShown), and
+    // has gone out again (the window is hidden; by its time, or by the close button).
+    void PopupShown(quint64 popup);
+    void PopupGone(quint64 popup);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -136,6 +149,8 @@ private:
     void FinishAnimation();
     // The close button: the hide animation at once, unless the popup is going out already.
     void HideNow();
+    // Window's thread: the cycle of that popup has returned; gone once its window is hidden.
+    void OnCycleEnded(quint64 popup);
 
     std::map<QString, std::unique_ptr<NotifierSkin>> m_skins;
 
@@ -170,6 +185,11 @@ private:
 
     std::atomic<std::int32_t> m_displayState{STATE_IDLE};
     std::atomic<std::int32_t> m_finished{0};
+    // Between the pointer's enter and leave; the cycle holds the popup meanwhile.
+    std::atomic<bool> m_pointerInside{false};
+    std::atomic<quint32> m_leaveTick{0};
+    quint64 m_popup = 0;          // the current popup's number; written before its cycle starts
+    quint64 m_goneAfterHide = 0;  // its cycle ended while the close button's hide still runs
     bool m_bMouseOver = false;
     bool m_bTracking = false;
     bool m_leaveTracked = false;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QScreen>
@@ -183,6 +186,73 @@ TEST_F(TaskbarNotifierTest, TheShownCallbackHearsOfEachPopupOnceItHasComeIn) {
     EXPECT_EQ(m_notifier.windowOpacity(), 1.0);
     EXPECT_EQ(seen, QStringLiteral("t|m|l"));
     EXPECT_EQ(m_notifier.OnPopupShown(), 7);
+}
+
+TEST_F(TaskbarNotifierTest, EachPopupTellsWhenItHasComeInAndWhenItHasGone) {
+    // What was told, with whether the window still showed then.
+    std::vector<std::tuple<QString, quint64, bool>> told;
+    QObject::connect(&m_notifier, &CTaskbarNotifier::PopupShown, [&](quint64 popup) {
+        told.emplace_back(QStringLiteral("shown"), popup, m_notifier.isVisible());
+    });
+    QObject::connect(&m_notifier, &CTaskbarNotifier::PopupGone, [&](quint64 popup) {
+        told.emplace_back(QStringLiteral("gone"), popup, m_notifier.isVisible());
+    });
+    const auto toldOf = [&](const QString& what, quint64 popup) {
+        return std::any_of(told.begin(), told.end(), [&](const auto& entry) {
+            return std::get<0>(entry) == what && std::get<1>(entry) == popup;
+        });
+    };
+
+    m_notifier.SetDisplayTime(300);
+    const quint64 first =
+        m_notifier.ShowPopup(QString(), QStringLiteral("first"), QStringLiteral("m"), QString());
+    ASSERT_NE(first, 0u);
+    ASSERT_TRUE(waitUntil([&] { return toldOf(QStringLiteral("gone"), first); }, 3000));
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0], std::make_tuple(QStringLiteral("shown"), first, true));
+    EXPECT_EQ(told[1], std::make_tuple(QStringLiteral("gone"), first, false));
+
+    // One replaced by the next is not told as gone; the next is.
+    told.clear();
+    m_notifier.SetDisplayTime(60000);
+    const quint64 replaced =
+        m_notifier.ShowPopup(QString(), QStringLiteral("second"), QStringLiteral("m"), QString());
+    ASSERT_TRUE(Showing());
+    const quint64 closed =
+        m_notifier.ShowPopup(QString(), QStringLiteral("third"), QStringLiteral("m"), QString());
+    EXPECT_GT(closed, replaced);
+    ASSERT_TRUE(waitUntil([&] { return toldOf(QStringLiteral("shown"), closed); }));
+    // The close button: gone once its hide has run, not when the cycle notices the click.
+    Click(m_notifier.GetCloseButtonRect());
+    ASSERT_TRUE(waitUntil([&] { return toldOf(QStringLiteral("gone"), closed); }, 3000));
+    EXPECT_EQ(told.back(), std::make_tuple(QStringLiteral("gone"), closed, false));
+    pumpEvents(300);
+    EXPECT_FALSE(toldOf(QStringLiteral("gone"), replaced));
+
+    // Without a window there is no popup to tell of.
+    CTaskbarNotifier unmade;
+    EXPECT_EQ(unmade.ShowPopup(QString(), QStringLiteral("t"), QStringLiteral("m"), QString()), 0u);
+}
+
+TEST_F(TaskbarNotifierTest, APopupStaysWhileThePointerRestsOnItAndItsTimeRunsFromTheLeave) {
+    m_notifier.SetDisplayTime(500);
+    m_notifier.ShowPopup(QString(), QStringLiteral("t"), QStringLiteral("m"), QString());
+    ASSERT_TRUE(Showing());
+    QEnterEvent enter(QPointF(20, 20), QPointF(20, 20), m_notifier.mapToGlobal(QPointF(20, 20)));
+    QCoreApplication::sendEvent(&m_notifier, &enter);
+    EXPECT_TRUE(m_notifier.IsPointerInside());
+    pumpEvents(1500);
+    EXPECT_EQ(m_notifier.GetDisplayState(), CTaskbarNotifier::STATE_SHOWING);
+    EXPECT_TRUE(m_notifier.isVisible());
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&m_notifier, &leave);
+    QElapsedTimer sinceLeave;
+    sinceLeave.start();
+    ASSERT_TRUE(waitUntil(
+        [&] { return m_notifier.GetDisplayState() != CTaskbarNotifier::STATE_SHOWING; }, 3000));
+    EXPECT_GE(sinceLeave.elapsed(), 500 - 20) << "its whole time after the leave";
+    EXPECT_LT(sinceLeave.elapsed(), 500 + 400);
 }
 
 TEST_F(TaskbarNotifierTest, AHundredPopupsShownAndClickedInARow) {

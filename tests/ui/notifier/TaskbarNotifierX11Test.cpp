@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QScreen>
 
@@ -194,6 +195,29 @@ TEST_F(TaskbarNotifierX11Test, TheSlideStyleSlidesUpFromTheBottomEdgeAndDownAgai
     // hold adds its own time to the slide in.
     EXPECT_GE(unmapped - mapped, 1000 + 100 - 50);
     EXPECT_LE(unmapped - mapped, 1000 + 100 + 100 + 400);
+}
+
+TEST_F(TaskbarNotifierX11Test, ThePointerOnThePopupKeepsItPastItsTimeUntilItLeaves) {
+    m_notifier.LoadNotifierSkins(QStringLiteral(ORVELLE_SKIN_DIR "/TaskbarNotifier.xml"));
+    m_notifier.SetDisplayTime(1000);
+    Show(QStringLiteral("Message"));
+    ASSERT_TRUE(ShownOnScreen());
+    ASSERT_TRUE(x11().mouseMove(OnScreen(Centre(m_notifier.GetMessageRect()))));
+    ASSERT_TRUE(waitUntil([&] { return m_notifier.IsPointerInside(); }));
+    // Three times its time under the pointer: still there, whole, as the X server shows it.
+    pumpEvents(3000);
+    EXPECT_TRUE(m_notifier.isVisible());
+    EXPECT_EQ(m_notifier.windowOpacity(), 1.0);
+    EXPECT_TRUE(x11().waitForWindow(m_notifier.winId(), m_notifier.geometry(), 500));
+
+    ASSERT_TRUE(x11().mouseMove(QPoint(5, 5)));
+    QElapsedTimer sinceLeave;
+    sinceLeave.start();
+    ASSERT_TRUE(
+        waitUntil([&] { return m_notifier.IsFinished() && !m_notifier.isVisible(); }, 4000));
+    // Its whole time after the leave, then the 500 ms fade.
+    EXPECT_GE(sinceLeave.elapsed(), 1000 + 500 - 50);
+    EXPECT_LT(sinceLeave.elapsed(), 1000 + 100 + 500 + 600);
 }
 
 TEST_F(TaskbarNotifierX11Test, TheCloseButtonNeverSendsTheLinkClick) {
