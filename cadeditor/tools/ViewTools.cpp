@@ -1,7 +1,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "cadeditor/tools/InteractiveTool.h"
+#include "cadeditor/tools/CornersTool.h"
 #include "cadeditor/tools/Preview.h"
 #include "cadeditor/tools/Tools.h"
 #include "cadeditor/view/CadView.h"
@@ -11,40 +11,22 @@ namespace cad {
 namespace {
 
 // Zoom window: two opposite corners, picked or typed; the view then shows what lies between.
-class ZoomWindowTool : public InteractiveTool {
+class ZoomWindowTool : public CornersTool {
 public:
-    ZoomWindowTool() : InteractiveTool(QStringLiteral("ZoomWindow")) {}
+    ZoomWindowTool()
+        : CornersTool(
+              QStringLiteral("ZoomWindow"),
+              {QStringLiteral("확대할 창의 첫 번째 구석 지정"), QStringLiteral("반대쪽 구석 지정"),
+               QStringLiteral("창의 너비와 높이가 0보다 커야 합니다")}) {}
 
 private:
-    void begin() override { ask({QStringLiteral("확대할 창의 첫 번째 구석 지정")}); }
-
-    void onPoint(Point2 p, const TypedPoint*) override {
-        if (!m_first) {
-            m_first = p;
-            Request r{QStringLiteral("반대쪽 구석 지정")};
-            r.base = p;
-            ask(r);
-            return;
-        }
-        if (p.x == m_first->x || p.y == m_first->y) {
-            tell(QStringLiteral("창의 너비와 높이가 0보다 커야 합니다"));
-            return;
-        }
+    void corners(Point2 first, Point2 second) override {
         Box window;
-        window.add(*m_first);
-        window.add(p);
+        window.add(first);
+        window.add(second);
         context().view.zoomTo(window);
         done();
     }
-
-    void drawPreview(Preview& preview) override {
-        if (m_first && cursor()) {
-            const Point2 a = *m_first, c = *cursor();
-            preview.polygon({a, {c.x, a.y}, c, {a.x, c.y}}, true);
-        }
-    }
-
-    std::optional<Point2> m_first;
 };
 
 // The pan tool: the drawing follows the mouse while the left button is held, until Escape,

@@ -1,4 +1,4 @@
-#include "cadeditor/tools/InteractiveTool.h"
+#include "cadeditor/tools/CornersTool.h"
 #include "cadeditor/tools/Preview.h"
 #include "cadeditor/tools/Tools.h"
 
@@ -7,26 +7,16 @@ namespace cad {
 namespace {
 
 // A closed four-sided polyline from two opposite corners.
-class RectangleTool : public InteractiveTool {
+class RectangleTool : public CornersTool {
 public:
-    RectangleTool() : InteractiveTool(QStringLiteral("Rectangle")) {}
+    RectangleTool()
+        : CornersTool(QStringLiteral("Rectangle"),
+                      {QStringLiteral("첫 번째 구석점 지정"), QStringLiteral("다른 구석점 지정"),
+                       QStringLiteral("두 구석점의 X와 Y가 모두 달라야 합니다")}) {}
 
 private:
-    void begin() override { ask({QStringLiteral("첫 번째 구석점 지정")}); }
-
-    void onPoint(Point2 p, const TypedPoint*) override {
-        if (!m_first) {
-            m_first = p;
-            Request r{QStringLiteral("다른 구석점 지정")};
-            r.base = p;
-            ask(r);
-            return;
-        }
-        if (p.x == m_first->x || p.y == m_first->y) {
-            tell(QStringLiteral("두 구석점의 X와 Y가 모두 달라야 합니다"));
-            return;
-        }
-        addEntity(rectangle(*m_first, p), QStringLiteral("직사각형"));
+    void corners(Point2 first, Point2 second) override {
+        addEntity(rectangle(first, second), QStringLiteral("직사각형"));
         done();
     }
 
@@ -38,11 +28,9 @@ private:
     }
 
     void drawPreview(Preview& preview) override {
-        if (m_first && cursor())
-            preview.entity(*rectangle(*m_first, *cursor()));
+        if (firstCorner() && cursor())
+            preview.entity(*rectangle(*firstCorner(), *cursor()));
     }
-
-    std::optional<Point2> m_first;
 };
 
 }  // namespace
