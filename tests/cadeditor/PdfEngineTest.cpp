@@ -24,6 +24,7 @@
 #include "tests/cadeditor/DxfFixtures.h"
 #include "tests/cadeditor/EditorHarness.h"
 #include "tests/common/TestEnvironment.h"
+#include "tests/common/ToolOutput.h"
 
 using namespace fixtures;
 
@@ -32,22 +33,14 @@ namespace {
 constexpr int kResolution = 1200;
 constexpr double kUnitsPerPoint = kResolution / 72.0;
 
-QString run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(120000);
-    EXPECT_EQ(process.exitCode(), 0)
-        << program.toStdString() << ": " << process.readAllStandardError().toStdString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 QString path(const QString& name) {
     return QDir(testenv::root()).filePath(name);
 }
 
 QImage renderPage(const QString& pdf, int page, int dpi) {
     const QString prefix = path(QStringLiteral("render-%1").arg(page));
-    run(QStringLiteral("pdftoppm"),
+    testenv::toolOutput(
+        QStringLiteral("pdftoppm"),
         {QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-r"),
          QString::number(dpi), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
          QString::number(page), pdf, prefix});
@@ -263,13 +256,13 @@ TEST(cadPdfEngine, WhatIsPaintedIsWhatTheReaderShows) {
         info.title = QStringLiteral("painted");
         ASSERT_TRUE(device.finish(info));
     }
-    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    const QString info = testenv::toolOutput(QStringLiteral("pdfinfo"), {pdf});
     EXPECT_TRUE(
         info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(cases.size()))))
         << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+200 x 200 pts"))));
     // The texts' faces: embedded, subsets, with maps back to Unicode.
-    const QString fonts = run(QStringLiteral("pdffonts"), {pdf});
+    const QString fonts = testenv::toolOutput(QStringLiteral("pdffonts"), {pdf});
     for (const char* face : {"NanumBarunGothic", "C059-Roman"})
         EXPECT_TRUE(fonts.contains(QRegularExpression(
             QStringLiteral("\\+%1\\s+CID TrueType\\s+Identity-H\\s+yes\\s+yes\\s+yes")
@@ -277,8 +270,9 @@ TEST(cadPdfEngine, WhatIsPaintedIsWhatTheReaderShows) {
             << face << "\n"
             << fonts.toStdString();
     // The one image, and dashes as a dash array rather than pieces.
-    const QStringList images = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
-                                   .split('\n', Qt::SkipEmptyParts);
+    const QStringList images =
+        testenv::toolOutput(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
+            .split('\n', Qt::SkipEmptyParts);
     EXPECT_EQ(images.size(), 3) << images.join('\n').toStdString();
     EXPECT_TRUE(inflatedStreams(testenv::readFile(pdf)).contains("[133.333 66.667] 0 d"));
 
@@ -287,9 +281,10 @@ TEST(cadPdfEngine, WhatIsPaintedIsWhatTheReaderShows) {
         const int page = static_cast<int>(i) + 1;
         const QImage image = renderPage(pdf, page, 72);
         ASSERT_EQ(image.size(), QSize(200, 200));
-        const QString text = run(QStringLiteral("pdftotext"),
-                                 {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                                  QString::number(page), pdf, QStringLiteral("-")});
+        const QString text =
+            testenv::toolOutput(QStringLiteral("pdftotext"),
+                                {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                 QString::number(page), pdf, QStringLiteral("-")});
         cases[i].check(image, text.simplified());
     }
 }
@@ -410,7 +405,8 @@ TEST(cadPdfEngine, ThePageLooksAsTheDrawingDoesOnScreen) {
     ASSERT_GT(screenInk, 5000) << "the drawing fills the page";
     EXPECT_LT(pageStrays, pageInk / 200) << pageStrays << " of " << pageInk << " pixels";
     EXPECT_LT(screenStrays, screenInk / 200) << screenStrays << " of " << screenInk << " pixels";
-    const QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).simplified();
+    const QString text =
+        testenv::toolOutput(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).simplified();
     // (pdftotext reads a text turned by 30 degrees letter by letter, as it did before.)
     for (const char* label : {"Ground floor", "평면도 1층", "Centred"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(label)))
@@ -539,8 +535,8 @@ TEST(cadPdfEngine, TwentyThousandLabelsAreAllText) {
     ASSERT_TRUE(cad::PdfExporter::exportFile(document, params, -1, &error)) << error.toStdString();
     // In the content's order: laying out 20 000 scattered words takes pdftotext ten seconds.
     const QStringList words =
-        run(QStringLiteral("pdftotext"),
-            {QStringLiteral("-raw"), params.fileName, QStringLiteral("-")})
+        testenv::toolOutput(QStringLiteral("pdftotext"),
+                            {QStringLiteral("-raw"), params.fileName, QStringLiteral("-")})
             .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     QSet<QString> labels(words.begin(), words.end());
     int found = 0;

@@ -12,19 +12,11 @@
 #include "tests/cadeditor/DxfFixtures.h"
 #include "tests/cadeditor/EditorHarness.h"
 #include "tests/common/TestEnvironment.h"
+#include "tests/common/ToolOutput.h"
 
 using namespace fixtures;
 
 namespace {
-
-QString run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(60000);
-    EXPECT_EQ(process.exitCode(), 0)
-        << program.toStdString() << ": " << process.readAllStandardError().toStdString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 // viewportStatus: the layout's viewport's DXF 68 (0: switched off).
 std::string squarePlan(const char* viewportStatus = "1") {
@@ -82,7 +74,7 @@ TEST(cadPdfExport, VectorPagesWithTextSizeAuthorAndLayouts) {
     editor.ProcessXML(harness::savePdf(pdf, 3));
     ASSERT_FALSE(editor.lastProcessFailed()) << editor.lastError().toStdString();
 
-    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    const QString info = testenv::toolOutput(QStringLiteral("pdfinfo"), {pdf});
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+1024 x 1024 pts"))))
         << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Author:\\s+mrcad"))))
@@ -90,26 +82,30 @@ TEST(cadPdfExport, VectorPagesWithTextSizeAuthorAndLayouts) {
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2"))))
         << info.toStdString();
 
-    const QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    const QString text =
+        testenv::toolOutput(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     EXPECT_TRUE(text.contains(QStringLiteral("Ground floor"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("평면도"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Sheet title"))) << text.toStdString();
     // The layout's page shows the model through its viewport, clipped to it.
-    const QString sheet = run(QStringLiteral("pdftotext"),
-                              {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),
-                               QStringLiteral("2"), pdf, QStringLiteral("-")});
+    const QString sheet =
+        testenv::toolOutput(QStringLiteral("pdftotext"),
+                            {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),
+                             QStringLiteral("2"), pdf, QStringLiteral("-")});
     EXPECT_TRUE(sheet.contains(QStringLiteral("Sheet title"))) << sheet.toStdString();
     EXPECT_TRUE(sheet.contains(QStringLiteral("Ground floor"))) << sheet.toStdString();
     EXPECT_FALSE(sheet.contains(QStringLiteral("평면도"))) << "outside the viewport";
 
     // The listing's two header lines and no image below them.
-    const QStringList images = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
-                                   .split('\n', Qt::SkipEmptyParts);
+    const QStringList images =
+        testenv::toolOutput(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
+            .split('\n', Qt::SkipEmptyParts);
     EXPECT_EQ(images.size(), 2) << images.join('\n').toStdString();
 
     // The square drawing reaches all four margins of the first page and goes no further.
     const QString prefix = QDir(testenv::root()).filePath(QStringLiteral("page"));
-    run(QStringLiteral("pdftoppm"),
+    testenv::toolOutput(
+        QStringLiteral("pdftoppm"),
         {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("36"), QStringLiteral("-f"),
          QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf, prefix});
     QImage page(prefix + QStringLiteral("-1.png"));
@@ -139,7 +135,8 @@ TEST(cadPdfExport, AViewportSwitchedOffShowsNothing) {
     const QString pdf = QDir(testenv::root()).filePath(QStringLiteral("plan-off.pdf"));
     editor.ProcessXML(harness::savePdf(pdf, 2));
     ASSERT_FALSE(editor.lastProcessFailed()) << editor.lastError().toStdString();
-    const QString sheet = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    const QString sheet =
+        testenv::toolOutput(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     EXPECT_TRUE(sheet.contains(QStringLiteral("Sheet title"))) << sheet.toStdString();
     EXPECT_FALSE(sheet.contains(QStringLiteral("Ground floor"))) << sheet.toStdString();
 }
@@ -150,7 +147,7 @@ TEST(cadPdfExport, ModeOneIsTheModelSpaceAlone) {
     const QString pdf = QDir(testenv::root()).filePath(QStringLiteral("model.pdf"));
     editor.ProcessXML(harness::savePdf(pdf, 1));
     ASSERT_FALSE(editor.lastProcessFailed()) << editor.lastError().toStdString();
-    EXPECT_TRUE(run(QStringLiteral("pdfinfo"), {pdf})
+    EXPECT_TRUE(testenv::toolOutput(QStringLiteral("pdfinfo"), {pdf})
                     .contains(QRegularExpression(QStringLiteral("Pages:\\s+1"))));
 }
 
@@ -163,8 +160,9 @@ TEST(cadPdfExport, ATextAsLargeAsThePageStaysText) {
     const QString pdf = QDir(testenv::root()).filePath(QStringLiteral("title.pdf"));
     editor.ProcessXML(harness::savePdf(pdf, 1));
     ASSERT_FALSE(editor.lastProcessFailed()) << editor.lastError().toStdString();
-    EXPECT_EQ(run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).simplified(),
-              QStringLiteral("Site plan"));
+    EXPECT_EQ(
+        testenv::toolOutput(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).simplified(),
+        QStringLiteral("Site plan"));
 }
 
 TEST(cadPdfExport, AnUnwritableFolderFailsAndLeavesNothing) {
@@ -192,8 +190,8 @@ TEST(cadPdfExport, AWipeoutHidesTheLineUnderItOnThePage) {
     editor.ProcessXML(harness::savePdf(pdf, 1));
     ASSERT_FALSE(editor.lastProcessFailed()) << editor.lastError().toStdString();
     const QString prefix = QDir(testenv::root()).filePath(QStringLiteral("wipeout"));
-    run(QStringLiteral("pdftoppm"),
-        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("36"), pdf, prefix});
+    testenv::toolOutput(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"),
+                                                     QStringLiteral("36"), pdf, prefix});
     const QImage page(prefix + QStringLiteral("-1.png"));
     ASSERT_FALSE(page.isNull());
     // The line's row: the one with most ink.
@@ -228,8 +226,8 @@ namespace {
 
 QString ezdxfLayouts() {
     const QString path = QDir(testenv::root()).filePath(QStringLiteral("layouts.dxf"));
-    run(QStringLiteral("/usr/bin/python3"),
-        {QStringLiteral(CADEDITOR_TEST_DIR "/ezdxf_layouts.py"), path});
+    testenv::toolOutput(QStringLiteral("/usr/bin/python3"),
+                        {QStringLiteral(CADEDITOR_TEST_DIR "/ezdxf_layouts.py"), path});
     return path;
 }
 
@@ -246,9 +244,9 @@ TEST(cadPdfExport, ALayoutPageIsItsPageSetupsPaperAndEmptyLayoutsGiveNone) {
     const QString pdf = QDir(testenv::root()).filePath(QStringLiteral("layouts.pdf"));
     editor.ProcessXML(harness::savePdf(pdf, 3));
     ASSERT_FALSE(editor.lastProcessFailed()) << editor.lastError().toStdString();
-    const QString info =
-        run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
-                                        QStringLiteral("-l"), QStringLiteral("9"), pdf});
+    const QString info = testenv::toolOutput(
+        QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                    QStringLiteral("9"), pdf});
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))))
         << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page\\s+1 size:\\s+1024 x 1024"))))
@@ -256,15 +254,17 @@ TEST(cadPdfExport, ALayoutPageIsItsPageSetupsPaperAndEmptyLayoutsGiveNone) {
     EXPECT_TRUE(
         info.contains(QRegularExpression(QStringLiteral("Page\\s+2 size:\\s+841.89 x 595.28"))))
         << info.toStdString();
-    const QString sheet = run(QStringLiteral("pdftotext"),
-                              {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),
-                               QStringLiteral("2"), pdf, QStringLiteral("-")});
+    const QString sheet =
+        testenv::toolOutput(QStringLiteral("pdftotext"),
+                            {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),
+                             QStringLiteral("2"), pdf, QStringLiteral("-")});
     EXPECT_TRUE(sheet.contains(QStringLiteral("SHEET TITLE"))) << sheet.toStdString();
 
     // At 72 dpi a millimetre is 72 / 25.4 pixels: the line runs from 10 to 110 mm, 40 mm above
     // the page's bottom.
     const QString prefix = QDir(testenv::root()).filePath(QStringLiteral("sheet"));
-    run(QStringLiteral("pdftoppm"),
+    testenv::toolOutput(
+        QStringLiteral("pdftoppm"),
         {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"),
          QStringLiteral("2"), QStringLiteral("-l"), QStringLiteral("2"), pdf, prefix});
     const QImage page(prefix + QStringLiteral("-2.png"));

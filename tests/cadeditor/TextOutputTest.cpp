@@ -19,21 +19,14 @@
 #include "tests/cadeditor/DxfFixtures.h"
 #include "tests/cadeditor/EditorHarness.h"
 #include "tests/common/TestEnvironment.h"
+#include "tests/common/ToolOutput.h"
 
 namespace {
 
-QString run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(120000);
-    EXPECT_EQ(process.exitCode(), 0)
-        << program.toStdString() << ": " << process.readAllStandardError().toStdString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 QString made(const QString& name, const QStringList& extra = {}) {
     const QString path = QDir(testenv::root()).filePath(name);
-    run(QStringLiteral("/usr/bin/python3"),
+    testenv::toolOutput(
+        QStringLiteral("/usr/bin/python3"),
         QStringList{QStringLiteral(CADEDITOR_TEST_DIR "/ezdxf_texts.py"), path} + extra);
     return path;
 }
@@ -172,16 +165,17 @@ TEST_F(cadEzdxfTexts, EveryTextIsWholeInThePdfAlsoAtTheEdges) {
     const QString pdf = QDir(testenv::root()).filePath(QStringLiteral("texts.pdf"));
     editor->ProcessXML(harness::savePdf(pdf, 1));
     ASSERT_FALSE(editor->lastProcessFailed()) << editor->lastError().toStdString();
-    const QStringList lines = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")})
-                                  .split('\n', Qt::SkipEmptyParts);
+    const QStringList lines =
+        testenv::toolOutput(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")})
+            .split('\n', Qt::SkipEmptyParts);
     for (const char* text : {"RIGHTMOST TEXT WWW", "CENTRED", "Bottom right", "attached",
                              "First paragraph", "Second paragraph", "Third paragraph"})
         EXPECT_TRUE(lines.contains(QString::fromLatin1(text)))
             << text << " in " << lines.join('|').toStdString();
     // Its ink reaches the margins left and right (3 % of 1024 points) and stays within them.
     const QString prefix = QDir(testenv::root()).filePath(QStringLiteral("texts"));
-    run(QStringLiteral("pdftoppm"),
-        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"), pdf, prefix});
+    testenv::toolOutput(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"),
+                                                     QStringLiteral("72"), pdf, prefix});
     const QImage page(prefix + QStringLiteral("-1.png"));
     ASSERT_EQ(page.width(), 1024);
     QRect ink;
@@ -202,7 +196,8 @@ TEST(cadPdfTexts, ADiameterDimensionReadsItsSymbol) {
     const QString pdf = QDir(testenv::root()).filePath(QStringLiteral("dimension.pdf"));
     editor.ProcessXML(harness::savePdf(pdf, 1));
     ASSERT_FALSE(editor.lastProcessFailed()) << editor.lastError().toStdString();
-    const QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    const QString text =
+        testenv::toolOutput(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     EXPECT_TRUE(text.contains(QStringLiteral("Ø1000"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("%%"))) << text.toStdString();
 }
@@ -241,8 +236,9 @@ TEST(cadPdfTexts, TwentyThousandLabelsOfAHundredThousandEntitiesAreAllText) {
     ASSERT_FALSE(editor.lastProcessFailed()) << editor.lastError().toStdString();
     // In the content's order (-raw): laying out 20 000 scattered words takes pdftotext long.
     const QStringList words =
-        run(QStringLiteral("pdftotext"), {QStringLiteral("-r"), QStringLiteral("720"),
-                                          QStringLiteral("-raw"), pdf, QStringLiteral("-")})
+        testenv::toolOutput(QStringLiteral("pdftotext"),
+                            {QStringLiteral("-r"), QStringLiteral("720"), QStringLiteral("-raw"),
+                             pdf, QStringLiteral("-")})
             .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     const QSet<QString> found(words.begin(), words.end());
     int missing = 0;

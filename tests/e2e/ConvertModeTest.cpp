@@ -12,6 +12,7 @@
 #include "tests/common/ChildProcesses.h"
 #include "tests/common/EventWait.h"
 #include "tests/common/TestEnvironment.h"
+#include "tests/common/ToolOutput.h"
 #include "tests/common/X11Session.h"
 #include "tests/e2e/ConvertFixtures.h"
 
@@ -63,16 +64,6 @@ protected:
     testenv::ChildProcesses viewers;
 };
 
-QString run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(60000);
-    EXPECT_EQ(process.exitCode(), 0)
-        << program.toStdString() << " " << arguments.join(u' ').toStdString() << ": "
-        << process.readAllStandardError().toStdString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 // The places where two screenshots differ.
 QRect differences(const QImage& a, const QImage& b) {
     QRect found;
@@ -102,12 +93,13 @@ TEST_F(ConvertMode, TwoParametersMakeAPdfWithThePagesSizeTheAuthorAndTheTextsThe
     EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(viewer.exitCode(), 0);
 
-    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    const QString info = testenv::toolOutput(QStringLiteral("pdfinfo"), {pdf});
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+1024 x 1024 pts"))))
         << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Author:\\s+mrcad\\n"))))
         << info.toStdString();
-    const QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    const QString text =
+        testenv::toolOutput(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     for (const QString& expected : fixtures::planTexts())
         EXPECT_TRUE(text.contains(expected))
             << expected.toStdString() << " in " << text.toStdString();
