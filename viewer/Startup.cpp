@@ -13,6 +13,7 @@
 #include "viewer/QtTranslation.h"
 #include "viewer/ViewerArguments.h"
 #include "viewer/ViewerLog.h"
+#include "viewer/ViewerSettings.h"
 #include "viewer/frmMiruonCAD.h"
 #include "viewer/instances/AppInstances.h"
 
@@ -96,6 +97,7 @@ int RunViewer(int argc, char** argv) {
     QApplication application(qtArgc, argv);
     korean.restore();
     QApplication::setApplicationName(kProgramName);
+    ViewerSettings::shareWithTheControl();
     installQtTranslation(application);
     // Korean throughout, dates and numbers of Qt's own dialogs too, whatever the system's locale.
     QLocale::setDefault(QLocale(QLocale::Korean, QLocale::SouthKorea));

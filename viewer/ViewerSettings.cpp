@@ -1,5 +1,7 @@
 #include "viewer/ViewerSettings.h"
 
+#include <QCoreApplication>
+
 #include "platform/files/XdgDirs.h"
 
 namespace {
@@ -18,6 +20,11 @@ std::optional<bool> flag(const QSettings& settings, const QString& key) {
 }  // namespace
 
 ViewerSettings::ViewerSettings() : m_settings(filePath(), QSettings::IniFormat) {}
+
+void ViewerSettings::shareWithTheControl() {
+    QCoreApplication::setOrganizationName(QStringLiteral("orvelle"));
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+}
 
 QString ViewerSettings::filePath() {
     return platform::configHome() + QStringLiteral("/orvelle/mrcad.ini");

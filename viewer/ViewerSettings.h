@@ -14,6 +14,9 @@ class ViewerSettings {
 public:
     ViewerSettings();
     static QString filePath();
+    // The control keeps its own choices (the print dialog's) through QSettings(): under the
+    // program's name "mrcad" they go into this same file.
+    static void shareWithTheControl();
 
     static constexpr int kRecentFiles = 10;
     // Newest first, at most kRecentFiles, each path once.

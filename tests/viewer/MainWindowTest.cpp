@@ -101,6 +101,15 @@ private:
 
 }  // namespace
 
+// The print dialog's choices, kept by the control through QSettings(), land in the viewer's file.
+TEST(MainWindow, TheControlsSettingsGoIntoTheViewersFile) {
+    const QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("mrcad"));
+    ViewerSettings::shareWithTheControl();
+    EXPECT_EQ(QSettings().fileName(), ViewerSettings::filePath());
+    QCoreApplication::setApplicationName(name);
+}
+
 TEST(MainWindow, IsTheDesignedWindowWithTheControlBelowTheToolbars) {
     TfrmMiruonCAD form({}, nullptr);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("미르캐드[*]"));
