@@ -19,6 +19,8 @@ void X11Environment::SetUp() {
     ::setenv("DISPLAY", m_session->display().toLocal8Bit().constData(), 1);
     ::setenv("DBUS_SESSION_BUS_ADDRESS", m_session->sessionBus().toLocal8Bit().constData(), 1);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // A plain X server, even where the tests run on a Wayland desktop: not taken for Xwayland.
+    ::unsetenv("WAYLAND_DISPLAY");
     ApplicationEnvironment::SetUp();
 }
 

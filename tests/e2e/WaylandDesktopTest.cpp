@@ -223,7 +223,7 @@ TEST_P(WaylandDesktop, TheLoginWindowIsDraggedByItsCaptionClosedByItsCrossAndSho
 }
 
 TEST_P(WaylandDesktop, APopupComesUpAtTheBottomRightWithoutTakingTheFocus) {
-    ASSERT_NO_FATAL_FAILURE(Start(false));
+    ASSERT_NO_FATAL_FAILURE(Start(true));
     // A client with the focus, as the member's editor would have it.
     QProcess focused;
     focused.setProcessEnvironment(
@@ -236,6 +236,24 @@ TEST_P(WaylandDesktop, APopupComesUpAtTheBottomRightWithoutTakingTheFocus) {
                m_session->focusedView().pid == focused.processId();
     })) << "the member's window has the focus";
 
+    if (GetParam() == Mode::Xwayland) {
+        // The work area above the panel, as GNOME's and KDE's window managers publish it to X
+        // clients; sway publishes none, so without it the popup would stand in the output's
+        // corner, its lowest rows under a bottom panel.
+        const QRect work = m_session->workArea();
+        int published = -1;
+        m_session->runClient(
+            {QStringLiteral("xprop"), QStringLiteral("-root"), QStringLiteral("-f"),
+             QStringLiteral("_NET_WORKAREA"), QStringLiteral("32c"), QStringLiteral("-set"),
+             QStringLiteral("_NET_WORKAREA"),
+             QStringLiteral("%1, %2, %3, %4")
+                 .arg(work.x())
+                 .arg(work.y())
+                 .arg(work.width())
+                 .arg(work.height())},
+            &published);
+        ASSERT_EQ(published, 0);
+    }
     StoreAccount();
     StartAgent();
     ASSERT_TRUE(waitUntil(
@@ -253,46 +271,37 @@ TEST_P(WaylandDesktop, APopupComesUpAtTheBottomRightWithoutTakingTheFocus) {
         "/__devserver/messages", QJsonDocument(queued).toJson().toStdString(), "application/json");
     ASSERT_TRUE(answer && answer->status == 201);
 
-    std::optional<WaylandSession::View> popup;
-    ASSERT_TRUE(waitUntil([&] { return (popup = AgentView(kPopupSize)).has_value(); }, 10000))
-        << "the popup";
-    EXPECT_EQ(popup->shell.toStdString(), ExpectedShell());
+    // Natively the compositor places it; through Xwayland the agent does, at the bottom right
+    // of the output above the panel, as an X window sway leaves unmanaged and so out of its tree.
+    QRect popup;
+    if (GetParam() == Mode::Native) {
+        std::optional<WaylandSession::View> view;
+        ASSERT_TRUE(waitUntil([&] { return (view = AgentView(kPopupSize)).has_value(); }, 10000))
+            << "the popup";
+        EXPECT_EQ(view->shell.toStdString(), "xdg_shell");
+        popup = view->rect;
+    } else {
+        const QRect work = m_session->workArea();
+        popup = QRect(
+            work.bottomRight() - QPoint(kPopupSize.width(), kPopupSize.height()) + QPoint(1, 1),
+            kPopupSize);
+    }
     // Shown with its blue caption strip, and for the rest of its time the member's window keeps
     // the focus.
     QImage screen;
-    EXPECT_TRUE(waitUntil([&] {
-        screen = m_session->screenshot();
-        return BlueArea(screen, popup->rect.adjusted(0, 0, 0, 30 - popup->rect.height())).width() >
-               200;
-    })) << "painted";
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            screen = m_session->screenshot();
+            return BlueArea(screen, popup.adjusted(0, 0, 0, 30 - popup.height())).width() > 200;
+        },
+        10000))
+        << "the popup painted at " << popup.x() << "," << popup.y();
     KeepScreenshot(screen, GetParam() == Mode::Native ? QStringLiteral("wayland-popup.png")
                                                       : QStringLiteral("xwayland-popup.png"));
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(m_session->focusedView().pid, focused.processId())
             << "after " << i * 100 << " ms";
         QThread::msleep(100);
-    }
-    if (GetParam() == Mode::Xwayland) {
-        // On X11 the agent places it, at the bottom right of the screen: where it asks the
-        // window manager to put it, which KDE and GNOME do (sway centres every managed X11
-        // window).
-        const QString ids = QString::fromUtf8(m_session->runClient(
-            {QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-             QStringLiteral("--pid"), QString::number(m_agent->processId())}));
-        QString hints;
-        for (const QString& id : ids.split(u'\n', Qt::SkipEmptyParts)) {
-            const QString geometry = QString::fromUtf8(m_session->runClient(
-                {QStringLiteral("xdotool"), QStringLiteral("getwindowgeometry"), id}));
-            if (geometry.contains(QStringLiteral("Geometry: 320x140")))
-                hints = QString::fromUtf8(
-                    m_session->runClient({QStringLiteral("xprop"), QStringLiteral("-id"), id,
-                                          QStringLiteral("WM_NORMAL_HINTS")}));
-        }
-        const QPoint bottomRight(m_session->outputSize().width() - kPopupSize.width(),
-                                 m_session->outputSize().height() - kPopupSize.height());
-        EXPECT_TRUE(hints.contains(
-            QStringLiteral("location: %1, %2").arg(bottomRight.x()).arg(bottomRight.y())))
-            << hints.toStdString();
     }
     focused.kill();
     focused.waitForFinished();

@@ -101,8 +101,14 @@ bool CTaskbarNotifier::CreateNotifierWindow(QWidget* owner) {
     SetStyles(WS_POPUP, WS_EX_NOACTIVATE | WS_EX_TOPMOST);
     // Top-most, off the taskbar and never focused: a notification the window manager keeps
     // above the others without handing it the keyboard.
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                   Qt::WindowDoesNotAcceptFocus);
+    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                            Qt::WindowDoesNotAcceptFocus;
+    // Where the manager would not leave it at the bottom right, it is not managed at all: an
+    // override-redirect window stays where it is put, above the managed ones, and no manager
+    // ever focuses it.
+    if (!WindowSystem().managerKeepsPlaces)
+        flags |= Qt::X11BypassWindowManagerHint;
+    setWindowFlags(flags);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
     setAttribute(Qt::WA_QuitOnClose, false);

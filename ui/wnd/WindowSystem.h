@@ -9,10 +9,15 @@ namespace Ux {
 // a window's mask limits where it takes input but clips nothing on the screen, the window's
 // opacity is not the client's to set, and a window that maps may ask for the focus, which the
 // client must then not do.
+//
+// Through Xwayland a client still places its windows, but the compositor's window manager may
+// not leave a managed one where it was put (sway centres every one): only a window that
+// bypasses the manager stays where the client puts it.
 struct WindowSystemAbilities {
     bool placesWindows = true;
     bool shapesWindows = true;
     bool setsOpacity = true;
+    bool managerKeepsPlaces = true;
 };
 
 // The abilities of the platform the application runs on.
