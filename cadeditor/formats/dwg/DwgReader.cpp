@@ -1,5 +1,7 @@
 #include "cadeditor/formats/dwg/DwgReader.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 
 #include "cadeditor/formats/dwg/Decoder.h"
@@ -48,7 +50,8 @@ std::unique_ptr<dxf::GroupSource> DwgReader::open(std::string_view bytes, const 
         *error = QStringLiteral("'%1' 도면을 열 수 없습니다: %2").arg(fileLabel(fileName), reason);
         return nullptr;
     }
-    GroupBuffer groups;
+    GroupBudget budget{DecodeBudget::groups(bytes.size())};
+    GroupBuffer groups(&budget);
     Decoder decoder(layout, groups);
     if (!decoder.run(&reason)) {
         if (!decoder.where().isEmpty())
@@ -56,6 +59,13 @@ std::unique_ptr<dxf::GroupSource> DwgReader::open(std::string_view bytes, const 
         *error = QStringLiteral("'%1' 도면을 열 수 없습니다: %2").arg(fileLabel(fileName), reason);
         return nullptr;
     }
+    if (options.cost) {
+        const uint64_t expandedBudget = DecodeBudget::expanded(bytes.size());
+        const uint64_t groupsBudget = DecodeBudget::groups(bytes.size());
+        *options.cost = {expandedBudget - layout.expandedLeft, expandedBudget,
+                         groupsBudget - std::min(budget.lowest, groupsBudget), groupsBudget};
+    }
+    groups.detach();
     return std::make_unique<DecodedSource>(std::move(groups));
 }
 

@@ -462,7 +462,7 @@ void ObjectWriter::table() {
     for (double& v : heights)
         v = r.BD();
     const uint64_t style = H();
-    GroupBuffer cells;
+    GroupBuffer cells(out.budget());
     for (int64_t c = 0; c < int64_t(columns) * rows && !r.overrun(); ++c) {
         const int type = r.BS();
         const int cellFlags = r.RC();
@@ -488,7 +488,7 @@ void ObjectWriter::table() {
         }
         uint32_t overrides = 0;
         int virtualEdge = 0;
-        GroupBuffer overridden;
+        GroupBuffer overridden(out.budget());
         if (r.B()) {
             overrides = uint32_t(r.BL());
             virtualEdge = r.RC();
@@ -1556,7 +1556,7 @@ void ObjectWriter::mline() {
         r.fail();
         count = 0;
     }
-    GroupBuffer verts;
+    GroupBuffer verts(out.budget());
     for (int i = 0; i < count && !r.overrun(); ++i) {
         const Point3 v = r.BD3(), dir = r.BD3(), miter = r.BD3();
         verts.point(11, v.x, v.y, v.z);
@@ -1654,7 +1654,7 @@ void ObjectWriter::lwpolyline() {
 }
 
 void ObjectWriter::hatch() {
-    GroupBuffer gradient;
+    GroupBuffer gradient(out.budget());
     bool isGradient = false;
     if (d.r2004()) {
         const int32_t kind = r.BL();
@@ -1687,7 +1687,7 @@ void ObjectWriter::hatch() {
         r.fail();
         paths = 0;
     }
-    GroupBuffer boundary;
+    GroupBuffer boundary(out.budget());
     std::vector<int32_t> sourceCounts;
     bool derived = false;
     for (int32_t p = 0; p < paths && !r.overrun(); ++p) {
@@ -1786,7 +1786,7 @@ void ObjectWriter::hatch() {
         boundary.integer(-1, 0);  // where the path's source handles go
     }
     const int style = r.BS(), patternType = r.BS();
-    GroupBuffer definition;
+    GroupBuffer definition(out.budget());
     double angle = 0, scale = 1;
     int doubled = 0;
     if (!solid) {
@@ -1932,7 +1932,7 @@ int32_t leaderColor(BitReader& r, bool r2004, const std::function<void()>& skipT
 }  // namespace
 
 void ObjectWriter::multileader() {
-    GroupBuffer g;
+    GroupBuffer g(out.budget());
     auto color = [&](int code) { g.integer(code, leaderColor(r, d.r2004(), [&] { T(); })); };
     auto p3 = [&](int code) {
         const Point3 p = r.BD3();
@@ -1950,7 +1950,7 @@ void ObjectWriter::multileader() {
         version = r.BS();
     g.text(300, "CONTEXT_DATA{");
     // The leaders come first in the file and last in the DXF context: kept aside.
-    GroupBuffer leaders;
+    GroupBuffer leaders(out.budget());
     const int roots = room(r.BL(), 8);
     for (int i = 0; i < roots && !r.overrun(); ++i) {
         leaders.text(302, "LEADER{");

@@ -81,8 +81,10 @@ bool Reader::systemPage(uint64_t address, uint32_t type, const char* name,
     const uint32_t decompressed = le32(p + 4), compressed = le32(p + 8);
     if (le32(p) != type || le32(p + 12) != 2)
         return fail(damaged(name));
-    if (compressed > m_size - address - 20 || decompressed > 64 * (m_size + 1024))
+    if (compressed > m_size - address - 20)
         return fail(badSize(name));
+    if (!m_layout.spendExpanded(decompressed))
+        return fail(overBudget(name));
     uint8_t head[20];
     std::memcpy(head, p, 20);
     std::memset(head + 16, 0, 4);
@@ -166,10 +168,11 @@ bool Reader::section(const char* name, Bytes& out, bool required) {
     if (info.encrypted == 1)
         return fail(QStringLiteral("암호로 보호된 도면입니다"));
     // Pages decompress to at most maxSize each; the section cannot be larger than they are,
-    // nor (for memory in proportion to the file) much larger than the file.
-    if (info.maxSize > 0x100000 || info.size > uint64_t(info.pages.size()) * info.maxSize ||
-        info.size > 64 * uint64_t(m_size) + (4 << 20))
+    // nor (for memory in proportion to the file) than the file's budget.
+    if (info.maxSize > 0x100000 || info.size > uint64_t(info.pages.size()) * info.maxSize)
         return fail(badSize(name));
+    if (!m_layout.spendExpanded(info.size + info.maxSize))
+        return fail(overBudget(name));
     std::vector<uint8_t> data(info.size + info.maxSize, 0);
     // The pages of a section are distinct pages of the file, each holding its own part of the
     // section: what they read is at most the file, what they give at most the section (and

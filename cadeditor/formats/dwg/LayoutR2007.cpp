@@ -84,7 +84,6 @@ private:
     bool section(const char* name, Bytes& out, bool required);
     bool optional(const char* name, Bytes& out);
     // No map or section is larger, decompressed, than this: memory in proportion to the file.
-    uint64_t maxExpanded() const { return 64 * uint64_t(m_size) + (4u << 20); }
 
     const uint8_t* m_file;
     size_t m_size;
@@ -153,9 +152,10 @@ bool Reader::header() {
 
 bool Reader::systemPage(uint64_t address, uint64_t compressed, uint64_t size, uint64_t factor,
                         const char* name, std::vector<uint8_t>& out) {
-    if (compressed == 0 || compressed > m_size || size > maxExpanded() || factor == 0 ||
-        factor > 64)
+    if (compressed == 0 || compressed > m_size || factor == 0 || factor > 64)
         return fail(badSize(name));
+    if (!m_layout.spendExpanded(size))
+        return fail(overBudget(name));
     // The compressed bytes, padded to eight, repeated factor times, in blocks of 239.
     const uint64_t padded = (compressed + 7) & ~uint64_t(7);
     const uint64_t count = (padded * factor + 238) / 239;
@@ -241,8 +241,10 @@ bool Reader::section(const char* name, Bytes& out, bool required) {
     const SectionInfo& info = found->second;
     if (info.encrypted == 1)
         return fail(QStringLiteral("암호로 보호된 도면입니다"));
-    if (info.size > maxExpanded() || (info.encoding != 1 && info.encoding != 4))
+    if (info.encoding != 1 && info.encoding != 4)
         return fail(badSize(name));
+    if (!m_layout.spendExpanded(info.size))
+        return fail(overBudget(name));
     std::vector<uint8_t> data(size_t(info.size), 0);
     std::vector<uint8_t> coded;
     // Distinct pages of the file, each giving its own part of the section: what they read is

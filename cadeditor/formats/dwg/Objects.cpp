@@ -325,7 +325,7 @@ void ObjectWriter::plotSettings() {
 }
 
 void ObjectWriter::layout() {
-    GroupBuffer plot;
+    GroupBuffer plot(out.budget());
     plot.text(1, T());
     plot.text(2, T());
     const int plotFlags = r.BS();

@@ -443,7 +443,7 @@ void ObjectWriter::dimstyle() {
     std::string entry;
     const int flags = entryCommon(entry);
     // Read in the DWG order, then written as DXF lists them (by code).
-    GroupBuffer values;
+    GroupBuffer values(out.budget());
     auto bit = [&](int code) { values.integer(code, r.B()); };
     auto bs = [&](int code) { values.integer(code, r.BS()); };
     auto rc = [&](int code) { values.integer(code, r.RC()); };
