@@ -122,6 +122,7 @@ private:
     void imageDefReactor();
     void rasterVariables(std::string_view name);
     void scale();
+    void visualStyle();
     void sortentsTable();
     void mleaderStyle();
     void fieldList();
