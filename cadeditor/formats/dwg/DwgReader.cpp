@@ -65,6 +65,12 @@ std::unique_ptr<dxf::GroupSource> DwgReader::open(std::string_view bytes, const 
         *options.cost = {expandedBudget - layout.expandedLeft, expandedBudget,
                          groupsBudget - std::min(budget.lowest, groupsBudget), groupsBudget};
     }
+    if (options.notes && decoder.unreadGeometry() > 0)
+        options.notes->push_back(
+            QStringLiteral("3D 솔리드·영역·바디 %1개의 형상은 DWG의 데이터 저장 구역에 있어 "
+                           "읽지 못했습니다: 화면에 나타나지 않고, DXF로 저장하면 형상 없이 "
+                           "저장됩니다")
+                .arg(decoder.unreadGeometry()));
     groups.detach();
     return std::make_unique<DecodedSource>(std::move(groups));
 }

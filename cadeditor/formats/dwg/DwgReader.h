@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include <QString>
+#include <QStringList>
 
 #include "cadeditor/formats/dxf/DxfGroup.h"
 
@@ -37,6 +38,9 @@ struct DwgReadOptions {
     bool ignoreChecks = false;
     // When set, filled with what the open spent.
     DwgDecodeCost* cost = nullptr;
+    // When set, given what the drawing holds that the reader could not read, one sentence
+    // each for the member (the solids whose geometry is in the data storage section).
+    QStringList* notes = nullptr;
 };
 
 class DwgReader {

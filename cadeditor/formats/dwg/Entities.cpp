@@ -1317,6 +1317,9 @@ void ObjectWriter::acis(std::string_view kind) {
     const bool empty = r.B();
     r.B();
     const int version = empty ? 1 : r.BS();
+    // From 2007 the geometry lies in the data storage section, which is not read.
+    if (d.r2007() && (empty || version != 1))
+        ++d.m_unreadGeometry;
     out.integer(70, version);
     if (empty || version != 1)
         return;
