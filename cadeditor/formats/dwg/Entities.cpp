@@ -287,36 +287,45 @@ void ObjectWriter::seqendChildren(uint64_t first, uint64_t last, const std::vect
     seqendHandle = seqend;
 }
 
-void ObjectWriter::insert(bool minsert) {
-    const Point3 at = r.BD3();
-    Point3 scale{1, 1, 1};
+// The placement a block reference (INSERT, MINSERT, ACAD_TABLE) begins with: from 2000 the
+// scale is coded by how many of its factors are 1 or equal.
+ObjectWriter::Placement ObjectWriter::placement() {
+    Placement p;
+    p.at = r.BD3();
     if (d.r13_14()) {
-        scale = r.BD3();
+        p.scale = r.BD3();
     } else {
         switch (r.BB()) {
             case 3:
                 break;
             case 1:
-                scale.x = 1;
-                scale.y = r.DD(1);
-                scale.z = r.DD(1);
+                p.scale.y = r.DD(1);
+                p.scale.z = r.DD(1);
                 break;
             case 2:
-                scale.x = scale.y = scale.z = r.RD();
+                p.scale.x = p.scale.y = p.scale.z = r.RD();
                 break;
             default:
-                scale.x = r.RD();
-                scale.y = r.DD(scale.x);
-                scale.z = r.DD(scale.x);
+                p.scale.x = r.RD();
+                p.scale.y = r.DD(p.scale.x);
+                p.scale.z = r.DD(p.scale.x);
                 break;
         }
     }
-    const double rotation = r.BD();
-    const Point3 normal = r.BD3();
-    const bool attribs = r.B();
-    int32_t owned = 0;
-    if (d.r2004() && attribs)
-        owned = r.BL();
+    p.rotation = r.BD();
+    p.normal = r.BD3();
+    p.attribs = r.B();
+    if (d.r2004() && p.attribs)
+        p.owned = r.BL();
+    return p;
+}
+
+void ObjectWriter::insert(bool minsert) {
+    const Placement place = placement();
+    const Point3 at = place.at, scale = place.scale, normal = place.normal;
+    const double rotation = place.rotation;
+    const bool attribs = place.attribs;
+    int32_t owned = place.owned;
     int columns = 1, rows = 1;
     double columnSpacing = 0, rowSpacing = 0;
     if (minsert) {
@@ -379,33 +388,10 @@ struct TableColor {
 // them (from 2007 a cell's content is a value with its type). From 2010 the table's data is
 // kept in the form of its TABLECONTENT, not decoded here: the block reference is written.
 void ObjectWriter::table() {
-    const Point3 at = r.BD3();
-    Point3 scale{1, 1, 1};
-    if (d.r13_14()) {
-        scale = r.BD3();
-    } else {
-        switch (r.BB()) {
-            case 3:
-                break;
-            case 1:
-                scale.y = r.DD(1);
-                scale.z = r.DD(1);
-                break;
-            case 2:
-                scale.x = scale.y = scale.z = r.RD();
-                break;
-            default:
-                scale.x = r.RD();
-                scale.y = r.DD(scale.x);
-                scale.z = r.DD(scale.x);
-                break;
-        }
-    }
-    const double rotation = r.BD();
-    const Point3 normal = r.BD3();
-    const bool attribs = r.B();
-    if (d.r2004() && attribs)
-        r.BL();
+    const Placement place = placement();
+    const Point3 at = place.at, scale = place.scale, normal = place.normal;
+    const double rotation = place.rotation;
+    const bool attribs = place.attribs;
     const uint64_t block = H();
     if (attribs) {
         if (d.r2004()) {
@@ -666,20 +652,9 @@ void ObjectWriter::light() {
     const std::string lightName = T();
     const int32_t type = r.BL();
     const int on = r.B();
-    int index = r.BS();
-    int64_t rgb = -1;
-    if (d.r2004()) {
-        const uint32_t value = uint32_t(r.BL());
-        const int names = r.RC();
-        if (names & 1)
-            T();
-        if (names & 2)
-            T();
-        if ((value >> 24) == 0xC2)
-            rgb = value & 0xFFFFFF;
-        else if ((value >> 24) == 0xC3)
-            index = int(value & 0xFF);
-    }
+    const Color color = cmc();
+    const int index = color.index;
+    const int64_t rgb = color.rgb;
     const int glyph = r.B();
     const double intensity = r.BD();
     const Point3 position = r.BD3(), target = r.BD3();

@@ -70,6 +70,34 @@ bool readLayoutR13(std::string_view file, Layout& layout, QString* reason);
 bool readLayoutR2004(std::string_view file, Layout& layout, QString* reason);
 bool readLayoutR2007(std::string_view file, Layout& layout, QString* reason);
 
+// What the 2004 and 2007 readers share: the file, the layout they fill, the failure's reason
+// and the sections they read, each by name through its reader's section().
+class PagedReader {
+public:
+    PagedReader(std::string_view bytes, Layout& layout, QString* reason)
+        : m_file(reinterpret_cast<const uint8_t*>(bytes.data())),
+          m_size(bytes.size()),
+          m_layout(layout),
+          m_reason(reason) {}
+    virtual ~PagedReader() = default;
+
+protected:
+    bool fail(const QString& why) {
+        *m_reason = why;
+        return false;
+    }
+    // The named section's bytes into out; a section that is not there fails when required.
+    virtual bool section(const char* name, Bytes& out, bool required) = 0;
+    // The sections the drawing needs, then those it can do without (left empty when missing
+    // or unreadable).
+    bool readSections();
+
+    const uint8_t* m_file;
+    size_t m_size;
+    Layout& m_layout;
+    QString* m_reason;
+};
+
 // The sentences of a section that failed its checks.
 QString badCrc(const char* section);
 QString badSize(const char* section);

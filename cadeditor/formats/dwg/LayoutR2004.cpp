@@ -42,33 +42,19 @@ struct SectionInfo {
     std::vector<SectionPage> pages;
 };
 
-class Reader {
+class Reader : public PagedReader {
 public:
-    Reader(std::string_view bytes, Layout& layout, QString* reason)
-        : m_file(reinterpret_cast<const uint8_t*>(bytes.data())),
-          m_size(bytes.size()),
-          m_layout(layout),
-          m_reason(reason) {}
-
+    using PagedReader::PagedReader;
     bool run();
 
 private:
-    bool fail(const QString& why) {
-        *m_reason = why;
-        return false;
-    }
     // A system page (page map, section map) at address: 20 bytes of header, then its
     // compressed data, checked and decompressed into out.
     bool systemPage(uint64_t address, uint32_t type, const char* name, std::vector<uint8_t>& out);
     bool readPageMap(uint64_t address, uint32_t mapId);
     bool readSectionMap(uint32_t id);
-    bool section(const char* name, Bytes& out, bool required);
-    bool optional(const char* name, Bytes& out);
+    bool section(const char* name, Bytes& out, bool required) override;
 
-    const uint8_t* m_file;
-    size_t m_size;
-    Layout& m_layout;
-    QString* m_reason;
     std::unordered_map<uint32_t, Page> m_pages;
     std::unordered_map<std::string, SectionInfo> m_sections;
 };
@@ -231,16 +217,6 @@ bool Reader::section(const char* name, Bytes& out, bool required) {
     return true;
 }
 
-// A section the drawing can do without: left empty when it is missing or does not read.
-bool Reader::optional(const char* name, Bytes& out) {
-    const QString reason = *m_reason;
-    if (!section(name, out, false)) {
-        *m_reason = reason;
-        out = {};
-    }
-    return true;
-}
-
 bool Reader::run() {
     m_layout.codePage = m_file[0x13] | (m_file[0x14] << 8);
     const uint32_t security = le32(m_file + 0x18);
@@ -262,13 +238,7 @@ bool Reader::run() {
     const uint64_t pageMapAddress = le64(head + 0x54) + 0x100;
     if (!readPageMap(pageMapAddress, le32(head + 0x50)) || !readSectionMap(sectionMapId))
         return false;
-    m_layout.storage.reserve(8);
-    return section("AcDb:Header", m_layout.header, true) &&
-           section("AcDb:Classes", m_layout.classes, true) &&
-           section("AcDb:Handles", m_layout.handles, true) &&
-           section("AcDb:AcDbObjects", m_layout.objects, true) &&
-           optional("AcDb:Template", m_layout.templ) &&
-           optional("AcDb:AuxHeader", m_layout.auxHeader);
+    return readSections();
 }
 
 }  // namespace

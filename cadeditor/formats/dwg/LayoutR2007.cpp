@@ -53,21 +53,12 @@ struct SectionInfo {
     std::vector<SectionPage> pages;
 };
 
-class Reader {
+class Reader : public PagedReader {
 public:
-    Reader(std::string_view bytes, Layout& layout, QString* reason)
-        : m_file(reinterpret_cast<const uint8_t*>(bytes.data())),
-          m_size(bytes.size()),
-          m_layout(layout),
-          m_reason(reason) {}
-
+    using PagedReader::PagedReader;
     bool run();
 
 private:
-    bool fail(const QString& why) {
-        *m_reason = why;
-        return false;
-    }
     // Checks the blocks of count * 255 bytes at address, coded with k data bytes each, and
     // gathers their data bytes in order.
     bool blocks(uint64_t address, uint64_t count, int k, unsigned polynomial, const char* name,
@@ -81,14 +72,8 @@ private:
                     const char* name, std::vector<uint8_t>& out);
     bool readPageMap();
     bool readSectionMap();
-    bool section(const char* name, Bytes& out, bool required);
-    bool optional(const char* name, Bytes& out);
-    // No map or section is larger, decompressed, than this: memory in proportion to the file.
+    bool section(const char* name, Bytes& out, bool required) override;
 
-    const uint8_t* m_file;
-    size_t m_size;
-    Layout& m_layout;
-    QString* m_reason;
     uint64_t m_head[34] = {};
     std::unordered_map<uint64_t, Page> m_pages;
     std::unordered_map<std::string, SectionInfo> m_sections;
@@ -283,16 +268,6 @@ bool Reader::section(const char* name, Bytes& out, bool required) {
     return true;
 }
 
-// A section the drawing can do without: left empty when it is missing or does not read.
-bool Reader::optional(const char* name, Bytes& out) {
-    const QString reason = *m_reason;
-    if (!section(name, out, false)) {
-        *m_reason = reason;
-        out = {};
-    }
-    return true;
-}
-
 bool Reader::run() {
     m_layout.codePage = m_file[0x13] | (m_file[0x14] << 8);
     const uint32_t security = uint32_t(m_file[0x18]) | (uint32_t(m_file[0x19]) << 8) |
@@ -301,13 +276,7 @@ bool Reader::run() {
         return fail(QStringLiteral("암호로 보호된 도면입니다"));
     if (!header() || !readPageMap() || !readSectionMap())
         return false;
-    m_layout.storage.reserve(8);
-    return section("AcDb:Header", m_layout.header, true) &&
-           section("AcDb:Classes", m_layout.classes, true) &&
-           section("AcDb:Handles", m_layout.handles, true) &&
-           section("AcDb:AcDbObjects", m_layout.objects, true) &&
-           optional("AcDb:Template", m_layout.templ) &&
-           optional("AcDb:AuxHeader", m_layout.auxHeader);
+    return readSections();
 }
 
 }  // namespace

@@ -521,39 +521,27 @@ void ObjectWriter::visualStyle() {
     };
     // trueColor: the code of the colour itself beside the index, from 2010.
     auto color = [&](int code, int trueColor) {
-        int index = r.BS();
-        int64_t rgb = -1;
-        if (d.r2004()) {
-            const uint32_t value = uint32_t(r.BL());
-            const int nameFlags = r.RC();
-            if (nameFlags & 1)
-                T();
-            if (nameFlags & 2)
-                T();
-            switch (value >> 24) {
-                case 0xC0:
-                    index = 256;
-                    break;
-                case 0xC1:
-                    index = 0;
-                    break;
-                case 0xC2:  // the nearest index, and from 2010 the colour itself beside it
-                    rgb = value & 0xFFFFFF;
-                    index = nearestAci(QRgb(0xFF000000 | uint32_t(rgb)));
-                    break;
-                case 0xC3:
-                    index = value & 0xFF;
-                    break;
-                case 0xC8:  // none
-                    index = 257;
-                    break;
-                default:
-                    break;
-            }
+        const Color c = cmc();
+        int index = c.index;
+        switch (c.method) {
+            case 0xC0:
+                index = 256;
+                break;
+            case 0xC1:
+                index = 0;
+                break;
+            case 0xC2:  // the nearest index, and from 2010 the colour itself beside it
+                index = nearestAci(QRgb(0xFF000000 | uint32_t(c.rgb)));
+                break;
+            case 0xC8:  // none
+                index = 257;
+                break;
+            default:
+                break;
         }
         values.integer(code, index);
-        if (applies && rgb >= 0)
-            values.integer(trueColor, rgb);
+        if (applies && c.rgb >= 0)
+            values.integer(trueColor, c.rgb);
         op();
     };
     auto cmc = [&](int code) { color(code, code + 358); };  // 63 -> 421, ..., 67 -> 425
@@ -662,6 +650,25 @@ void ObjectWriter::visualStyle() {
         values.integer(291, r.B());
     }
     write();
+}
+
+ObjectWriter::Color ObjectWriter::cmc() {
+    Color c;
+    c.index = r.BS();
+    if (d.r2004()) {
+        const uint32_t value = uint32_t(r.BL());
+        const int names = r.RC();
+        if (names & 1)
+            T();
+        if (names & 2)
+            T();
+        c.method = value >> 24;
+        if (c.method == 0xC2)
+            c.rgb = value & 0xFFFFFF;
+        else if (c.method == 0xC3)
+            c.index = int(value & 0xFF);
+    }
+    return c;
 }
 
 void ObjectWriter::sortentsTable() {
