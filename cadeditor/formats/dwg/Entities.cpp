@@ -373,16 +373,6 @@ void ObjectWriter::insert(bool minsert) {
     extrusion(normal);
 }
 
-namespace {
-
-// A colour of a table: its index, and from 2004 its true colour and book names.
-struct TableColor {
-    int index = 0;
-    int64_t rgb = -1;
-};
-
-}  // namespace
-
 // ACAD_TABLE: a block reference to the table's picture, then until 2007 the table itself:
 // its rows and columns and every cell with its content and overrides, as the DXF file has
 // them (from 2007 a cell's content is a value with its type). From 2010 the table's data is
@@ -420,21 +410,7 @@ void ObjectWriter::table() {
         out.handle(343, block);
         return;
     }
-    auto color = [this] {
-        TableColor c;
-        c.index = r.BS();
-        if (d.r2004()) {
-            const uint32_t value = uint32_t(r.BL());
-            const int names = r.RC();
-            if (names & 1)
-                T();
-            if (names & 2)
-                T();
-            if ((value >> 24) == 0xC2)
-                c.rgb = value & 0xFFFFFF;
-        }
-        return c;
-    };
+    auto color = [this] { return cmc(); };
     const int flags = r.BS();
     const Point3 direction = r.BD3();
     const int32_t columns = r.BL(), rows = r.BL();
