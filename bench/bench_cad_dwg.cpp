@@ -8,7 +8,8 @@
 // its DXF (example_2018 and example_2000 are the figures the issue names).
 // Then the memory of each open: how far the peak resident size of a fresh process grows while
 // it opens the file alone (bench_cad_dwg --held FILE), the DWG's against its DXF's and against
-// the DWG file's size.
+// the DWG file's size. Last, what every DWG of the folder spends of its decode budget
+// (decompressed bytes and group bytes, against the file's size and the budget).
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -153,5 +155,35 @@ int main(int argc, char** argv) {
                     double(dwgKiB) / std::max(1L, dxfKiB),
                     double(dwgKiB) * 1024 / double(QFileInfo(dwgPath).size()));
     }
+    // What every DWG of the folder spends of its decode budget, and the least margin.
+    std::printf("\n%-32s %9s %10s %10s %10s %10s\n", "drawing", "KB", "expanded x", "of budget",
+                "groups x", "of budget");
+    double worstExpanded = 0, worstGroups = 0;
+    QDirIterator all(folder.path(), {QStringLiteral("*.dwg")}, QDir::Files,
+                     QDirIterator::Subdirectories);
+    while (all.hasNext()) {
+        const QString path = all.next();
+        const std::string dwg = bytesOf(path);
+        cad::dwg::DwgDecodeCost cost;
+        cad::dwg::DwgReadOptions options;
+        options.cost = &cost;
+        QString error;
+        if (!cad::dwg::DwgReader::open(dwg, path, &error, options)) {
+            std::printf("%-32s %s\n", folder.relativeFilePath(path).toUtf8().constData(),
+                        error.toUtf8().constData());
+            continue;
+        }
+        const double size = double(dwg.size());
+        const double expandedShare = double(cost.expanded) / double(cost.expandedBudget);
+        const double groupsShare = double(cost.groups) / double(cost.groupsBudget);
+        worstExpanded = std::max(worstExpanded, expandedShare);
+        worstGroups = std::max(worstGroups, groupsShare);
+        std::printf("%-32s %9.0f %10.2f %9.1f%% %10.2f %9.1f%%\n",
+                    folder.relativeFilePath(path).toUtf8().constData(), size / 1024,
+                    double(cost.expanded) / size, 100 * expandedShare, double(cost.groups) / size,
+                    100 * groupsShare);
+    }
+    std::printf("most of a budget spent: decompressed %.1f%%, groups %.1f%%\n", 100 * worstExpanded,
+                100 * worstGroups);
     return 0;
 }

@@ -595,13 +595,19 @@ CommandResult CadEditor::saveDxf(const QString& fileName) {
             QStringLiteral("'%1' 도면을 저장할 수 없습니다: DWG 파일에는 저장하지 않습니다. "
                            "DXF 파일 이름을 주십시오")
                 .arg(QFileInfo(fileName).fileName()));
+    // What the file the drawing came from held and the drawing does not: told before writing.
+    for (const QString& note : m_document->lostOnSave)
+        m_chrome->commandLine().appendMessage(QStringLiteral("'%1'에 저장되지 않습니다: %2")
+                                                  .arg(QFileInfo(fileName).fileName(), note));
     QString error;
     if (!DxfWriter::writeFile(*m_document, fileName, &error))
         return CommandResult::failure(error);
     setFileName(QFileInfo(fileName).absoluteFilePath());
     m_undoStack->setClean();
     m_document->setModified(false);
-    return CommandResult::success();
+    CommandResult result = CommandResult::success();
+    result.notes = m_document->lostOnSave;
+    return result;
 }
 
 CommandResult CadEditor::save(const QString& fileName, const ExportParams* params) {

@@ -377,6 +377,7 @@ void Document::takeContents(Document& other) {
     std::swap(insUnits, other.insUnits);
     std::swap(linetypeScale, other.linetypeScale);
     std::swap(lines, other.lines);
+    std::swap(lostOnSave, other.lostOnSave);
     m_extentsValid = false;
     m_modified = other.m_modified;
     emit contentsReplaced();

@@ -130,6 +130,9 @@ public:
         int defaultLineweight = 25;           // $LWDEFAULT, 1/100 mm
     };
     LineSettings lines;
+    // What the file it was read from held that the drawing does not, and so a save of it
+    // leaves out: told to the member before each save (DWG solids whose geometry was not read).
+    QStringList lostOnSave;
 
     // Replaces this drawing's contents by another's (the view and tools keep this object).
     void takeContents(Document& other);

@@ -80,10 +80,20 @@ std::unique_ptr<Document> readData(std::string_view bytes, const QString& fileNa
         case FileKind::Dwg: {
             // The DWG reader checks and decodes the whole file first; its groups then make
             // the drawing as a DXF file's would.
-            std::unique_ptr<dxf::GroupSource> groups = dwg::DwgReader::open(bytes, fileName, error);
+            QStringList lost;
+            dwg::DwgReadOptions dwgOptions;
+            dwgOptions.notes = &lost;
+            std::unique_ptr<dxf::GroupSource> groups =
+                dwg::DwgReader::open(bytes, fileName, error, dwgOptions);
             if (!groups)
                 return nullptr;
-            return DxfReader::readSource(*groups, fileName, error, notes, options);
+            auto document = DxfReader::readSource(*groups, fileName, error, notes, options);
+            if (document) {
+                document->lostOnSave = lost;
+                if (notes)
+                    *notes += lost;
+            }
+            return document;
         }
         case FileKind::BinaryDxf:
             break;

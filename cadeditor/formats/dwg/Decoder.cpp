@@ -33,6 +33,8 @@ bool Decoder::run(QString* reason) {
         writeEntities();
         writeObjects();
         m_out.text(0, "EOF");
+        if (m_out.over())
+            fail(groupsOverBudget());
     }
     if (!ok || !m_reason.isEmpty()) {
         *reason = m_reason;

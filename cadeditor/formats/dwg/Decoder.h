@@ -71,6 +71,8 @@ public:
 
     // Where the last failure happened, for the member's message.
     QString where() const { return m_where; }
+    // Solids, regions and bodies whose geometry lies where the reader does not read it.
+    int unreadGeometry() const { return m_unreadGeometry; }
 
 private:
     friend class ObjectWriter;
@@ -158,6 +160,7 @@ private:
     int m_viewportsInBlock = 0;
     std::unordered_set<uint64_t> m_paperBlocks;
     std::string m_scratch;
+    int m_unreadGeometry = 0;
 };
 
 }  // namespace cad::dwg

@@ -35,7 +35,7 @@ void ObjectWriter::dimension() {
     }
     const Point3 clone = r.RD2();
     int kind = 0;
-    GroupBuffer points;
+    GroupBuffer points(out.budget());
     const char* subclass = nullptr;
     const char* subclass2 = nullptr;
     const bool arc = o.type >= 500;  // ARC_DIMENSION, numbered by its class

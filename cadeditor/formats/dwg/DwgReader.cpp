@@ -1,5 +1,7 @@
 #include "cadeditor/formats/dwg/DwgReader.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 
 #include "cadeditor/formats/dwg/Decoder.h"
@@ -48,7 +50,8 @@ std::unique_ptr<dxf::GroupSource> DwgReader::open(std::string_view bytes, const 
         *error = QStringLiteral("'%1' 도면을 열 수 없습니다: %2").arg(fileLabel(fileName), reason);
         return nullptr;
     }
-    GroupBuffer groups;
+    GroupBudget budget{DecodeBudget::groups(bytes.size())};
+    GroupBuffer groups(&budget);
     Decoder decoder(layout, groups);
     if (!decoder.run(&reason)) {
         if (!decoder.where().isEmpty())
@@ -56,6 +59,19 @@ std::unique_ptr<dxf::GroupSource> DwgReader::open(std::string_view bytes, const 
         *error = QStringLiteral("'%1' 도면을 열 수 없습니다: %2").arg(fileLabel(fileName), reason);
         return nullptr;
     }
+    if (options.cost) {
+        const uint64_t expandedBudget = DecodeBudget::expanded(bytes.size());
+        const uint64_t groupsBudget = DecodeBudget::groups(bytes.size());
+        *options.cost = {expandedBudget - layout.expandedLeft, expandedBudget,
+                         groupsBudget - std::min(budget.lowest, groupsBudget), groupsBudget};
+    }
+    if (options.notes && decoder.unreadGeometry() > 0)
+        options.notes->push_back(
+            QStringLiteral("3D 솔리드·영역·바디 %1개의 형상은 DWG의 데이터 저장 구역에 있어 "
+                           "읽지 못했습니다: 화면에 나타나지 않고, DXF로 저장하면 형상 없이 "
+                           "저장됩니다")
+                .arg(decoder.unreadGeometry()));
+    groups.detach();
     return std::make_unique<DecodedSource>(std::move(groups));
 }
 

@@ -20,15 +20,27 @@
 #include <string_view>
 
 #include <QString>
+#include <QStringList>
 
 #include "cadeditor/formats/dxf/DxfGroup.h"
 
 namespace cad::dwg {
 
+// What an open spent of its budget (bench_cad_dwg prints it against the budget).
+struct DwgDecodeCost {
+    uint64_t expanded = 0, expandedBudget = 0;  // bytes the sections and maps decompressed to
+    uint64_t groups = 0, groupsBudget = 0;      // the most the group buffers held at once
+};
+
 struct DwgReadOptions {
     // For the fuzz target and the bad-input tests: decode past checksums that fail, so that
     // damaged bytes reach the decoders. Never for a member's file.
     bool ignoreChecks = false;
+    // When set, filled with what the open spent.
+    DwgDecodeCost* cost = nullptr;
+    // When set, given what the drawing holds that the reader could not read, one sentence
+    // each for the member (the solids whose geometry is in the data storage section).
+    QStringList* notes = nullptr;
 };
 
 class DwgReader {

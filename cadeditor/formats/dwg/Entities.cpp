@@ -287,36 +287,45 @@ void ObjectWriter::seqendChildren(uint64_t first, uint64_t last, const std::vect
     seqendHandle = seqend;
 }
 
-void ObjectWriter::insert(bool minsert) {
-    const Point3 at = r.BD3();
-    Point3 scale{1, 1, 1};
+// The placement a block reference (INSERT, MINSERT, ACAD_TABLE) begins with: from 2000 the
+// scale is coded by how many of its factors are 1 or equal.
+ObjectWriter::Placement ObjectWriter::placement() {
+    Placement p;
+    p.at = r.BD3();
     if (d.r13_14()) {
-        scale = r.BD3();
+        p.scale = r.BD3();
     } else {
         switch (r.BB()) {
             case 3:
                 break;
             case 1:
-                scale.x = 1;
-                scale.y = r.DD(1);
-                scale.z = r.DD(1);
+                p.scale.y = r.DD(1);
+                p.scale.z = r.DD(1);
                 break;
             case 2:
-                scale.x = scale.y = scale.z = r.RD();
+                p.scale.x = p.scale.y = p.scale.z = r.RD();
                 break;
             default:
-                scale.x = r.RD();
-                scale.y = r.DD(scale.x);
-                scale.z = r.DD(scale.x);
+                p.scale.x = r.RD();
+                p.scale.y = r.DD(p.scale.x);
+                p.scale.z = r.DD(p.scale.x);
                 break;
         }
     }
-    const double rotation = r.BD();
-    const Point3 normal = r.BD3();
-    const bool attribs = r.B();
-    int32_t owned = 0;
-    if (d.r2004() && attribs)
-        owned = r.BL();
+    p.rotation = r.BD();
+    p.normal = r.BD3();
+    p.attribs = r.B();
+    if (d.r2004() && p.attribs)
+        p.owned = r.BL();
+    return p;
+}
+
+void ObjectWriter::insert(bool minsert) {
+    const Placement place = placement();
+    const Point3 at = place.at, scale = place.scale, normal = place.normal;
+    const double rotation = place.rotation;
+    const bool attribs = place.attribs;
+    int32_t owned = place.owned;
     int columns = 1, rows = 1;
     double columnSpacing = 0, rowSpacing = 0;
     if (minsert) {
@@ -364,48 +373,15 @@ void ObjectWriter::insert(bool minsert) {
     extrusion(normal);
 }
 
-namespace {
-
-// A colour of a table: its index, and from 2004 its true colour and book names.
-struct TableColor {
-    int index = 0;
-    int64_t rgb = -1;
-};
-
-}  // namespace
-
 // ACAD_TABLE: a block reference to the table's picture, then until 2007 the table itself:
 // its rows and columns and every cell with its content and overrides, as the DXF file has
 // them (from 2007 a cell's content is a value with its type). From 2010 the table's data is
 // kept in the form of its TABLECONTENT, not decoded here: the block reference is written.
 void ObjectWriter::table() {
-    const Point3 at = r.BD3();
-    Point3 scale{1, 1, 1};
-    if (d.r13_14()) {
-        scale = r.BD3();
-    } else {
-        switch (r.BB()) {
-            case 3:
-                break;
-            case 1:
-                scale.y = r.DD(1);
-                scale.z = r.DD(1);
-                break;
-            case 2:
-                scale.x = scale.y = scale.z = r.RD();
-                break;
-            default:
-                scale.x = r.RD();
-                scale.y = r.DD(scale.x);
-                scale.z = r.DD(scale.x);
-                break;
-        }
-    }
-    const double rotation = r.BD();
-    const Point3 normal = r.BD3();
-    const bool attribs = r.B();
-    if (d.r2004() && attribs)
-        r.BL();
+    const Placement place = placement();
+    const Point3 at = place.at, scale = place.scale, normal = place.normal;
+    const double rotation = place.rotation;
+    const bool attribs = place.attribs;
     const uint64_t block = H();
     if (attribs) {
         if (d.r2004()) {
@@ -434,21 +410,7 @@ void ObjectWriter::table() {
         out.handle(343, block);
         return;
     }
-    auto color = [this] {
-        TableColor c;
-        c.index = r.BS();
-        if (d.r2004()) {
-            const uint32_t value = uint32_t(r.BL());
-            const int names = r.RC();
-            if (names & 1)
-                T();
-            if (names & 2)
-                T();
-            if ((value >> 24) == 0xC2)
-                c.rgb = value & 0xFFFFFF;
-        }
-        return c;
-    };
+    auto color = [this] { return cmc(); };
     const int flags = r.BS();
     const Point3 direction = r.BD3();
     const int32_t columns = r.BL(), rows = r.BL();
@@ -462,7 +424,7 @@ void ObjectWriter::table() {
     for (double& v : heights)
         v = r.BD();
     const uint64_t style = H();
-    GroupBuffer cells;
+    GroupBuffer cells(out.budget());
     for (int64_t c = 0; c < int64_t(columns) * rows && !r.overrun(); ++c) {
         const int type = r.BS();
         const int cellFlags = r.RC();
@@ -488,7 +450,7 @@ void ObjectWriter::table() {
         }
         uint32_t overrides = 0;
         int virtualEdge = 0;
-        GroupBuffer overridden;
+        GroupBuffer overridden(out.budget());
         if (r.B()) {
             overrides = uint32_t(r.BL());
             virtualEdge = r.RC();
@@ -666,20 +628,9 @@ void ObjectWriter::light() {
     const std::string lightName = T();
     const int32_t type = r.BL();
     const int on = r.B();
-    int index = r.BS();
-    int64_t rgb = -1;
-    if (d.r2004()) {
-        const uint32_t value = uint32_t(r.BL());
-        const int names = r.RC();
-        if (names & 1)
-            T();
-        if (names & 2)
-            T();
-        if ((value >> 24) == 0xC2)
-            rgb = value & 0xFFFFFF;
-        else if ((value >> 24) == 0xC3)
-            index = int(value & 0xFF);
-    }
+    const Color color = cmc();
+    const int index = color.index;
+    const int64_t rgb = color.rgb;
     const int glyph = r.B();
     const double intensity = r.BD();
     const Point3 position = r.BD3(), target = r.BD3();
@@ -1317,6 +1268,9 @@ void ObjectWriter::acis(std::string_view kind) {
     const bool empty = r.B();
     r.B();
     const int version = empty ? 1 : r.BS();
+    // From 2007 the geometry lies in the data storage section, which is not read.
+    if (d.r2007() && (empty || version != 1))
+        ++d.m_unreadGeometry;
     out.integer(70, version);
     if (empty || version != 1)
         return;
@@ -1556,7 +1510,7 @@ void ObjectWriter::mline() {
         r.fail();
         count = 0;
     }
-    GroupBuffer verts;
+    GroupBuffer verts(out.budget());
     for (int i = 0; i < count && !r.overrun(); ++i) {
         const Point3 v = r.BD3(), dir = r.BD3(), miter = r.BD3();
         verts.point(11, v.x, v.y, v.z);
@@ -1654,7 +1608,7 @@ void ObjectWriter::lwpolyline() {
 }
 
 void ObjectWriter::hatch() {
-    GroupBuffer gradient;
+    GroupBuffer gradient(out.budget());
     bool isGradient = false;
     if (d.r2004()) {
         const int32_t kind = r.BL();
@@ -1687,7 +1641,7 @@ void ObjectWriter::hatch() {
         r.fail();
         paths = 0;
     }
-    GroupBuffer boundary;
+    GroupBuffer boundary(out.budget());
     std::vector<int32_t> sourceCounts;
     bool derived = false;
     for (int32_t p = 0; p < paths && !r.overrun(); ++p) {
@@ -1786,7 +1740,7 @@ void ObjectWriter::hatch() {
         boundary.integer(-1, 0);  // where the path's source handles go
     }
     const int style = r.BS(), patternType = r.BS();
-    GroupBuffer definition;
+    GroupBuffer definition(out.budget());
     double angle = 0, scale = 1;
     int doubled = 0;
     if (!solid) {
@@ -1932,7 +1886,7 @@ int32_t leaderColor(BitReader& r, bool r2004, const std::function<void()>& skipT
 }  // namespace
 
 void ObjectWriter::multileader() {
-    GroupBuffer g;
+    GroupBuffer g(out.budget());
     auto color = [&](int code) { g.integer(code, leaderColor(r, d.r2004(), [&] { T(); })); };
     auto p3 = [&](int code) {
         const Point3 p = r.BD3();
@@ -1950,7 +1904,7 @@ void ObjectWriter::multileader() {
         version = r.BS();
     g.text(300, "CONTEXT_DATA{");
     // The leaders come first in the file and last in the DXF context: kept aside.
-    GroupBuffer leaders;
+    GroupBuffer leaders(out.budget());
     const int roots = room(r.BL(), 8);
     for (int i = 0; i < roots && !r.overrun(); ++i) {
         leaders.text(302, "LEADER{");

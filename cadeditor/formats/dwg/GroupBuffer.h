@@ -4,6 +4,7 @@
 // flat array of fixed-size records and one arena for their texts, so decoding allocates a few
 // large blocks rather than one string per group.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,22 +14,62 @@
 
 namespace cad::dwg {
 
+// The bytes the group buffers of one open may hold together (DecodeBudget::groups()). A
+// buffer takes from it as it grows and gives back what it took when it goes; a group that
+// would go past it is dropped and the budget marked over, for the decoder to refuse the file.
+struct GroupBudget {
+    uint64_t left = 0;
+    bool over = false;
+    uint64_t lowest = UINT64_MAX;  // the least left so far
+};
+
 class GroupBuffer {
 public:
     enum Kind : uint8_t { Text, Real, Integer };
 
+    explicit GroupBuffer(GroupBudget* budget = nullptr) : m_budget(budget) {}
+    GroupBuffer(GroupBuffer&& other) noexcept
+        : m_records(std::move(other.m_records)),
+          m_arena(std::move(other.m_arena)),
+          m_budget(other.m_budget),
+          m_charged(other.m_charged) {
+        other.m_budget = nullptr;
+        other.m_charged = 0;
+    }
+    GroupBuffer(const GroupBuffer&) = delete;
+    GroupBuffer& operator=(const GroupBuffer&) = delete;
+    GroupBuffer& operator=(GroupBuffer&&) = delete;
+    ~GroupBuffer() { detach(); }
+
+    GroupBudget* budget() const { return m_budget; }
+    // Whether a group was dropped because the budget was spent.
+    bool over() const { return m_budget && m_budget->over; }
+    // Gives back what the buffer took and leaves it free of the budget (which may go first).
+    void detach() {
+        if (m_budget)
+            m_budget->left += m_charged;
+        m_budget = nullptr;
+        m_charged = 0;
+    }
+
     void text(int code, std::string_view value) {
+        if (!fits(value.size()))
+            return;
         Record r{code, Text, static_cast<uint32_t>(value.size()), {}};
         r.offset = m_arena.size();
         m_arena.append(value);
         m_records.push_back(r);
     }
     void real(int code, double value) {
+        if (!fits(0))
+            return;
         Record r{code, Real, 0, {}};
         r.real = value;
         m_records.push_back(r);
     }
     void integer(int code, int64_t value) {
+        if (!fits(0))
+            return;
         Record r{code, Integer, 0, {}};
         r.integer = value;
         m_records.push_back(r);
@@ -44,6 +85,8 @@ public:
         text(code, std::string_view(buf + 17 - n, n));
     }
     void binary(int code, const uint8_t* data, size_t size) {
+        if (!fits(size * 2))
+            return;
         Record r{code, Text, static_cast<uint32_t>(size * 2), {}};
         r.offset = m_arena.size();
         m_arena.resize(m_arena.size() + size * 2);
@@ -68,6 +111,8 @@ public:
     void append(const GroupBuffer& other, size_t from, size_t to) {
         for (size_t i = from; i < to; ++i) {
             Record r = other.m_records[i];
+            if (!fits(r.kind == Text ? r.size : 0))
+                return;
             if (r.kind == Text) {
                 const size_t at = m_arena.size();
                 m_arena.append(other.m_arena, r.offset, r.size);
@@ -106,9 +151,14 @@ public:
                 break;
         }
     }
+    // Room for that many records and text bytes, as far as the budget gives it.
     void reserve(size_t records, size_t bytes) {
-        m_records.reserve(records);
-        m_arena.reserve(bytes);
+        if (m_budget) {
+            const uint64_t half = m_budget->left / 2;
+            records = size_t(std::min<uint64_t>(records, half / sizeof(Record)));
+            bytes = size_t(std::min<uint64_t>(bytes, half));
+        }
+        grow(records, bytes);
     }
 
 private:
@@ -122,8 +172,44 @@ private:
             int64_t integer;
         };
     };
+
+    bool fits(size_t textBytes) {
+        if (m_records.size() < m_records.capacity() &&
+            m_arena.capacity() - m_arena.size() >= textBytes)
+            return true;
+        const size_t records = m_records.size() < m_records.capacity()
+                                   ? m_records.capacity()
+                                   : std::max<size_t>(64, m_records.capacity() * 2);
+        const size_t need = m_arena.size() + textBytes;
+        const size_t bytes = need <= m_arena.capacity()
+                                 ? m_arena.capacity()
+                                 : std::max({need, size_t(256), m_arena.capacity() * 2});
+        return grow(records, bytes);
+    }
+    // Capacity for records and bytes, taken from the budget.
+    bool grow(size_t records, size_t bytes) {
+        records = std::max(records, m_records.capacity());
+        bytes = std::max(bytes, m_arena.capacity());
+        const uint64_t cost = uint64_t(records - m_records.capacity()) * sizeof(Record) +
+                              (bytes - m_arena.capacity());
+        if (m_budget) {
+            if (m_budget->over || cost > m_budget->left) {
+                m_budget->over = true;
+                return false;
+            }
+            m_budget->left -= cost;
+            m_budget->lowest = std::min(m_budget->lowest, m_budget->left);
+            m_charged += cost;
+        }
+        m_records.reserve(records);
+        m_arena.reserve(bytes);
+        return true;
+    }
+
     std::vector<Record> m_records;
     std::string m_arena;
+    GroupBudget* m_budget = nullptr;
+    uint64_t m_charged = 0;
 };
 
 }  // namespace cad::dwg

@@ -306,7 +306,7 @@ const Variable* variable(std::string_view name) {
 class HeaderReader {
 public:
     HeaderReader(Decoder& d, SectionStreams& s)
-        : r(s.dat), m_d(d), m_strings(d.r2007() ? s.str : s.dat) {}
+        : r(s.dat), m_vars(d.m_out.budget()), m_d(d), m_strings(d.r2007() ? s.str : s.dat) {}
     void setHandleStream(const BitReader& h) {
         m_handleStream = h;
         m_handles = &m_handleStream;

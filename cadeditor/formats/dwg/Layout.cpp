@@ -1,6 +1,7 @@
 #include "cadeditor/formats/dwg/Layout.h"
 
 #include <cstring>
+#include <utility>
 
 namespace cad::dwg {
 
@@ -17,6 +18,37 @@ QString badSize(const char* section) {
 
 QString damaged(const char* section) {
     return QStringLiteral("%1 구역이 손상되었습니다").arg(QString::fromUtf8(section));
+}
+
+QString overBudget(const char* section) {
+    return QStringLiteral(
+               "%1 구역을 풀면 파일의 크기에 비해 지나치게 커집니다 (파일이 손상되었거나 "
+               "조작되었습니다)")
+        .arg(QString::fromUtf8(section));
+}
+
+QString groupsOverBudget() {
+    return QStringLiteral(
+        "도면의 내용이 파일의 크기에 비해 지나치게 많은 메모리를 요구합니다 (파일이 손상되었거나 "
+        "조작되었습니다)");
+}
+
+bool PagedReader::readSections() {
+    m_layout.storage.reserve(8);
+    if (!section("AcDb:Header", m_layout.header, true) ||
+        !section("AcDb:Classes", m_layout.classes, true) ||
+        !section("AcDb:Handles", m_layout.handles, true) ||
+        !section("AcDb:AcDbObjects", m_layout.objects, true))
+        return false;
+    for (auto [name, out] : {std::pair{"AcDb:Template", &m_layout.templ},
+                             std::pair{"AcDb:AuxHeader", &m_layout.auxHeader}}) {
+        const QString reason = *m_reason;
+        if (!section(name, *out, false)) {
+            *m_reason = reason;
+            *out = {};
+        }
+    }
+    return true;
 }
 
 namespace {
@@ -60,6 +92,7 @@ bool readLayout(std::string_view file, Layout& layout, QString* reason) {
     layout.version = known->version;
     layout.versionTag = tag;
     layout.maintenance = static_cast<uint8_t>(file[0x0B]);
+    layout.expandedLeft = DecodeBudget::expanded(file.size());
     bool read = false;
     switch (layout.version) {
         case Version::R13:

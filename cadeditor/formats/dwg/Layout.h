@@ -22,6 +22,22 @@ struct Bytes {
     size_t size = 0;
 };
 
+// What one open may spend, each a fixed multiple of the file's size plus a fixed allowance, so
+// that a small file cannot ask for memory out of proportion to it: the bytes its sections and
+// maps decompress to, and the bytes its decoded groups hold (GroupBuffer). The drawings of
+// the folder bench_cad_dwg measures spend at most a twentieth of either (a small file's maps
+// decompress to 10 times it, a large one's sections to 3; groups hold 5 to 24 times it).
+struct DecodeBudget {
+    static constexpr uint64_t kExpandedPerByte = 16, kExpandedAllowance = uint64_t(16) << 20;
+    static constexpr uint64_t kGroupsPerByte = 64, kGroupsAllowance = uint64_t(64) << 20;
+    static uint64_t expanded(uint64_t fileSize) {
+        return kExpandedPerByte * fileSize + kExpandedAllowance;
+    }
+    static uint64_t groups(uint64_t fileSize) {
+        return kGroupsPerByte * fileSize + kGroupsAllowance;
+    }
+};
+
 struct Layout {
     // Set by the fuzz target and the bad-input tests only: decode past failed checksums, so
     // that damaged bytes reach the decoders behind them.
@@ -34,6 +50,15 @@ struct Layout {
     Bytes auxHeader, templ;  // may be empty
     // Pages decompressed from a 2004+ file; the Bytes above point into these or into the file.
     std::vector<std::vector<uint8_t>> storage;
+    // Of DecodeBudget::expanded(): what the pages and maps still may decompress to.
+    uint64_t expandedLeft = 0;
+    // Takes size from expandedLeft; false (and nothing taken) when it is not there.
+    bool spendExpanded(uint64_t size) {
+        if (size > expandedLeft)
+            return false;
+        expandedLeft -= size;
+        return true;
+    }
 };
 
 // Fills layout from the file's bytes (which must outlive it); on failure *reason says why,
@@ -45,10 +70,42 @@ bool readLayoutR13(std::string_view file, Layout& layout, QString* reason);
 bool readLayoutR2004(std::string_view file, Layout& layout, QString* reason);
 bool readLayoutR2007(std::string_view file, Layout& layout, QString* reason);
 
+// What the 2004 and 2007 readers share: the file, the layout they fill, the failure's reason
+// and the sections they read, each by name through its reader's section().
+class PagedReader {
+public:
+    PagedReader(std::string_view bytes, Layout& layout, QString* reason)
+        : m_file(reinterpret_cast<const uint8_t*>(bytes.data())),
+          m_size(bytes.size()),
+          m_layout(layout),
+          m_reason(reason) {}
+    virtual ~PagedReader() = default;
+
+protected:
+    bool fail(const QString& why) {
+        *m_reason = why;
+        return false;
+    }
+    // The named section's bytes into out; a section that is not there fails when required.
+    virtual bool section(const char* name, Bytes& out, bool required) = 0;
+    // The sections the drawing needs, then those it can do without (left empty when missing
+    // or unreadable).
+    bool readSections();
+
+    const uint8_t* m_file;
+    size_t m_size;
+    Layout& m_layout;
+    QString* m_reason;
+};
+
 // The sentences of a section that failed its checks.
 QString badCrc(const char* section);
 QString badSize(const char* section);
 QString damaged(const char* section);
+// A section that would decompress to more than the file's budget.
+QString overBudget(const char* section);
+// Groups that would hold more than the file's budget.
+QString groupsOverBudget();
 
 // The decompressors of 2004+ pages; false when the data does not decode within outSize.
 bool decompressR2004(const uint8_t* src, size_t srcSize, uint8_t* out, size_t outSize,

@@ -42,33 +42,19 @@ struct SectionInfo {
     std::vector<SectionPage> pages;
 };
 
-class Reader {
+class Reader : public PagedReader {
 public:
-    Reader(std::string_view bytes, Layout& layout, QString* reason)
-        : m_file(reinterpret_cast<const uint8_t*>(bytes.data())),
-          m_size(bytes.size()),
-          m_layout(layout),
-          m_reason(reason) {}
-
+    using PagedReader::PagedReader;
     bool run();
 
 private:
-    bool fail(const QString& why) {
-        *m_reason = why;
-        return false;
-    }
     // A system page (page map, section map) at address: 20 bytes of header, then its
     // compressed data, checked and decompressed into out.
     bool systemPage(uint64_t address, uint32_t type, const char* name, std::vector<uint8_t>& out);
     bool readPageMap(uint64_t address, uint32_t mapId);
     bool readSectionMap(uint32_t id);
-    bool section(const char* name, Bytes& out, bool required);
-    bool optional(const char* name, Bytes& out);
+    bool section(const char* name, Bytes& out, bool required) override;
 
-    const uint8_t* m_file;
-    size_t m_size;
-    Layout& m_layout;
-    QString* m_reason;
     std::unordered_map<uint32_t, Page> m_pages;
     std::unordered_map<std::string, SectionInfo> m_sections;
 };
@@ -81,8 +67,10 @@ bool Reader::systemPage(uint64_t address, uint32_t type, const char* name,
     const uint32_t decompressed = le32(p + 4), compressed = le32(p + 8);
     if (le32(p) != type || le32(p + 12) != 2)
         return fail(damaged(name));
-    if (compressed > m_size - address - 20 || decompressed > 64 * (m_size + 1024))
+    if (compressed > m_size - address - 20)
         return fail(badSize(name));
+    if (!m_layout.spendExpanded(decompressed))
+        return fail(overBudget(name));
     uint8_t head[20];
     std::memcpy(head, p, 20);
     std::memset(head + 16, 0, 4);
@@ -166,10 +154,11 @@ bool Reader::section(const char* name, Bytes& out, bool required) {
     if (info.encrypted == 1)
         return fail(QStringLiteral("암호로 보호된 도면입니다"));
     // Pages decompress to at most maxSize each; the section cannot be larger than they are,
-    // nor (for memory in proportion to the file) much larger than the file.
-    if (info.maxSize > 0x100000 || info.size > uint64_t(info.pages.size()) * info.maxSize ||
-        info.size > 64 * uint64_t(m_size) + (4 << 20))
+    // nor (for memory in proportion to the file) than the file's budget.
+    if (info.maxSize > 0x100000 || info.size > uint64_t(info.pages.size()) * info.maxSize)
         return fail(badSize(name));
+    if (!m_layout.spendExpanded(info.size + info.maxSize))
+        return fail(overBudget(name));
     std::vector<uint8_t> data(info.size + info.maxSize, 0);
     // The pages of a section are distinct pages of the file, each holding its own part of the
     // section: what they read is at most the file, what they give at most the section (and
@@ -228,16 +217,6 @@ bool Reader::section(const char* name, Bytes& out, bool required) {
     return true;
 }
 
-// A section the drawing can do without: left empty when it is missing or does not read.
-bool Reader::optional(const char* name, Bytes& out) {
-    const QString reason = *m_reason;
-    if (!section(name, out, false)) {
-        *m_reason = reason;
-        out = {};
-    }
-    return true;
-}
-
 bool Reader::run() {
     m_layout.codePage = m_file[0x13] | (m_file[0x14] << 8);
     const uint32_t security = le32(m_file + 0x18);
@@ -259,13 +238,7 @@ bool Reader::run() {
     const uint64_t pageMapAddress = le64(head + 0x54) + 0x100;
     if (!readPageMap(pageMapAddress, le32(head + 0x50)) || !readSectionMap(sectionMapId))
         return false;
-    m_layout.storage.reserve(8);
-    return section("AcDb:Header", m_layout.header, true) &&
-           section("AcDb:Classes", m_layout.classes, true) &&
-           section("AcDb:Handles", m_layout.handles, true) &&
-           section("AcDb:AcDbObjects", m_layout.objects, true) &&
-           optional("AcDb:Template", m_layout.templ) &&
-           optional("AcDb:AuxHeader", m_layout.auxHeader);
+    return readSections();
 }
 
 }  // namespace

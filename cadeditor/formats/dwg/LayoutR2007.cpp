@@ -53,21 +53,12 @@ struct SectionInfo {
     std::vector<SectionPage> pages;
 };
 
-class Reader {
+class Reader : public PagedReader {
 public:
-    Reader(std::string_view bytes, Layout& layout, QString* reason)
-        : m_file(reinterpret_cast<const uint8_t*>(bytes.data())),
-          m_size(bytes.size()),
-          m_layout(layout),
-          m_reason(reason) {}
-
+    using PagedReader::PagedReader;
     bool run();
 
 private:
-    bool fail(const QString& why) {
-        *m_reason = why;
-        return false;
-    }
     // Checks the blocks of count * 255 bytes at address, coded with k data bytes each, and
     // gathers their data bytes in order.
     bool blocks(uint64_t address, uint64_t count, int k, unsigned polynomial, const char* name,
@@ -81,15 +72,8 @@ private:
                     const char* name, std::vector<uint8_t>& out);
     bool readPageMap();
     bool readSectionMap();
-    bool section(const char* name, Bytes& out, bool required);
-    bool optional(const char* name, Bytes& out);
-    // No map or section is larger, decompressed, than this: memory in proportion to the file.
-    uint64_t maxExpanded() const { return 64 * uint64_t(m_size) + (4u << 20); }
+    bool section(const char* name, Bytes& out, bool required) override;
 
-    const uint8_t* m_file;
-    size_t m_size;
-    Layout& m_layout;
-    QString* m_reason;
     uint64_t m_head[34] = {};
     std::unordered_map<uint64_t, Page> m_pages;
     std::unordered_map<std::string, SectionInfo> m_sections;
@@ -153,9 +137,10 @@ bool Reader::header() {
 
 bool Reader::systemPage(uint64_t address, uint64_t compressed, uint64_t size, uint64_t factor,
                         const char* name, std::vector<uint8_t>& out) {
-    if (compressed == 0 || compressed > m_size || size > maxExpanded() || factor == 0 ||
-        factor > 64)
+    if (compressed == 0 || compressed > m_size || factor == 0 || factor > 64)
         return fail(badSize(name));
+    if (!m_layout.spendExpanded(size))
+        return fail(overBudget(name));
     // The compressed bytes, padded to eight, repeated factor times, in blocks of 239.
     const uint64_t padded = (compressed + 7) & ~uint64_t(7);
     const uint64_t count = (padded * factor + 238) / 239;
@@ -241,8 +226,10 @@ bool Reader::section(const char* name, Bytes& out, bool required) {
     const SectionInfo& info = found->second;
     if (info.encrypted == 1)
         return fail(QStringLiteral("암호로 보호된 도면입니다"));
-    if (info.size > maxExpanded() || (info.encoding != 1 && info.encoding != 4))
+    if (info.encoding != 1 && info.encoding != 4)
         return fail(badSize(name));
+    if (!m_layout.spendExpanded(info.size))
+        return fail(overBudget(name));
     std::vector<uint8_t> data(size_t(info.size), 0);
     std::vector<uint8_t> coded;
     // Distinct pages of the file, each giving its own part of the section: what they read is
@@ -281,16 +268,6 @@ bool Reader::section(const char* name, Bytes& out, bool required) {
     return true;
 }
 
-// A section the drawing can do without: left empty when it is missing or does not read.
-bool Reader::optional(const char* name, Bytes& out) {
-    const QString reason = *m_reason;
-    if (!section(name, out, false)) {
-        *m_reason = reason;
-        out = {};
-    }
-    return true;
-}
-
 bool Reader::run() {
     m_layout.codePage = m_file[0x13] | (m_file[0x14] << 8);
     const uint32_t security = uint32_t(m_file[0x18]) | (uint32_t(m_file[0x19]) << 8) |
@@ -299,13 +276,7 @@ bool Reader::run() {
         return fail(QStringLiteral("암호로 보호된 도면입니다"));
     if (!header() || !readPageMap() || !readSectionMap())
         return false;
-    m_layout.storage.reserve(8);
-    return section("AcDb:Header", m_layout.header, true) &&
-           section("AcDb:Classes", m_layout.classes, true) &&
-           section("AcDb:Handles", m_layout.handles, true) &&
-           section("AcDb:AcDbObjects", m_layout.objects, true) &&
-           optional("AcDb:Template", m_layout.templ) &&
-           optional("AcDb:AuxHeader", m_layout.auxHeader);
+    return readSections();
 }
 
 }  // namespace

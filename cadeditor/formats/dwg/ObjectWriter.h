@@ -38,6 +38,29 @@ public:
 
 private:
     std::string T() { return d.text(o); }
+    // A colour (CMC): its index and, from 2004, how it is given (0xC2 a true colour in rgb,
+    // 0xC3 the index in the value, 0xC0 by layer, 0xC1 by block, 0xC8 none) and its names,
+    // read past.
+    struct Color {
+        int index = 0;
+        int64_t rgb = -1;
+        unsigned method = 0;
+    };
+    Color cmc();
+    struct Placement {
+        Point3 at, scale{1, 1, 1}, normal;
+        double rotation = 0;
+        bool attribs = false;
+        int32_t owned = 0;  // 2004 on: how many attributes it owns
+    };
+    Placement placement();
+    struct ViewGeometry {
+        double height = 0, width = 0;  // VPORT: the width is the aspect
+        Point3 center, target, direction;
+        double twist = 0, lens = 0, front = 0, back = 0;
+        int mode = 0, render = 0;
+    };
+    ViewGeometry viewGeometry();
     uint64_t H() { return h.ref(o.handle); }
     void name(int code, uint64_t handle) {
         if (handle)
@@ -122,6 +145,7 @@ private:
     void imageDefReactor();
     void rasterVariables(std::string_view name);
     void scale();
+    void visualStyle();
     void sortentsTable();
     void mleaderStyle();
     void fieldList();

@@ -6,6 +6,8 @@
 
 #include "cadeditor/formats/dwg/ObjectTypes.h"
 #include "cadeditor/formats/dwg/ObjectWriter.h"
+
+#include "cadeditor/document/EntityColor.h"
 #include "cadeditor/formats/dwg/TextDecoder.h"
 
 namespace cad::dwg {
@@ -57,6 +59,8 @@ bool ObjectWriter::object() {
         rasterVariables(kind);
     else if (kind == "SCALE")
         scale();
+    else if (kind == "VISUALSTYLE")
+        visualStyle();
     else if (kind == "SORTENTSTABLE")
         sortentsTable();
     else if (kind == "PLOTSETTINGS")
@@ -325,7 +329,7 @@ void ObjectWriter::plotSettings() {
 }
 
 void ObjectWriter::layout() {
-    GroupBuffer plot;
+    GroupBuffer plot(out.budget());
     plot.text(1, T());
     plot.text(2, T());
     const int plotFlags = r.BS();
@@ -489,6 +493,182 @@ void ObjectWriter::scale() {
     out.real(140, paper);
     out.real(141, drawing);
     out.integer(290, unit);
+}
+
+namespace {
+
+// The properties of a visual style from 2013 on, by the group code of their value, each
+// followed by how it applies (176).
+constexpr int16_t kVisualStyleProperties[] = {
+    90, 90, 90, 90, 40,  40,  62, 90, 90,  62,  62,  90,  90,  40,  90,  62,  40,  90, 90, 90,
+    62, 90, 90, 90, 290, 90,  40, 90, 290, 290, 290, 290, 290, 290, 290, 290, 290, 90, 40, 40,
+    90, 62, 90, 90, 62,  290, 90, 90, 90,  290, 90,  62,  40,  90,  1,   290, 40,  40,
+};
+
+}  // namespace
+
+// Its properties in the DWG order. Before 2013 that is the DXF order but for 62 and 45: the
+// face colour 62 is not in the DWG (nor 45 before 2007); from 2010 each property is followed
+// by how it applies (176), and the type by a version (177) and the internal flag (291). From
+// 2013 the properties are a list of known length (kVisualStyleProperties), which the DXF
+// counts (70).
+void ObjectWriter::visualStyle() {
+    GroupBuffer values(out.budget());
+    const bool applies = d.r2010();
+    auto op = [&] {
+        if (applies)
+            values.integer(176, r.BS());
+    };
+    // trueColor: the code of the colour itself beside the index, from 2010.
+    auto color = [&](int code, int trueColor) {
+        const Color c = cmc();
+        int index = c.index;
+        switch (c.method) {
+            case 0xC0:
+                index = 256;
+                break;
+            case 0xC1:
+                index = 0;
+                break;
+            case 0xC2:  // the nearest index, and from 2010 the colour itself beside it
+                index = nearestAci(QRgb(0xFF000000 | uint32_t(c.rgb)));
+                break;
+            case 0xC8:  // none
+                index = 257;
+                break;
+            default:
+                break;
+        }
+        values.integer(code, index);
+        if (applies && c.rgb >= 0)
+            values.integer(trueColor, c.rgb);
+        op();
+    };
+    auto cmc = [&](int code) { color(code, code + 358); };  // 63 -> 421, ..., 67 -> 425
+    auto bl = [&](int code) {
+        values.integer(code, r.BL());
+        op();
+    };
+    auto bs = [&](int code) {
+        values.integer(code, r.BS());
+        op();
+    };
+    auto bd = [&](int code) {
+        values.real(code, r.BD());
+        op();
+    };
+    auto write = [&] {
+        common("VISUALSTYLE");
+        sub("AcDbVisualStyle");
+        out.append(values, 0, values.size());
+    };
+    values.text(2, T());
+    values.integer(70, r.BL());
+    if (applies) {
+        // The DXF gives the list of 2013 on as version 3 where the DWG keeps 2.
+        const int version = r.BS();
+        values.integer(177, d.r2013() ? 3 : version);
+        values.integer(291, r.B());
+    }
+    if (d.r2013()) {
+        values.integer(70, int(std::size(kVisualStyleProperties)));
+        for (const int code : kVisualStyleProperties) {
+            switch (code) {
+                case 90:
+                    bl(90);
+                    break;
+                case 40:
+                    bd(40);
+                    break;
+                case 62:
+                    color(62, 420);
+                    break;
+                case 290:
+                    values.integer(290, r.B());
+                    op();
+                    break;
+                default:
+                    values.text(code, T());
+                    op();
+                    break;
+            }
+        }
+        write();
+        return;
+    }
+    bs(71);
+    bs(72);
+    bs(73);
+    if (applies) {
+        bl(90);
+        bd(40);
+        bd(41);
+    } else {
+        bd(40);
+        bd(41);
+    }
+    cmc(63);
+    if (!applies)
+        bl(90);
+    bs(74);
+    bl(91);
+    cmc(64);
+    cmc(65);
+    bs(75);
+    if (applies)
+        bs(175);
+    bd(42);
+    bl(92);
+    cmc(66);
+    bd(43);
+    bs(76);
+    bs(77);
+    bs(78);
+    cmc(67);
+    bs(79);
+    if (applies)
+        bs(170);
+    else
+        values.integer(170, r.RC());
+    bs(171);
+    values.integer(290, r.B());
+    op();
+    if (!applies) {
+        bs(174);
+        bs(175);
+    }
+    bl(93);
+    // Brightness: a whole number before 2010.
+    if (applies)
+        bd(44);
+    else
+        values.real(44, r.BL());
+    bs(173);
+    if (!applies) {
+        if (d.r2007())
+            bd(45);
+        values.integer(291, r.B());
+    }
+    write();
+}
+
+ObjectWriter::Color ObjectWriter::cmc() {
+    Color c;
+    c.index = r.BS();
+    if (d.r2004()) {
+        const uint32_t value = uint32_t(r.BL());
+        const int names = r.RC();
+        if (names & 1)
+            T();
+        if (names & 2)
+            T();
+        c.method = value >> 24;
+        if (c.method == 0xC2)
+            c.rgb = value & 0xFFFFFF;
+        else if (c.method == 0xC3)
+            c.index = int(value & 0xFF);
+    }
+    return c;
 }
 
 void ObjectWriter::sortentsTable() {

@@ -385,7 +385,7 @@ void Decoder::writeOwnedEntities(const std::vector<uint64_t>& handles, bool pape
 }
 
 bool Decoder::writeEntity(uint64_t handle, bool paperSpace) {
-    if (!m_written.insert(handle).second)
+    if (m_out.over() || !m_written.insert(handle).second)
         return false;
     Object o;
     if (!open(handle, o) || !o.entity)
@@ -502,7 +502,7 @@ void Decoder::writeObjects() {
     m_out.text(2, "OBJECTS");
     skipDataStorage();
     auto write = [this](uint64_t handle) {
-        if (m_written.count(handle) || m_bad.count(handle))
+        if (m_out.over() || m_written.count(handle) || m_bad.count(handle))
             return;
         Object o;
         if (!open(handle, o) || o.entity)

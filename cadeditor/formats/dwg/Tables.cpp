@@ -90,20 +90,9 @@ void ObjectWriter::layer() {
         if (r.B())
             flags |= 4;
     }
-    int color = r.BS();
-    int64_t rgb = -1;
-    if (d.r2004()) {
-        const uint32_t value = uint32_t(r.BL());
-        const int nameFlags = r.RC();
-        if (nameFlags & 1)
-            T();
-        if (nameFlags & 2)
-            T();
-        if ((value >> 24) == 0xC2)
-            rgb = value & 0xFFFFFF;
-        else if ((value >> 24) == 0xC3)
-            color = value & 0xFF;
-    }
+    const Color layerColor = cmc();
+    int color = layerColor.index;
+    const int64_t rgb = layerColor.rgb;
     if (color < 0) {
         off = true;
         color = -color;
@@ -234,32 +223,41 @@ void ObjectWriter::ltype() {
     }
 }
 
-void ObjectWriter::view() {
-    std::string entry;
-    int flags = entryCommon(entry);
-    const double height = r.BD(), width = r.BD();
-    const Point3 center = r.RD2();
-    const Point3 target = r.BD3(), direction = r.BD3();
-    const double twist = r.BD(), lens = r.BD(), front = r.BD(), back = r.BD();
-    int mode = 0;
+// What a VIEW and a VPORT begin with: the view's size, centre, direction and clipping, its
+// mode and render mode, and from 2007 its lighting (read past).
+ObjectWriter::ViewGeometry ObjectWriter::viewGeometry() {
+    ViewGeometry g;
+    g.height = r.BD();
+    g.width = r.BD();
+    g.center = r.RD2();
+    g.target = r.BD3();
+    g.direction = r.BD3();
+    g.twist = r.BD();
+    g.lens = r.BD();
+    g.front = r.BD();
+    g.back = r.BD();
     for (int i = 0; i < 4; ++i)
-        mode |= r.B() << i;
-    int render = 0;
+        g.mode |= r.B() << i;
     if (d.r2000())
-        render = r.RC();
+        g.render = r.RC();
     if (d.r2007()) {
         r.B();
         r.RC();
         r.BD();
         r.BD();
-        r.BS();
-        r.BL();
-        const int nameFlags = r.RC();
-        if (nameFlags & 1)
-            T();
-        if (nameFlags & 2)
-            T();
+        cmc();  // ambient colour
     }
+    return g;
+}
+
+void ObjectWriter::view() {
+    std::string entry;
+    int flags = entryCommon(entry);
+    const ViewGeometry g = viewGeometry();
+    const double height = g.height, width = g.width, twist = g.twist, lens = g.lens,
+                 front = g.front, back = g.back;
+    const Point3 center = g.center, target = g.target, direction = g.direction;
+    const int mode = g.mode, render = g.render;
     if (r.B())
         flags |= 1;
     bool ucs = false;
@@ -332,29 +330,12 @@ void ObjectWriter::ucs() {
 void ObjectWriter::vport() {
     std::string entry;
     const int flags = entryCommon(entry);
-    const double height = r.BD(), aspect = r.BD();
-    const Point3 center = r.RD2();
-    const Point3 target = r.BD3(), direction = r.BD3();
-    const double twist = r.BD(), lens = r.BD(), front = r.BD(), back = r.BD();
-    int mode = 0;
-    for (int i = 0; i < 4; ++i)
-        mode |= r.B() << i;
-    int render = 0;
-    if (d.r2000())
-        render = r.RC();
-    if (d.r2007()) {
-        r.B();
-        r.RC();
-        r.BD();
-        r.BD();
-        r.BS();
-        r.BL();
-        const int nameFlags = r.RC();
-        if (nameFlags & 1)
-            T();
-        if (nameFlags & 2)
-            T();
-    }
+    const ViewGeometry g = viewGeometry();
+    const double height = g.height, aspect = g.width, twist = g.twist, lens = g.lens,
+                 front = g.front, back = g.back;
+    const Point3 center = g.center, target = g.target, direction = g.direction;
+    int mode = g.mode;
+    const int render = g.render;
     const Point3 lower = r.RD2(), upper = r.RD2();
     if (r.B())
         mode |= 8;
@@ -443,26 +424,13 @@ void ObjectWriter::dimstyle() {
     std::string entry;
     const int flags = entryCommon(entry);
     // Read in the DWG order, then written as DXF lists them (by code).
-    GroupBuffer values;
+    GroupBuffer values(out.budget());
     auto bit = [&](int code) { values.integer(code, r.B()); };
     auto bs = [&](int code) { values.integer(code, r.BS()); };
     auto rc = [&](int code) { values.integer(code, r.RC()); };
     auto bd = [&](int code) { values.real(code, r.BD()); };
     auto txt = [&](int code) { values.text(code, T()); };
-    auto color = [&](int code) {
-        int index = r.BS();
-        if (d.r2004()) {
-            const uint32_t rgb = uint32_t(r.BL());
-            const int nameFlags = r.RC();
-            if (nameFlags & 1)
-                T();
-            if (nameFlags & 2)
-                T();
-            if ((rgb >> 24) == 0xC3)
-                index = rgb & 0xFF;
-        }
-        values.integer(code, index);
-    };
+    auto color = [&](int code) { values.integer(code, cmc().index); };
     if (d.r13_14()) {
         for (int code : {71, 72, 73, 74, 75, 76, 170, 172, 173, 174, 175})
             bit(code);

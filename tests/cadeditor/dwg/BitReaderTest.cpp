@@ -8,6 +8,7 @@
 
 #include "cadeditor/formats/dwg/BitReader.h"
 #include "cadeditor/formats/dwg/Checks.h"
+#include "cadeditor/formats/dwg/GroupBuffer.h"
 
 namespace {
 
@@ -144,6 +145,41 @@ TEST(DwgChecks, Crc16OfEveryLength) {
         }
         EXPECT_EQ(cad::dwg::crc16(data.data(), n, 0xC0C1), bitwise) << n << " bytes";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The group buffers of one open share one budget: what they hold together never goes past
+// it, a group that would is dropped and the budget marked over, and a buffer that goes gives
+// back what it took.
+TEST(DwgGroupBuffer, BuffersTogetherStayWithinTheirBudget) {
+    cad::dwg::GroupBudget budget{64 << 10};
+    {
+        cad::dwg::GroupBuffer main(&budget);
+        main.reserve(1000, 1000);
+        for (int i = 0; i < 100; ++i)
+            main.text(1, "some text");
+        EXPECT_FALSE(main.over());
+        {
+            cad::dwg::GroupBuffer scratch(main.budget());
+            for (int i = 0; i < 100000 && !scratch.over(); ++i)
+                scratch.real(10, i);
+            EXPECT_TRUE(scratch.over());
+            EXPECT_LT(scratch.size(), 100000u);
+            EXPECT_LE(scratch.size() * 24, size_t(64 << 10));
+        }
+        EXPECT_TRUE(main.over());
+        EXPECT_EQ(main.textAt(99), "some text");
+        const std::string big(1 << 20, 'x');
+        main.text(1, big);
+        EXPECT_EQ(main.size(), 100u);
+        main.detach();
+        main.text(1, big);  // free of the budget: no limit
+        EXPECT_EQ(main.size(), 101u);
+    }
+    EXPECT_EQ(budget.left, uint64_t(64 << 10)) << "every buffer gave back what it took";
 }
 
 }  // namespace

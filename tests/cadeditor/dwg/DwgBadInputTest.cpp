@@ -338,6 +338,33 @@ TEST(DwgHostile2004, APageNamedManyTimesInASectionIsRefused) {
     }
 }
 
+// A 2004 section whose map gives it more bytes than the file's decode budget (sixteen times
+// the file and 16 MiB) is refused before anything is decompressed; given a size within the
+// budget, the same file gets past that check and fails on its pages.
+TEST(DwgHostile2004, ASectionLargerThanTheBudgetIsRefused) {
+    static const uint8_t kHeaderSentinel[16] = {0xCF, 0x7B, 0x1F, 0x23, 0xFD, 0xDE, 0x38, 0xA9,
+                                                0x5F, 0x7C, 0x68, 0xB8, 0x4E, 0x6D, 0x33, 0x5F};
+    const std::string header = cad::test::sentinelSection(kHeaderSentinel, std::string(64, 'h'));
+    // 800 pages of 0x7400 bytes each: a section of up to 23 MiB in a file of 14 KiB.
+    struct Case {
+        uint64_t declaredSize;
+        const char* reason;
+    } cases[] = {
+        {22000000, "AcDb:Header 구역을 풀면 파일의 크기에 비해 지나치게 커집니다"},
+        {4000000, "AcDb:Header 구역의 크기나 위치가 파일과 맞지 않습니다"},
+    };
+    for (const Case& c : cases) {
+        const std::string file =
+            cad::test::r2004File({{"AcDb:Header", header, 800, c.declaredSize}});
+        ASSERT_LT(file.size(), 16u << 10);
+        QString error;
+        EXPECT_FALSE(DwgReader::open(file, QStringLiteral("crafted.dwg"), &error));
+        EXPECT_TRUE(error.startsWith(QStringLiteral("'crafted.dwg' 도면을 열 수 없습니다: ") +
+                                     QString::fromUtf8(c.reason)))
+            << c.declaredSize << ": " << error.toStdString();
+    }
+}
+
 }  // namespace hostile
 
 }  // namespace

@@ -312,7 +312,7 @@ std::string r2004File(const std::vector<R2004Section>& sections) {
         mapPage(number, head.size() + body.size());
 
         std::string description(96, '\0');
-        putLe64(description, 0, section.data.size());
+        putLe64(description, 0, section.declaredSize ? section.declaredSize : section.data.size());
         putLe32(description, 8, uint32_t(section.timesNamed));
         putLe32(description, 12, kMaxSize);
         putLe32(description, 20, 2);  // compressed

@@ -62,6 +62,7 @@ struct R2004Section {
     std::string name;  // "AcDb:Header"
     std::string data;  // the section's bytes, at least four
     int timesNamed = 1;
+    uint64_t declaredSize = 0;  // the size the section map gives it; 0: data's size
 };
 std::string r2004File(const std::vector<R2004Section>& sections);
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,9 @@
 
 #include "DwgTestFiles.h"
 #include "GroupDxfText.h"
+#include "cadeditor/document/Document.h"
+#include "cadeditor/formats/DxfReader.h"
+#include "cadeditor/formats/DxfWriter.h"
 #include "cadeditor/formats/dwg/DwgReader.h"
 
 namespace {
@@ -153,6 +157,64 @@ TEST_P(DwgAgainstListing, EntityHasTheListedProperties) {
 INSTANTIATE_TEST_SUITE_P(Drawings, DwgAgainstListing, testing::ValuesIn(listedEntities()),
                          [](const auto& info) { return testName(info.param); });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DwgAgainstListing);
+
+// Every DWG of the folder the reader opens, R13 and later, by its path in the folder.
+QStringList readableDwgs() {
+    QStringList names;
+    const QString folder = drawingsFolder();
+    if (folder.isEmpty())
+        return names;
+    const QDir root(folder);
+    QStringList dirs{QString()};
+    dirs += root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& sub : dirs) {
+        const QDir dir(root.filePath(sub));
+        for (const QString& dwg :
+             dir.entryList({QStringLiteral("*.dwg")}, QDir::Files, QDir::Name)) {
+            const std::string head = readBytes(dir.filePath(dwg)).substr(0, 6);
+            if (head >= "AC1012" && head <= "AC1032")
+                names << root.relativeFilePath(dir.filePath(dwg));
+        }
+    }
+    return names;
+}
+
+// Each DWG opened and saved as DXF gives a file that ezdxf reads as it stands (no recovery)
+// and audits clean, with the entities of each kind in model space and in each layout that
+// the reader's groups of the DWG hold.
+class DwgSavedAsDxf : public testing::TestWithParam<QString> {};
+
+TEST_P(DwgSavedAsDxf, EzdxfReadsItWithTheSameEntities) {
+    const QString dwg = drawingsFolder() + QLatin1Char('/') + GetParam();
+    QTemporaryDir dir;
+    const QString groups = dir.filePath(QStringLiteral("groups.dxf"));
+    const QString saved = dir.filePath(QStringLiteral("saved.dxf"));
+    QString error;
+    {
+        const std::string bytes = readBytes(dwg);
+        auto source = cad::dwg::DwgReader::open(bytes, dwg, &error);
+        ASSERT_TRUE(source) << error.toStdString();
+        QFile file(groups);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(cad::test::dxfText(*source)));
+    }
+    const std::unique_ptr<cad::Document> document = cad::DxfReader::readFile(dwg, &error);
+    ASSERT_TRUE(document) << error.toStdString();
+    ASSERT_TRUE(cad::DxfWriter::writeFile(*document, saved, &error)) << error.toStdString();
+    QProcess python;
+    python.setProcessChannelMode(QProcess::MergedChannels);
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(CADEDITOR_DWG_TEST_DIR "/ezdxf_counts.py"), groups, saved});
+    ASSERT_TRUE(python.waitForFinished(120000));
+    const std::string report = python.readAll().toStdString();
+    if (python.exitCode() == 2)
+        GTEST_SKIP() << GetParam().toStdString() << " " << report;
+    EXPECT_EQ(python.exitCode(), 0) << GetParam().toStdString() << ":\n" << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawings, DwgSavedAsDxf, testing::ValuesIn(readableDwgs()),
+                         [](const auto& info) { return testName(info.param); });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DwgSavedAsDxf);
 
 TEST(DwgDrawings, FolderIsThere) {
     if (drawingsFolder().isEmpty())

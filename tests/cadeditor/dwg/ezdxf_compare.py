@@ -10,24 +10,9 @@ import sys
 
 import ezdxf
 from ezdxf import recover
-from ezdxf.entities import acis, visualstyle
-from ezdxf.lldxf.const import DXFValueError
+from ezdxf.entities import acis
 
-# ezdxf 0.18 looks for the 291 group of a visual style and raises where it means to find
-# none; the reader writes visual styles without their (undecoded) properties.
-_store = visualstyle.VisualStyle.store_acad_xdata
-
-
-def _store_acad_xdata(tags):
-    try:
-        return _store(tags)
-    except DXFValueError:
-        return None
-
-
-visualstyle.VisualStyle.store_acad_xdata = staticmethod(_store_acad_xdata)
-
-# Likewise it indexes the subclasses of a surface that the reader leaves out (surfaces carry
+# ezdxf 0.18 indexes the subclasses of a surface that the reader leaves out (surfaces carry
 # their common groups only): read as plain surfaces.
 def _surface_loader(load):
     def load_dxf_attribs(self, processor=None):

@@ -9,20 +9,6 @@ import sys
 
 import ezdxf
 from ezdxf import recover
-from ezdxf.entities import visualstyle
-from ezdxf.lldxf.const import DXFValueError
-
-_store = visualstyle.VisualStyle.store_acad_xdata
-
-
-def _store_acad_xdata(tags):  # ezdxf 0.18 raises where it means to find no 291 group
-    try:
-        return _store(tags)
-    except DXFValueError:
-        return None
-
-
-visualstyle.VisualStyle.store_acad_xdata = staticmethod(_store_acad_xdata)
 
 NUMBER = re.compile(r"[-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?")
 
