@@ -172,8 +172,13 @@ TEST_P(AgentServiceFailure, TheMembersSignInSaysSorryAndKeepsTheLoginWindow) {
     EXPECT_NE(desktop.agentWindowNamed(QStringLiteral("미르온")), 0u) << "the login window stays";
     EXPECT_FALSE(desktop.appLog().contains(kSignedIn));
     // Closed (its caret would blink into the menu's picture), the agent is signed out still.
-    desktop.session().key(QStringLiteral("Escape"));
-    ASSERT_TRUE(waitUntil([&] { return desktop.agentWindowNames().isEmpty(); }));
+    // The focus comes back to it from the closed box in its own time: Escape again until it goes.
+    bool closed = false;
+    for (int attempt = 0; attempt < 10 && !closed; ++attempt) {
+        desktop.session().key(QStringLiteral("Escape"));
+        closed = waitUntil([&] { return desktop.agentWindowNames().isEmpty(); }, 1000);
+    }
+    ASSERT_TRUE(closed);
     pumpEvents(500);
     const auto menu = desktop.openTrayMenu();
     ASSERT_FALSE(menu.empty());
