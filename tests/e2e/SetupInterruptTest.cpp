@@ -61,6 +61,24 @@ protected:
         return 0;
     }
 
+    // What the installed tree has that neither version has, or lacks, for the failure's message.
+    std::string treeDifference() const {
+        auto tree = testsetup::snapshot(layout.appPath);
+        tree.erase(QStringLiteral("Log"));
+        tree.erase(QStringLiteral("Log/mrcad.log"));
+        QStringList differs;
+        for (const auto& [path, bytes] : tree)
+            if (trees.at(1).count(path) == 0 && trees.at(2).count(path) == 0)
+                differs << QStringLiteral("+") + path;
+            else if (trees.at(1).count(path) && trees.at(2).count(path) &&
+                     bytes != trees.at(1).at(path) && bytes != trees.at(2).at(path))
+                differs << QStringLiteral("~") + path;
+        for (const auto& [path, bytes] : trees.at(1))
+            if (tree.count(path) == 0)
+                differs << QStringLiteral("-") + path;
+        return differs.join(u' ').toStdString();
+    }
+
     setup::InstallLayout layout;
     std::map<int, QString> setups;
     std::map<int, std::map<QString, QByteArray>> trees;
@@ -93,7 +111,7 @@ TEST_F(InterruptedUpdate, KilledAtAnyPointItLeavesOneVersionWhole) {
         update.waitForFinished();
 
         const int version = installedVersion();
-        ASSERT_NE(version, 0) << "a mix of versions after the kill";
+        ASSERT_NE(version, 0) << "a mix of versions after the kill: " << treeDifference();
         ++(version == from ? kept : switched);
         platform::RegKey key;
         EXPECT_EQ(key.open(QStringLiteral("Software\\Orvelle\\Miruon"), platform::KEY_READ),
