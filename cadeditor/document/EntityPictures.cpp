@@ -55,6 +55,22 @@ public:
         return t;
     }
 
+    CircleEntity& circle(Point2 center, double radius) {
+        auto& c = add<CircleEntity>();
+        c.center = center;
+        c.radius = radius;
+        return c;
+    }
+
+    ArcEntity& arc(Point2 center, double radius, double startDeg, double endDeg) {
+        auto& a = add<ArcEntity>();
+        a.center = center;
+        a.radius = radius;
+        a.startAngle = startDeg;
+        a.endAngle = endDeg;
+        return a;
+    }
+
     // A block placed like an insert; nothing for a block the drawing lacks.
     InsertEntity* insert(int block, Point2 at, double rotationDeg, double scaleX, double scaleY) {
         if (block < 0 || block >= static_cast<int>(m_document.blocks().size()))
@@ -711,6 +727,95 @@ void tablePicture(Picture& picture, const TableEntity& e) {
         }
 }
 
+// The geometric characteristic a frame's cell holds alone ({\Fgdt;j} and the like), drawn
+// as strokes: fonts seldom have these signs, and a missing glyph leaves the cell blank.
+// Coordinates are in text heights about the cell's centre. False for a code not drawn so.
+bool gdtCharacteristic(Picture& picture, char16_t code, Point2 center, Point2 x, Point2 up,
+                       double size) {
+    auto at = [&](double u, double v) { return center + x * (u * size) + up * (v * size); };
+    auto line = [&](double u0, double v0, double u1, double v1) {
+        picture.line(at(u0, v0), at(u1, v1));
+    };
+    const double turn = degreesOf(x);
+    auto arrow = [&](double u0, double v0, double u1, double v1) {
+        line(u0, v0, u1, v1);
+        const double du = u1 - u0, dv = v1 - v0, l = std::hypot(du, dv);
+        const double bu = u1 - du / l * 0.3, bv = v1 - dv / l * 0.3;
+        picture.path({at(u1, v1), at(bu - dv / l * 0.12, bv + du / l * 0.12),
+                      at(bu + dv / l * 0.12, bv - du / l * 0.12)},
+                     true);
+    };
+    switch (code) {
+        case u'a':  // angularity
+            line(-0.5, -0.4, 0.5, -0.4);
+            line(-0.5, -0.4, 0.4, 0.4);
+            return true;
+        case u'b':  // perpendicularity
+            line(-0.5, -0.4, 0.5, -0.4);
+            line(0, -0.4, 0, 0.5);
+            return true;
+        case u'c':  // flatness
+            picture.path({at(-0.5, -0.3), at(0.3, -0.3), at(0.5, 0.3), at(-0.3, 0.3)}, true);
+            return true;
+        case u'd':  // profile of a surface
+            picture.arc(at(0, -0.25), 0.5 * size, turn, turn + 180);
+            line(-0.5, -0.25, 0.5, -0.25);
+            return true;
+        case u'e':  // circularity
+            picture.circle(center, 0.45 * size);
+            return true;
+        case u'f':  // parallelism
+            line(-0.35, -0.45, 0.05, 0.45);
+            line(-0.05, -0.45, 0.35, 0.45);
+            return true;
+        case u'g':  // cylindricity
+            picture.circle(center, 0.35 * size);
+            line(-0.5, -0.5, 0.1, 0.5);
+            line(-0.1, -0.5, 0.5, 0.5);
+            return true;
+        case u'h':  // circular runout
+            arrow(-0.4, -0.4, 0.4, 0.4);
+            return true;
+        case u'i':  // symmetry
+            line(-0.3, 0.3, 0.3, 0.3);
+            line(-0.5, 0, 0.5, 0);
+            line(-0.3, -0.3, 0.3, -0.3);
+            return true;
+        case u'j':  // position
+            picture.circle(center, 0.3 * size);
+            line(-0.5, 0, 0.5, 0);
+            line(0, -0.5, 0, 0.5);
+            return true;
+        case u'k':  // profile of a line
+            picture.arc(at(0, -0.25), 0.5 * size, turn, turn + 180);
+            return true;
+        case u'r':  // concentricity
+            picture.circle(center, 0.45 * size);
+            picture.circle(center, 0.22 * size);
+            return true;
+        case u't':  // total runout
+            line(-0.5, -0.45, 0.1, -0.45);
+            arrow(-0.5, -0.45, -0.1, 0.45);
+            arrow(-0.1, -0.45, 0.3, 0.45);
+            return true;
+        case u'u':  // straightness
+            line(-0.5, 0, 0.5, 0);
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The code of a field that is one {\Fgdt;X} alone, or 0.
+char16_t loneGdtCode(const QString& field) {
+    const QString f = field.trimmed();
+    static const QString open = QStringLiteral("{\\Fgdt;");
+    if (f.size() != open.size() + 2 || !f.startsWith(open, Qt::CaseInsensitive) ||
+        !f.endsWith(QLatin1Char('}')))
+        return 0;
+    return f[open.size()].toLower().unicode();
+}
+
 void tolerancePicture(Picture& picture, const ToleranceEntity& e) {
     const DimensionStyle style = dimensionStyleNamed(picture.document(), e.style, e.residue.get());
     const double h = e.height > 0 ? e.height : style.textHeight * style.scale;
@@ -724,6 +829,15 @@ void tolerancePicture(Picture& picture, const ToleranceEntity& e) {
         const Point2 rowTop = e.position + up * (rowHeight / 2 - r * rowHeight);
         double along = 0.0;
         for (const QString& field : rows[r].split(QLatin1String("%%v"), Qt::KeepEmptyParts)) {
+            if (const char16_t code = loneGdtCode(field)) {
+                const Point2 a = rowTop + x * along, b = a + x * rowHeight;
+                const Point2 middle = a + x * (rowHeight / 2) - up * (rowHeight / 2);
+                if (gdtCharacteristic(picture, code, middle, x, up, h)) {
+                    picture.path({a, b, b - up * rowHeight, a - up * rowHeight}, true);
+                    along += rowHeight;
+                    continue;
+                }
+            }
             const QString shown = gdtSymbols(field);
             const QStringList lines = mtextLines(shown);
             const QString plain = lines.join(QString());

@@ -508,7 +508,9 @@ void DrawingRenderer::drawEntity(const Entity& e, const Placement& at, const Inh
         return;
     }
     QPointF center;
-    if (isTiny(e.bounds, at, &center)) {
+    // On paper a point is a dot of its line weight, not the device's finest speck.
+    const bool weightedDot = m_options.pixelsPerMillimetre > 0 && e.type() == EntityType::Point;
+    if (!weightedDot && isTiny(e.bounds, at, &center)) {
         plotPixel(center, strokeRgb(e, inherited, rgb));
         return;
     }

@@ -427,6 +427,47 @@ TEST_F(cadKindsPixels, AToleranceDrawsItsFramesRowByRowSizedByItsStyle) {
         << "picked in its second row";
 }
 
+// A characteristic alone in its cell is drawn as strokes, whatever the fonts hold: text 20
+// high, so the first cell is 40 square with its centre at (30, 30) on the image.
+TEST_F(cadKindsPixels, AToleranceDrawsTheSymbolOfItsCharacteristic) {
+    struct Case {
+        const char* code;
+        std::vector<QPoint> ink, bare;
+    };
+    const Case cases[] = {
+        // Position: a circle of 6 crossed by lines of 20.
+        {"j", {{30, 30}, {34, 26}, {39, 30}, {30, 21}}, {{37, 23}, {23, 37}}},
+        // Concentricity: circles of 9 and 4.4 about an empty centre.
+        {"r", {{39, 30}, {30, 21}, {34, 30}}, {{30, 30}, {37, 30}}},
+        // Perpendicularity: an upright on a base line.
+        {"b", {{30, 30}, {30, 22}, {24, 38}, {36, 38}}, {{24, 26}, {36, 26}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Drawing d;
+        d.tables = groups({{0, "TABLE"},
+                           {2, "DIMSTYLE"},
+                           {70, "1"},
+                           {0, "DIMSTYLE"},
+                           {2, "GDT"},
+                           {70, "0"},
+                           {140, "20.0"},
+                           {0, "ENDTAB"}});
+        d.entities =
+            groups(
+                {{0, "TOLERANCE"}, {8, "0"}, {100, "AcDbEntity"}, {100, "AcDbFcf"}, {3, "GDT"}}) +
+            point(10, {10, 70}) + groups({{1, std::string("{\\Fgdt;") + c.code + "}%%v0.5"}}) +
+            point(11, {1, 0});
+        const QImage image = frame(d);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_TRUE(inkNear(image, 10, 30)) << "the cell's left side";
+        for (const QPoint& p : c.ink)
+            EXPECT_TRUE(inkNear(image, p.x(), p.y())) << p.x() << "," << p.y();
+        for (const QPoint& p : c.bare)
+            EXPECT_FALSE(lit(image, p.x(), p.y())) << p.x() << "," << p.y();
+    }
+}
+
 TEST_F(cadKindsPixels, AWideArcSegmentFarAwayKeepsItsWidth) {
     // Half a circle of radius 5e9 under (5e9, 0), a billion units wide: ten pixels at a
     // hundred-millionth of a pixel a unit, more than a pen holds in drawing units.

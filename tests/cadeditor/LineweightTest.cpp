@@ -138,3 +138,48 @@ TEST(cadLineweights, OnAPdfPageLinesHaveTheirRealWidths) {
             << expectedMm[weights.size() - 1 - i] << " mm";
     }
 }
+
+// A point on paper is a dot at least as wide as its line weight, as on screen it is a pixel:
+// a point of the Default weight inks as wide as a line of it beside it.
+TEST(cadLineweights, OnAPdfPageAPointIsADotOfItsWeight) {
+    Drawing d = weightedLines({-3}, "0");
+    d.entities += groups({{0, "POINT"}, {8, "0"}, {10, "50"}, {20, "30"}});
+    d.entities += groups({{0, "POINT"}, {8, "0"}, {370, "100"}, {10, "50"}, {20, "50"}});
+    const QString drawing = writeTemporary(QStringLiteral("paper-points.dxf"), d.build());
+    const QString pdf = QDir(testenv::root()).filePath(QStringLiteral("paper-points.pdf"));
+    cad::CadEditor editor;
+    editor.ProcessXML(harness::load(drawing));
+    editor.ProcessXML(harness::envelope(
+        QStringLiteral("<save><ExportParams FileName=\"%1\" Format=\".pdf\"><PageWidth>200"
+                       "</PageWidth><PageHeight>200</PageHeight><LayoutExportMode>1"
+                       "</LayoutExportMode></ExportParams></save>")
+            .arg(pdf)));
+    ASSERT_FALSE(editor.lastProcessFailed()) << editor.lastError().toStdString();
+    const QString prefix = QDir(testenv::root()).filePath(QStringLiteral("points-page"));
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("600"),
+                  QStringLiteral("-singlefile"), pdf, prefix});
+    ASSERT_TRUE(render.waitForFinished(60000));
+    const QImage page(prefix + QStringLiteral(".png"));
+    ASSERT_FALSE(page.isNull());
+    // Down the middle column: the 1 mm point (y = 50), the default point (y = 30), the line.
+    const int x = page.width() / 2;
+    std::vector<std::pair<int, int>> marks;
+    for (int y = 0; y < page.height(); ++y) {
+        if (qGray(page.pixel(x, y)) > 200)
+            continue;
+        if (!marks.empty() && y - marks.back().second <= 2)
+            marks.back().second = y;
+        else
+            marks.emplace_back(y, y);
+    }
+    ASSERT_EQ(marks.size(), 3u);
+    const double perMm = 600 / 25.4;
+    auto ink = [&](const std::pair<int, int>& m) {
+        return strokeWidth(page, x, (m.first + m.second) / 2, false, 40);
+    };
+    EXPECT_NEAR(ink(marks[0]), 1.0 * perMm, 3.0);
+    EXPECT_NEAR(ink(marks[1]), 0.25 * perMm, 2.0);
+    EXPECT_NEAR(ink(marks[2]), 0.25 * perMm, 2.0);
+}
