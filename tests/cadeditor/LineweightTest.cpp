@@ -49,6 +49,41 @@ double strokeWidth(const QImage& image, int x, int y, bool onBlack, int reach = 
     return ink;
 }
 
+// The drawing's model space on a PDF page of 200 points, rendered at 600 dots an inch.
+QImage pageAt600Dpi(const Drawing& d, const QString& name) {
+    const QString drawing = writeTemporary(name + QStringLiteral(".dxf"), d.build());
+    const QString pdf = QDir(testenv::root()).filePath(name + QStringLiteral(".pdf"));
+    cad::CadEditor editor;
+    editor.ProcessXML(harness::load(drawing));
+    editor.ProcessXML(harness::envelope(
+        QStringLiteral("<save><ExportParams FileName=\"%1\" Format=\".pdf\"><PageWidth>200"
+                       "</PageWidth><PageHeight>200</PageHeight><LayoutExportMode>1"
+                       "</LayoutExportMode></ExportParams></save>")
+            .arg(pdf)));
+    EXPECT_FALSE(editor.lastProcessFailed()) << editor.lastError().toStdString();
+    const QString prefix = QDir(testenv::root()).filePath(name + QStringLiteral("-page"));
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("600"),
+                  QStringLiteral("-singlefile"), pdf, prefix});
+    render.waitForFinished(60000);
+    return QImage(prefix + QStringLiteral(".png"));
+}
+
+// The dark runs down column x, top to bottom: each one's first and last row.
+std::vector<std::pair<int, int>> darkRuns(const QImage& page, int x) {
+    std::vector<std::pair<int, int>> runs;
+    for (int y = 0; y < page.height(); ++y) {
+        if (qGray(page.pixel(x, y)) > 200)
+            continue;
+        if (!runs.empty() && y - runs.back().second <= 2)
+            runs.back().second = y;
+        else
+            runs.emplace_back(y, y);
+    }
+    return runs;
+}
+
 }  // namespace
 
 TEST(cadLineweights, OnScreenEveryWeightShowsByItsWidthWhenShown) {
@@ -99,36 +134,11 @@ TEST(cadLineweights, OnScreenEveryWeightShowsByItsWidthWhenShown) {
 TEST(cadLineweights, OnAPdfPageLinesHaveTheirRealWidths) {
     const std::vector<int> weights = {100, 50, -3 /* Default: $LWDEFAULT 0.25 */, 0};
     const double expectedMm[] = {1.0, 0.5, 0.25, 0.13 /* the thinnest that prints */};
-    const QString drawing =
-        writeTemporary(QStringLiteral("paper-weights.dxf"), weightedLines(weights, "0").build());
-    const QString pdf = QDir(testenv::root()).filePath(QStringLiteral("paper-weights.pdf"));
-    cad::CadEditor editor;
-    editor.ProcessXML(harness::load(drawing));
-    editor.ProcessXML(harness::envelope(
-        QStringLiteral("<save><ExportParams FileName=\"%1\" Format=\".pdf\"><PageWidth>200"
-                       "</PageWidth><PageHeight>200</PageHeight><LayoutExportMode>1"
-                       "</LayoutExportMode></ExportParams></save>")
-            .arg(pdf)));
-    ASSERT_FALSE(editor.lastProcessFailed()) << editor.lastError().toStdString();
-    const QString prefix = QDir(testenv::root()).filePath(QStringLiteral("weights-page"));
-    QProcess render;
-    render.start(QStringLiteral("pdftoppm"),
-                 {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("600"),
-                  QStringLiteral("-singlefile"), pdf, prefix});
-    ASSERT_TRUE(render.waitForFinished(60000));
-    const QImage page(prefix + QStringLiteral(".png"));
+    const QImage page = pageAt600Dpi(weightedLines(weights, "0"), QStringLiteral("paper-weights"));
     ASSERT_FALSE(page.isNull());
     // The strokes down the page's middle column, top (y = 40) to bottom (y = 10).
     const int x = page.width() / 2;
-    std::vector<std::pair<int, int>> strokes;  // first and last dark row
-    for (int y = 0; y < page.height(); ++y) {
-        if (qGray(page.pixel(x, y)) > 200)
-            continue;
-        if (!strokes.empty() && y - strokes.back().second <= 2)
-            strokes.back().second = y;
-        else
-            strokes.emplace_back(y, y);
-    }
+    const std::vector<std::pair<int, int>> strokes = darkRuns(page, x);
     ASSERT_EQ(strokes.size(), weights.size());
     const double perMm = 600 / 25.4;
     for (size_t i = 0; i < strokes.size(); ++i) {
@@ -145,35 +155,11 @@ TEST(cadLineweights, OnAPdfPageAPointIsADotOfItsWeight) {
     Drawing d = weightedLines({-3}, "0");
     d.entities += groups({{0, "POINT"}, {8, "0"}, {10, "50"}, {20, "30"}});
     d.entities += groups({{0, "POINT"}, {8, "0"}, {370, "100"}, {10, "50"}, {20, "50"}});
-    const QString drawing = writeTemporary(QStringLiteral("paper-points.dxf"), d.build());
-    const QString pdf = QDir(testenv::root()).filePath(QStringLiteral("paper-points.pdf"));
-    cad::CadEditor editor;
-    editor.ProcessXML(harness::load(drawing));
-    editor.ProcessXML(harness::envelope(
-        QStringLiteral("<save><ExportParams FileName=\"%1\" Format=\".pdf\"><PageWidth>200"
-                       "</PageWidth><PageHeight>200</PageHeight><LayoutExportMode>1"
-                       "</LayoutExportMode></ExportParams></save>")
-            .arg(pdf)));
-    ASSERT_FALSE(editor.lastProcessFailed()) << editor.lastError().toStdString();
-    const QString prefix = QDir(testenv::root()).filePath(QStringLiteral("points-page"));
-    QProcess render;
-    render.start(QStringLiteral("pdftoppm"),
-                 {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("600"),
-                  QStringLiteral("-singlefile"), pdf, prefix});
-    ASSERT_TRUE(render.waitForFinished(60000));
-    const QImage page(prefix + QStringLiteral(".png"));
+    const QImage page = pageAt600Dpi(d, QStringLiteral("paper-points"));
     ASSERT_FALSE(page.isNull());
     // Down the middle column: the 1 mm point (y = 50), the default point (y = 30), the line.
     const int x = page.width() / 2;
-    std::vector<std::pair<int, int>> marks;
-    for (int y = 0; y < page.height(); ++y) {
-        if (qGray(page.pixel(x, y)) > 200)
-            continue;
-        if (!marks.empty() && y - marks.back().second <= 2)
-            marks.back().second = y;
-        else
-            marks.emplace_back(y, y);
-    }
+    const std::vector<std::pair<int, int>> marks = darkRuns(page, x);
     ASSERT_EQ(marks.size(), 3u);
     const double perMm = 600 / 25.4;
     auto ink = [&](const std::pair<int, int>& m) {
